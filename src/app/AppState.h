@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/Observable.h"
+#include "model/Entreprise.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+using EntreprisePtr = std::shared_ptr<const Entreprise>;
+
+// The two process-wide observable values. Company records are compared by identity (every newly
+// published record notifies), selected ids by content.
+class AppState final {
+  public:
+    static AppState& instance();
+
+    Observable<EntreprisePtr> entreprise;
+    Observable<std::optional<QString>> selectedBoutiqueId;
+
+    // Back to the values of a fresh process, observers included (tests only).
+    static void resetForTests();
+
+  private:
+    AppState() = default;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Writes one diagnostic line to standard output and flushes it at once, so that a line is never
+// lost when the process is stopped right after it.
+void logLine(const QString& text);
+
+// Tests watch the lines through this hook; it is called after the line has been written.
+using LogObserver = std::function<void(const QString&)>;
+void setLogObserver(LogObserver observer);

@@ -1,0 +1,253 @@
+#include "db/ArticleQueries.h"
+
+#include "app/LogLine.h"
+#include "app/Paths.h"
+#include "db/StockDatabase.h"
+
+#include <sqlite3.h>
+
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+const char* const kTable = "articles";
+
+const QStringList& knownColumns() {
+    static const QStringList columns{"id", "libelle", "quantite", "prix", "date", "type", "quantite_minimale"};
+    return columns;
+}
+
+SqlValue toSqlValue(const QVariant& value) {
+    if (value.isNull())
+        return std::monostate{};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString();
+    default:
+        return static_cast<std::int64_t>(value.toLongLong());
+    }
+}
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Labels repeat across many lines: each distinct text becomes one shared QString.
+class LabelPool {
+  public:
+    QString get(std::string_view utf8) {
+        if (auto it = m_labels.find(utf8); it != m_labels.end())
+            return it->second;
+        QString label = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        m_labels.emplace(std::string(utf8), label);
+        return label;
+    }
+
+  private:
+    std::unordered_map<std::string, QString, StringHash, std::equal_to<>> m_labels;
+};
+
+[[noreturn]] void columnTypeError(const char* column, int actual, const char* expected) {
+    static const char* const names[] = {"?", "INTEGER", "REAL", "TEXT", "BLOB", "NULL"};
+    throw RowTypeError(std::string("type error: column \"") + column + "\" holds " + names[actual] + ", expected " +
+                       expected);
+}
+} // namespace
+
+BuiltStatement buildFetchStatement(const FetchParams& params) {
+    const bool grouped = params.groupBy && !params.groupBy->isEmpty();
+    if (params.criticalOnly && !grouped)
+        throw std::invalid_argument("HAVING clauses are only permitted when using a groupBy clause");
+    BuiltStatement built;
+    std::string& sql = built.sql;
+    sql = "SELECT ";
+    if (params.aggregate) {
+        // The minimum of a label is the largest minimum among its lines: purchases and sales carry 0.
+        sql += "libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type ";
+    } else {
+        sql += "* ";
+    }
+    sql += "FROM ";
+    sql += kTable;
+    if (params.type) {
+        sql += " WHERE type = ?";
+        built.values.emplace_back(*params.type);
+    }
+    if (grouped) {
+        QStringList columns;
+        for (const QString& column : *params.groupBy) {
+            if (!knownColumns().contains(column))
+                throw std::invalid_argument("unknown column: " + column.toStdString());
+            columns << column;
+        }
+        sql += " GROUP BY " + columns.join(QStringLiteral(", ")).toStdString();
+    }
+    if (params.criticalOnly)
+        sql += " HAVING SUM(quantite) <= MAX(quantite_minimale)";
+    sql += " ORDER BY id DESC";
+    return built;
+}
+
+BuiltStatement buildInsertStatement(const Article& article) {
+    BuiltStatement built;
+    std::string keys, items;
+    for (const auto& [key, value] : article.toMap()) {
+        if (!keys.empty()) {
+            keys += ", ";
+            items += ", ";
+        }
+        keys += key.toStdString();
+        if (value.isNull()) {
+            items += "NULL";
+        } else {
+            items += "?";
+            built.values.push_back(toSqlValue(value));
+        }
+    }
+    built.sql = std::string("INSERT") + " INTO " + kTable + " (" + keys + ") VALUES (" + items + ")";
+    return built;
+}
+
+BuiltStatement buildUpdateStatement(const Article& article) {
+    BuiltStatement built;
+    std::string assignments;
+    for (const auto& [key, value] : article.toMap()) {
+        if (!assignments.empty())
+            assignments += ", ";
+        assignments += key.toStdString();
+        if (value.isNull()) {
+            assignments += " = NULL";
+        } else {
+            assignments += " = ?";
+            built.values.push_back(toSqlValue(value));
+        }
+    }
+    built.sql = std::string("UPDATE") + " " + kTable + " SET " + assignments + " WHERE id = ?";
+    built.values.emplace_back(article.id ? SqlValue(*article.id) : SqlValue(std::monostate{}));
+    return built;
+}
+
+BuiltStatement buildDeleteStatement(std::int64_t id) {
+    return BuiltStatement{std::string("DELETE FROM ") + kTable + " WHERE id = ?", {SqlValue(id)}};
+}
+
+std::vector<Article> readArticles(Connection& connection, const BuiltStatement& built) {
+    sqlite3_stmt* statement = connection.prepare(built.sql);
+    connection.bind(statement, built.values);
+
+    // Column positions by name, once per query.
+    int idColumn = -1, libelleColumn = -1, quantiteColumn = -1, prixColumn = -1, dateColumn = -1, typeColumn = -1,
+        minimumColumn = -1;
+    for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
+        const std::string_view name = sqlite3_column_name(statement, i);
+        int* target = name == "id"                  ? &idColumn
+                      : name == "libelle"           ? &libelleColumn
+                      : name == "quantite"          ? &quantiteColumn
+                      : name == "prix"              ? &prixColumn
+                      : name == "date"              ? &dateColumn
+                      : name == "type"              ? &typeColumn
+                      : name == "quantite_minimale" ? &minimumColumn
+                                                    : nullptr;
+        if (target && *target < 0)
+            *target = i;
+    }
+    for (auto [column, name] : {std::pair{libelleColumn, "libelle"}, std::pair{quantiteColumn, "quantite"},
+                                std::pair{prixColumn, "prix"}, std::pair{dateColumn, "date"},
+                                std::pair{typeColumn, "type"}})
+        if (column < 0) {
+            sqlite3_reset(statement);
+            throw RowTypeError(std::string("column \"") + name + "\" is missing");
+        }
+
+    std::vector<Article> articles;
+    LabelPool labels;
+    int rc;
+    try {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            Article& article = articles.emplace_back();
+            if (idColumn >= 0) {
+                const int kind = sqlite3_column_type(statement, idColumn);
+                if (kind == SQLITE_INTEGER)
+                    article.id = sqlite3_column_int64(statement, idColumn);
+                else if (kind != SQLITE_NULL)
+                    columnTypeError("id", kind, "an integer");
+            }
+            if (int kind = sqlite3_column_type(statement, libelleColumn); kind != SQLITE_TEXT)
+                columnTypeError("libelle", kind, "a text");
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, libelleColumn));
+            article.libelle =
+                labels.get(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, libelleColumn))));
+            if (int kind = sqlite3_column_type(statement, quantiteColumn); kind != SQLITE_INTEGER)
+                columnTypeError("quantite", kind, "an integer");
+            article.quantite = sqlite3_column_int64(statement, quantiteColumn);
+            if (int kind = sqlite3_column_type(statement, prixColumn); kind != SQLITE_FLOAT)
+                columnTypeError("prix", kind, "a real number");
+            article.prix = sqlite3_column_double(statement, prixColumn);
+            if (int kind = sqlite3_column_type(statement, dateColumn); kind != SQLITE_TEXT)
+                columnTypeError("date", kind, "a text");
+            const std::string_view dateText(reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
+                                            static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
+            const auto date = LocalDateTime::parseIso(dateText);
+            if (!date)
+                throw RowTypeError("invalid date format: \"" + std::string(dateText) + "\"");
+            article.date = *date;
+            if (int kind = sqlite3_column_type(statement, typeColumn); kind != SQLITE_INTEGER)
+                columnTypeError("type", kind, "an integer");
+            article.type = sqlite3_column_int64(statement, typeColumn);
+            if (minimumColumn >= 0) {
+                const int kind = sqlite3_column_type(statement, minimumColumn);
+                if (kind == SQLITE_INTEGER)
+                    article.quantite_minimale = sqlite3_column_int64(statement, minimumColumn);
+                else if (kind != SQLITE_NULL)
+                    columnTypeError("quantite_minimale", kind, "an integer");
+            }
+        }
+    } catch (...) {
+        sqlite3_reset(statement);
+        throw;
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string message = sqlite3_errmsg(connection.handle());
+        sqlite3_reset(statement);
+        throw DatabaseError(message);
+    }
+    sqlite3_reset(statement);
+    return articles;
+}
+
+QCoro::Task<std::vector<Article>> fetchArticles(FetchParams params) {
+    // Refused before anything is sent.
+    BuiltStatement built = buildFetchStatement(params);
+    ConnectionPtr connection = co_await StockDatabase::instance().database();
+    logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
+    auto work = DatabaseWorker::instance().run(
+        [connection, built = std::move(built)] { return readArticles(*connection, built); });
+    co_return co_await std::move(work);
+}
+
+namespace {
+QCoro::Task<std::int64_t> write(BuiltStatement built) {
+    ConnectionPtr connection = co_await StockDatabase::instance().database();
+    auto work2 = DatabaseWorker::instance().run([connection, built = std::move(built)]() -> std::int64_t {
+        const std::int64_t changes = connection->execute(built.sql, built.values);
+        return changes;
+    });
+    co_return co_await std::move(work2);
+}
+} // namespace
+
+QCoro::Task<std::int64_t> insertArticle(Article article) {
+    ConnectionPtr connection = co_await StockDatabase::instance().database();
+    auto work3 = DatabaseWorker::instance().run([connection, built = buildInsertStatement(article)] {
+        connection->execute(built.sql, built.values);
+        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(connection->handle()));
+    });
+    co_return co_await std::move(work3);
+}
+
+QCoro::Task<std::int64_t> updateArticle(Article article) { return write(buildUpdateStatement(article)); }
+
+QCoro::Task<std::int64_t> deleteArticle(std::int64_t id) { return write(buildDeleteStatement(id)); }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <map>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An error reported by SQLite, with its message.
+class DatabaseError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
+
+// One open SQLite connection. Only the database worker thread touches it.
+class Connection final {
+  public:
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    const QString& path() const { return m_path; }
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+
+    // A prepared statement for `sql`, reset and cleared, kept for the next use.
+    sqlite3_stmt* prepare(const std::string& sql);
+    void bind(sqlite3_stmt* statement, const std::vector<SqlValue>& values);
+    // Runs a statement that returns no rows and gives the number of changed rows.
+    std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& values = {});
+    void close();
+
+    [[noreturn]] void fail(const std::string& context = {}) const;
+
+  private:
+    friend class ConnectionFactory;
+    Connection(QString path, sqlite3* db) : m_path(std::move(path)), m_db(db) {}
+
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Keeps at most one open connection per file path. Worker thread only.
+class ConnectionFactory final {
+  public:
+    static ConnectionFactory& instance();
+
+    // The open connection of `path`, or a new one: the file and its missing parent directories are
+    // created, and the schema version is checked in one exclusive transaction.
+    ConnectionPtr open(const QString& path);
+    // Closes and forgets the connection of `path`, if any.
+    void close(const QString& path);
+    bool hasOpen(const QString& path) const { return m_connections.count(path) != 0; }
+    ConnectionPtr find(const QString& path) const;
+    void closeAll();
+
+  private:
+    std::map<QString, ConnectionPtr> m_connections;
+};
+
+// The statement that creates the one table of a shop's database.
+inline constexpr const char* kCreateArticlesTable =
+    "CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT NOT NULL, "
+    "quantite INTEGER NOT NULL, prix REAL NOT NULL, date TEXT NOT NULL, type INTEGER DEFAULT 0, "
+    "quantite_minimale INTEGER DEFAULT 0)";
+inline constexpr int kSchemaVersion = 1;

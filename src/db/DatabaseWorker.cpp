@@ -1,0 +1,38 @@
+#include "db/DatabaseWorker.h"
+
+#include <QThread>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<DatabaseWorker>& holder() {
+    static std::unique_ptr<DatabaseWorker> worker;
+    return worker;
+}
+} // namespace
+
+DatabaseWorker& DatabaseWorker::instance() {
+    if (!holder())
+        holder().reset(new DatabaseWorker);
+    return *holder();
+}
+
+DatabaseWorker::DatabaseWorker() : m_thread(new QThread), m_context(new QObject) {
+    m_thread->setObjectName(QStringLiteral("database"));
+    m_context->moveToThread(m_thread);
+    m_thread->start();
+}
+
+DatabaseWorker::~DatabaseWorker() {
+    // Queued jobs run before the quit request, which comes last in the queue.
+    QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    m_thread->wait();
+    delete m_context;
+    delete m_thread;
+}
+
+void DatabaseWorker::shutdown() { holder().reset(); }
+
+void DatabaseWorker::post(std::function<void()> job) {
+    QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "model/Boutique.h"
+#include "model/LocalDateTime.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// "ddyyyyMM_HHmmss": 17 May 2024 at 14:03:22 gives 17202405_140322.
+QString backupTimeStamp(const LocalDateTime& when);
+// A shop name made safe for a file name: characters that Windows or Linux refuse become "_".
+QString safeFileNamePart(const QString& name);
+
+// Copies a shop's database into the downloads directory with SQLite's online backup, after every
+// statement already issued on it; gives the full path of the copy. Throws on failure.
+QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when);
+
+struct RestoreResult {
+    QString target;
+    std::optional<QString> setAside; // the former file, when there was one
+};
+
+// Replaces a shop's database by a checked copy of `source`: the source must be an SQLite database
+// holding a table "articles". The former file is set aside, never lost. Throws on failure, leaving
+// the shop's file as it was.
+QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalDateTime when);

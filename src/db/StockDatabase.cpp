@@ -1,0 +1,82 @@
+#include "db/StockDatabase.h"
+
+#include "app/AppState.h"
+#include "app/LogLine.h"
+#include "app/Paths.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<StockDatabase>& holder() {
+    static std::unique_ptr<StockDatabase> database;
+    return database;
+}
+} // namespace
+
+StockDatabase& StockDatabase::instance() {
+    if (!holder())
+        holder().reset(new StockDatabase);
+    return *holder();
+}
+
+void StockDatabase::resetForTests() { holder().reset(); }
+
+QString StockDatabase::shopFilePath(const QString& shopId) {
+    return Paths::join(Paths::supportDirectory(), shopId + QStringLiteral(".db"));
+}
+
+QCoro::Task<ConnectionPtr> StockDatabase::database() {
+    const std::optional<QString> selected = AppState::instance().selectedBoutiqueId.value();
+    if (!selected || selected->isEmpty())
+        throw std::runtime_error("⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
+    if (m_connection && m_shopId == selected) {
+        ConnectionPtr held = m_connection; // g++ 12 would move from a member named in co_return
+        co_return held;
+    }
+    if (m_connection) {
+        ConnectionPtr previous = std::move(m_connection);
+        m_connection.reset();
+        m_shopId.reset();
+        auto work = DatabaseWorker::instance().run([path = previous->path()] { ConnectionFactory::instance().close(path); });
+        co_await std::move(work);
+    }
+    const QString path = shopFilePath(*selected);
+    auto work2 = DatabaseWorker::instance().run([path] { return ConnectionFactory::instance().open(path); });
+    ConnectionPtr connection = co_await std::move(work2);
+    m_connection = connection;
+    m_shopId = selected;
+    co_return connection;
+}
+
+QCoro::Task<> StockDatabase::closeDatabase() {
+    if (!m_connection)
+        co_return;
+    ConnectionPtr connection = std::move(m_connection);
+    m_connection.reset();
+    m_shopId.reset();
+    auto work3 = DatabaseWorker::instance().run([path = connection->path()] { ConnectionFactory::instance().close(path); });
+    co_await std::move(work3);
+}
+
+QCoro::Task<> StockDatabase::closeShopConnections(QString shopId) {
+    const QString path = shopFilePath(shopId);
+    if (m_connection && m_connection->path() == path) {
+        m_connection.reset();
+        m_shopId.reset();
+    }
+    auto work4 = DatabaseWorker::instance().run([path] { ConnectionFactory::instance().close(path); });
+    co_await std::move(work4);
+}
+
+QCoro::Task<> StockDatabase::createShopDatabase(QString shopId) {
+    const QString path = shopFilePath(shopId);
+    if (QFileInfo::exists(path)) {
+        logLine(QStringLiteral("⚠️ Base déjà existante pour la boutique ") + shopId);
+        co_return;
+    }
+    auto work5 = DatabaseWorker::instance().run([path] { ConnectionFactory::instance().open(path); });
+    co_await std::move(work5);
+    logLine(QStringLiteral("✅ Base créée pour la boutique ") + shopId + QStringLiteral(" : ") + path);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "db/Connection.h"
+#include "db/DatabaseWorker.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// The one holder of the selected shop's connection. Lives on the user-interface thread; the
+// connections themselves live on the database worker.
+class StockDatabase final {
+  public:
+    static StockDatabase& instance();
+    static void resetForTests();
+
+    // The open connection of the selected shop, opening it or switching to it as needed.
+    QCoro::Task<ConnectionPtr> database();
+    // Closes the held connection and every other connection the factory keeps for that file.
+    QCoro::Task<> closeDatabase();
+    // Closes every connection to a shop's file, held or not (before its file is replaced).
+    QCoro::Task<> closeShopConnections(QString shopId);
+    // Creates the database file of a shop that has just been added.
+    static QCoro::Task<> createShopDatabase(QString shopId);
+
+    // The shop's database file in the support directory.
+    static QString shopFilePath(const QString& shopId);
+
+    std::optional<QString> heldShopId() const { return m_shopId; }
+
+  private:
+    StockDatabase() = default;
+    ConnectionPtr m_connection;
+    std::optional<QString> m_shopId;
+};

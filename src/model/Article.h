@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/LocalDateTime.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// Kinds of stock line.
+enum ArticleType : std::int64_t { EntryLine = 0, PurchaseLine = 1, SaleLine = 2 };
+
+// Column name and value pairs, in column order; a null QVariant is SQL NULL.
+using ArticleMap = std::vector<std::pair<QString, QVariant>>;
+
+// A row value of another type than its column's.
+class RowTypeError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// One stock line. A sale's quantity is stored negated, so the sum over a label is its stock.
+struct Article {
+    std::optional<std::int64_t> id;
+    QString libelle;
+    std::int64_t quantite = 0;
+    double prix = 0.0;
+    LocalDateTime date; // blankArticle() and the entry panel set the current date-time
+    std::int64_t type = EntryLine;
+    std::int64_t quantite_minimale = 0;
+
+    // The seven columns in table order; "id" is always there, null when the line has none.
+    ArticleMap toMap() const;
+    // Reads a row by column name; "id" and "quantite_minimale" may be absent or null.
+    static Article fromMap(const ArticleMap& row);
+
+    bool operator==(const Article&) const = default;
+};
+
+// The line the entry panel starts from.
+Article blankArticle();

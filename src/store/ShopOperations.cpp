@@ -1,0 +1,121 @@
+#include "store/ShopOperations.h"
+
+#include "app/AppState.h"
+#include "app/LogLine.h"
+#include "db/StockDatabase.h"
+#include "store/EntrepriseStore.h"
+
+#include <QRandomGenerator>
+
+#include <cstring>
+
+namespace {
+const QString kKey = QString::fromLatin1(kEntrepriseKey);
+}
+
+QString newShopId() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    unsigned char bytes[16];
+    std::memcpy(bytes, words, sizeof bytes);
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char hex[] = "0123456789abcdef";
+    QString id;
+    id.reserve(36);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            id += QLatin1Char('-');
+        id += QLatin1Char(hex[bytes[i] >> 4]);
+        id += QLatin1Char(hex[bytes[i] & 0x0F]);
+    }
+    return id;
+}
+
+QCoro::Task<std::vector<Boutique>> loadBoutiques() {
+    PreferencesStore* store = co_await PreferencesStore::open();
+    std::vector<Boutique> list;
+    const auto text = readStoredEntreprise(*store);
+    if (!text)
+        co_return list;
+    for (const Json& element : boutiquesArray(jsonFromText(*text)))
+        list.push_back(Boutique::fromJson(element));
+    co_return list;
+}
+
+QCoro::Task<Boutique> addBoutique(QString nom, QString ville) {
+    PreferencesStore* store = co_await PreferencesStore::open();
+    const auto text = readStoredEntreprise(*store);
+    Json object = text ? jsonObjectFromText(*text) : Json::object();
+    Json list = boutiquesArray(object);
+    Boutique boutique{newShopId(), std::move(nom), std::move(ville)};
+    list.push_back(boutique.toJson());
+    object["boutiques"] = std::move(list);
+    co_await store->write(kKey, jsonToText(object));
+    co_await StockDatabase::createShopDatabase(boutique.id);
+    co_return boutique;
+}
+
+QCoro::Task<> updateBoutique(Boutique boutique) {
+    PreferencesStore* store = co_await PreferencesStore::open();
+    const auto text = readStoredEntreprise(*store);
+    if (!text)
+        co_return;
+    Json object = jsonObjectFromText(*text);
+    Json list = boutiquesArray(object);
+    for (Json& element : list) {
+        if (element.is_object() && element.value("id", Json()) == Json(toStdString(boutique.id))) {
+            element = boutique.toJson();
+            break;
+        }
+    }
+    object["boutiques"] = std::move(list);
+    co_await store->write(kKey, jsonToText(object));
+}
+
+QCoro::Task<> deleteBoutique(QString id) {
+    PreferencesStore* store = co_await PreferencesStore::open();
+    const auto text = readStoredEntreprise(*store);
+    if (!text)
+        co_return;
+    Json object = jsonObjectFromText(*text);
+    Json list = boutiquesArray(object);
+    const Json wanted(toStdString(id));
+    Json kept = Json::array();
+    for (Json& element : list)
+        if (!(element.is_object() && element.value("id", Json()) == wanted))
+            kept.push_back(std::move(element));
+    object["boutiques"] = std::move(kept);
+    co_await store->write(kKey, jsonToText(object));
+}
+
+QCoro::Task<> selectBoutique(QString id) {
+    PreferencesStore* store = co_await PreferencesStore::open();
+    const auto text = readStoredEntreprise(*store);
+    if (!text) {
+        logLine(QStringLiteral("⚠️ Impossible d’enregistrer : aucune entreprise trouvée."));
+        co_return;
+    }
+    Json object = jsonObjectFromText(*text);
+    object["selectedBoutiqueId"] = toStdString(id);
+    co_await store->write(kKey, jsonToText(object));
+    AppState::instance().selectedBoutiqueId.set(id);
+    AppState::instance().entreprise.set(std::make_shared<const Entreprise>(Entreprise::fromJson(object)));
+    logLine(QStringLiteral("✅ Boutique sélectionnée mise à jour dans l’entreprise : ") + id);
+}
+
+std::optional<Boutique> currentBoutique() {
+    const EntreprisePtr entreprise = AppState::instance().entreprise.value();
+    if (!entreprise || !entreprise->selectedBoutiqueId) {
+        logLine(QStringLiteral("⚠️ Aucune entreprise ou boutique sélectionnée."));
+        return std::nullopt;
+    }
+    logLine(QStringLiteral("Voici l'identifiant => ") + entreprise->toJsonText());
+    logLine(QStringLiteral("Voici la taille => ") + QString::number(entreprise->boutiques.size()));
+    for (const Boutique& boutique : entreprise->boutiques)
+        if (boutique.id == *entreprise->selectedBoutiqueId)
+            return boutique;
+    logLine(QStringLiteral("❌ Erreur récupération boutique : aucune boutique ne porte l’identifiant «%1»")
+                .arg(*entreprise->selectedBoutiqueId));
+    return std::nullopt;
+}

@@ -1,0 +1,169 @@
+#include "app/AppState.h"
+#include "db/ArticleQueries.h"
+#include "db/StockDatabase.h"
+#include "support/Await.h"
+#include "support/SqliteFile.h"
+#include "support/TempSupportDir.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt};
+const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt};
+FetchParams plain(std::int64_t type) { return FetchParams{false, std::nullopt, false, type}; }
+
+Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type, std::int64_t minimum = 0) {
+    Article article = blankArticle();
+    article.libelle = libelle;
+    article.quantite = quantite;
+    article.prix = prix;
+    article.type = type;
+    article.quantite_minimale = minimum;
+    article.date = *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22, 123456);
+    return article;
+}
+
+QStringList labelsAndQuantities(const std::vector<Article>& articles) {
+    QStringList out;
+    for (const Article& a : articles)
+        out << QStringLiteral("%1=%2").arg(a.libelle).arg(a.quantite);
+    return out;
+}
+} // namespace
+
+TEST(ArticleStatementsTest, StatementsAndBoundValues) {
+    struct Case {
+        BuiltStatement built;
+        const char* sql;
+        size_t values;
+    };
+    Article stored = line("Riz", 3, 1.5, 1);
+    stored.id = 7;
+    const Case cases[] = {
+        {buildFetchStatement(plain(2)), "SELECT * FROM articles WHERE type = ? ORDER BY id DESC", 1},
+        {buildFetchStatement(kArticles),
+         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type "
+         "FROM articles GROUP BY libelle ORDER BY id DESC",
+         0},
+        {buildFetchStatement(kCritical),
+         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type "
+         "FROM articles GROUP BY libelle HAVING SUM(quantite) <= MAX(quantite_minimale) ORDER BY id DESC",
+         0},
+        {buildInsertStatement(line("Riz", 3, 1.5, 1)),
+         "INSERT INTO articles (id, libelle, quantite, prix, date, type, quantite_minimale) VALUES (NULL, ?, ?, ?, ?, ?, ?)",
+         6},
+        {buildUpdateStatement(stored),
+         "UPDATE articles SET id = ?, libelle = ?, quantite = ?, prix = ?, date = ?, type = ?, quantite_minimale = ? "
+         "WHERE id = ?",
+         8},
+        {buildDeleteStatement(7), "DELETE FROM articles WHERE id = ?", 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.built.sql, c.sql);
+        EXPECT_EQ(c.built.values.size(), c.values) << c.sql;
+    }
+    const BuiltStatement update = buildUpdateStatement(stored);
+    EXPECT_EQ(std::get<std::int64_t>(update.values.front()), 7);
+    EXPECT_EQ(std::get<QString>(update.values[4]), QStringLiteral("2024-05-17T14:03:22.123456"));
+    EXPECT_EQ(std::get<std::int64_t>(update.values.back()), 7);
+}
+
+class ArticleQueriesTest : public TempSupportDir {
+  protected:
+    void SetUp() override {
+        TempSupportDir::SetUp();
+        AppState::instance().selectedBoutiqueId.set(QStringLiteral("shop"));
+    }
+    std::int64_t insert(const Article& a) { return await(insertArticle(a)); }
+    std::vector<Article> fetch(const FetchParams& p) { return await(fetchArticles(p)); }
+};
+
+TEST_F(ArticleQueriesTest, HavingWithoutGroupIsRefusedBeforeAnythingIsSent) {
+    EXPECT_EQ(awaitError(fetchArticles(FetchParams{true, std::nullopt, true, std::nullopt})),
+              "HAVING clauses are only permitted when using a groupBy clause");
+    EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
+}
+
+TEST_F(ArticleQueriesTest, StockPerLabelSumsEveryKindAndGroupsByExactText) {
+    for (const auto& p : {kArticles, kCritical, plain(0)})
+        EXPECT_TRUE(fetch(p).empty());
+    insert(line("Riz", 20, 2.0, EntryLine));
+    insert(line("Riz", 10, 2.0, PurchaseLine));
+    insert(line("Riz", -5, 2.5, SaleLine));
+    insert(line("riz", 1, 1.0, EntryLine));
+    insert(line("Riz ", 2, 1.0, EntryLine));
+    EXPECT_EQ(labelsAndQuantities(fetch(kArticles)), QStringList({"Riz =2", "riz=1", "Riz=25"}));
+    EXPECT_EQ(labelsAndQuantities(fetch(plain(2))), QStringList({"Riz=-5"}));
+    const auto entries = fetch(plain(0));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_GT(*entries[0].id, *entries[1].id);
+    EXPECT_EQ(entries[2].date, *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22, 123456));
+}
+
+TEST_F(ArticleQueriesTest, CriticalUsesTheLargestMinimumOfTheLabel) {
+    // Equal to the minimum is critical; one above is not.
+    insert(line("Égal", 5, 1.0, EntryLine, 5));
+    insert(line("Au-dessus", 6, 1.0, EntryLine, 5));
+    // The minimum sits on the inventory line; later purchases and sales carry 0.
+    insert(line("Sucre", 10, 1.0, EntryLine, 8));
+    insert(line("Sucre", 2, 1.0, PurchaseLine));
+    insert(line("Sucre", -4, 1.0, SaleLine));
+    EXPECT_EQ(labelsAndQuantities(fetch(kCritical)), QStringList({"Sucre=8", "Égal=5"}));
+    for (const Article& a : fetch(kArticles))
+        if (a.libelle == "Sucre") {
+            EXPECT_EQ(a.quantite_minimale, 8);
+            EXPECT_FALSE(a.id.has_value());
+        }
+}
+
+TEST_F(ArticleQueriesTest, WritesReportTheirRowsAndIdsAreNeverReused) {
+    const auto first = insert(line("A", 1, 1.0, EntryLine));
+    const auto second = insert(line("B", 1, 1.0, EntryLine));
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(await(deleteArticle(second)), 1);
+    EXPECT_EQ(insert(line("C", 1, 1.0, EntryLine)), second + 1);
+    Article changed = line("A2", 9, 3.25, EntryLine, 4);
+    changed.id = first;
+    EXPECT_EQ(await(updateArticle(changed)), 1);
+    changed.id = 999;
+    EXPECT_EQ(await(updateArticle(changed)), 0);
+    EXPECT_EQ(await(deleteArticle(999)), 0);
+    const auto entries = fetch(plain(0));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].libelle, "A2");
+    EXPECT_EQ(entries[1].quantite_minimale, 4);
+    EXPECT_EQ(entries[1].prix, 3.25);
+}
+
+TEST_F(ArticleQueriesTest, ATableWithoutArticlesOrWithBadRowsFails) {
+    const QString path = StockDatabase::shopFilePath("shop");
+    sqliteExec(path, "CREATE TABLE autre (x); PRAGMA user_version = 1");
+    EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
+    await(StockDatabase::instance().closeDatabase());
+    sqliteExec(path, QString(kCreateArticlesTable) +
+                         "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('x', 'beaucoup', 1.0, "
+                         "'2024-01-01T00:00:00.000')");
+    EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
+}
+
+TEST_F(ArticleQueriesTest, AFileMadeByTheSqliteShellIsRead) {
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    QProcess process;
+    process.start(shell, {StockDatabase::shopFilePath("shop"),
+                          QString(kCreateArticlesTable) + ";PRAGMA user_version=1;"
+                          "INSERT INTO articles (libelle,quantite,prix,date,type,quantite_minimale) VALUES "
+                          "('Crème',4,1500,'2024-05-17T14:03:22.123',0,2),"
+                          "('Crème',-1,2.5,'2024-05-18T09:00:00.000',2,0);"});
+    ASSERT_TRUE(process.waitForFinished());
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const auto entries = fetch(plain(0));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].prix, 1500.0);
+    EXPECT_EQ(entries[0].libelle, "Crème");
+    EXPECT_EQ(labelsAndQuantities(fetch(kArticles)), QStringList({"Crème=3"}));
+}

@@ -1,0 +1,100 @@
+#include "app/AppState.h"
+#include "db/ArticleQueries.h"
+#include "db/StockDatabase.h"
+#include "support/Await.h"
+#include "support/SqliteFile.h"
+#include "support/TempSupportDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+class StockDatabaseTest : public TempSupportDir {
+  protected:
+    void select(const QString& id) { AppState::instance().selectedBoutiqueId.set(id); }
+    QString file(const QString& id) const { return StockDatabase::shopFilePath(id); }
+};
+
+TEST_F(StockDatabaseTest, FirstRequestCreatesTheFileWithItsSchema) {
+    select("shop");
+    await(StockDatabase::instance().database());
+    EXPECT_TRUE(QFileInfo::exists(QDir(supportDir()).filePath("shop.db")));
+    EXPECT_EQ(sqliteRows(file("shop"), "SELECT sql FROM sqlite_master WHERE name = 'articles'"),
+              QStringList(
+                  "CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT NOT NULL, quantite INTEGER "
+                  "NOT NULL, prix REAL NOT NULL, date TEXT NOT NULL, type INTEGER DEFAULT 0, quantite_minimale INTEGER "
+                  "DEFAULT 0)"));
+    EXPECT_EQ(sqliteRows(file("shop"), "PRAGMA user_version"), QStringList("1"));
+    EXPECT_EQ(sqliteRows(file("shop"), "SELECT count(*) FROM articles"), QStringList("0"));
+}
+
+TEST_F(StockDatabaseTest, VersionCheckOfExistingFiles) {
+    // Version 0 without table: created. Version 3: rows kept, version set to 1.
+    sqliteExec(file("v0"), "CREATE TABLE autre (x)");
+    sqliteExec(file("v3"), QString(kCreateArticlesTable) +
+                               "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 3, 1.5, "
+                               "'2024-01-01T00:00:00.000'); PRAGMA user_version = 3");
+    for (const char* id : {"v0", "v3"}) {
+        select(id);
+        await(StockDatabase::instance().database());
+        EXPECT_EQ(sqliteRows(file(id), "PRAGMA user_version"), QStringList("1")) << id;
+    }
+    EXPECT_EQ(sqliteRows(file("v3"), "SELECT libelle, quantite FROM articles"), QStringList("Riz|3"));
+    EXPECT_EQ(sqliteRows(file("v0"), "SELECT count(*) FROM articles"), QStringList("0"));
+}
+
+TEST_F(StockDatabaseTest, BadFilesFailWithTheLibraryErrorAndStayUnchanged) {
+    const QByteArray text = "ceci n'est pas une base, mais un texte assez long pour avoir un en-tête\n";
+    QFile textFile(file("texte"));
+    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+    textFile.write(text);
+    textFile.close();
+    sqliteExec(file("clash"), kCreateArticlesTable); // version 0 but the table exists
+
+    for (const char* id : {"texte", "clash"}) {
+        select(id);
+        EXPECT_NE(awaitError(StockDatabase::instance().database()), "") << id;
+        EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
+    }
+    ASSERT_TRUE(textFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(textFile.readAll(), text);
+    EXPECT_EQ(sqliteRows(file("clash"), "PRAGMA user_version"), QStringList("0"));
+}
+
+TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {
+    for (const std::optional<QString>& id : {std::optional<QString>(), std::optional<QString>(QString(""))}) {
+        AppState::instance().selectedBoutiqueId.set(id);
+        EXPECT_EQ(awaitError(StockDatabase::instance().database()),
+                  "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
+        EXPECT_EQ(awaitError(fetchArticles(FetchParams{false, std::nullopt, false, 0})),
+                  "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
+    }
+    EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(StockDatabaseTest, SameShopSameConnectionAndASwitchClosesTheOldOne) {
+    select("a");
+    const ConnectionPtr first = await(StockDatabase::instance().database());
+    EXPECT_EQ(await(StockDatabase::instance().database()), first);
+    select("b");
+    const ConnectionPtr second = await(StockDatabase::instance().database());
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_EQ(StockDatabase::instance().heldShopId(), QStringLiteral("b"));
+    await(StockDatabase::instance().closeDatabase());
+    EXPECT_FALSE(second->isOpen());
+    EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
+}
+
+TEST_F(StockDatabaseTest, CreatedShopFileIsHandedToTheHolderAndClosedWithIt) {
+    await(StockDatabase::createShopDatabase("neuf"));
+    EXPECT_TRUE(logs.contains("✅ Base créée pour la boutique neuf : " + file("neuf")));
+    select("neuf");
+    const ConnectionPtr held = await(StockDatabase::instance().database());
+    await(StockDatabase::createShopDatabase("neuf"));
+    EXPECT_TRUE(logs.contains("⚠️ Base déjà existante pour la boutique neuf"));
+    await(StockDatabase::instance().closeDatabase());
+    EXPECT_FALSE(held->isOpen());
+}

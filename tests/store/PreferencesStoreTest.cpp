@@ -1,0 +1,57 @@
+#include "store/PreferencesStore.h"
+#include "support/Await.h"
+#include "support/TempSupportDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using PreferencesStoreTest = TempSupportDir;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+} // namespace
+
+TEST_F(PreferencesStoreTest, OddFilesOpenAsAnEmptyStore) {
+    for (const QByteArray& content : {QByteArray(), QByteArray("  \n"), QByteArray("[1,2]"), QByteArray("\"x\"")}) {
+        SCOPED_TRACE(content.toStdString());
+        PreferencesStore::resetForTests();
+        writeFile(preferencesPath(), content);
+        PreferencesStore* store = await(PreferencesStore::open());
+        EXPECT_EQ(store->read("entreprise"), std::nullopt);
+    }
+    PreferencesStore::resetForTests();
+    QFile::remove(preferencesPath());
+    EXPECT_EQ(await(PreferencesStore::open())->read("entreprise"), std::nullopt);
+}
+
+TEST_F(PreferencesStoreTest, KeysCarryThePrefixOnDiskAndReadBack) {
+    writeFile(preferencesPath(), R"({"boutiquier.a":"1","autre":"x","boutiquier.n":3})");
+    PreferencesStore* store = await(PreferencesStore::open());
+    EXPECT_EQ(store->read("a"), QStringLiteral("1"));
+    EXPECT_EQ(store->read("autre"), std::nullopt);
+    EXPECT_EQ(await(PreferencesStore::open()), store); // one shared opening
+    await(store->write("b", "é"));
+    EXPECT_EQ(readFile(preferencesPath()), QByteArray(R"({"boutiquier.a":"1","boutiquier.b":"é"})"));
+}
+
+TEST_F(PreferencesStoreTest, AFailedWriteIsLoggedAndKeepsTheMemoryCopy) {
+    PreferencesStore* store = await(PreferencesStore::open());
+    // A directory where the file should be: every replacement fails, even for root.
+    ASSERT_TRUE(QDir().mkpath(preferencesPath() + "/occupied"));
+    await(store->write("a", "2"));
+    EXPECT_EQ(store->read("a"), QStringLiteral("2"));
+    ASSERT_FALSE(logs.isEmpty());
+    EXPECT_TRUE(logs.last().startsWith("❌ Échec d'écriture des préférences")) << logs.last().toStdString();
+    EXPECT_TRUE(QDir(preferencesPath()).exists("occupied"));
+    EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());
+}

@@ -1,0 +1,67 @@
+#include "support/TempSupportDir.h"
+
+#include "app/AppState.h"
+#include "app/AppStateNotifier.h"
+#include "app/Clock.h"
+#include "app/LogLine.h"
+#include "app/Paths.h"
+#include "db/Connection.h"
+#include "db/DatabaseWorker.h"
+#include "db/StockDatabase.h"
+#include "model/Json.h"
+#include "store/PreferencesStore.h"
+#include "support/Await.h"
+
+#include <QDir>
+#include <QFile>
+
+void resetProcessState() {
+    await([]() -> QCoro::Task<> {
+        auto work = DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); });
+        co_await std::move(work);
+    }());
+    StockDatabase::resetForTests();
+    PreferencesStore::resetForTests();
+    AppStateNotifier::resetForTests();
+    AppState::resetForTests();
+    Clock::install(nullptr);
+}
+
+void TempSupportDir::SetUp() {
+    m_root = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_root->isValid());
+    logs.clear();
+    resetProcessState();
+    Paths::setSupportDirectoryForTests(supportDir());
+    Paths::setDownloadsDirectoryForTests(downloadsDir());
+    QDir().mkpath(supportDir());
+    QDir().mkpath(downloadsDir());
+    setLogObserver([this](const QString& line) { logs << line; });
+}
+
+void TempSupportDir::TearDown() {
+    setLogObserver({});
+    resetProcessState();
+}
+
+QString TempSupportDir::preferencesPath() const {
+    return QDir(supportDir()).filePath(QString::fromLatin1(PreferencesStore::kFileName));
+}
+
+void TempSupportDir::writeStoredEntreprise(const QString& jsonText) {
+    Json object = Json::object();
+    object[std::string(PreferencesStore::kKeyPrefix) + "entreprise"] = jsonText.toStdString();
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(object.dump()));
+}
+
+QString TempSupportDir::storedEntreprise() const {
+    QFile file(preferencesPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no file>");
+    const QByteArray bytes = file.readAll();
+    const Json object = Json::parse(bytes.constBegin(), bytes.constEnd());
+    const auto it = object.find(std::string(PreferencesStore::kKeyPrefix) + "entreprise");
+    return it == object.end() ? QStringLiteral("<no key>") : toQString(it->get<std::string>());
+}
