@@ -1,0 +1,54 @@
+#include "app/AppRoot.h"
+
+#include "app/RunDetached.h"
+#include "app/Startup.h"
+#include "screens/home/HomeScreen.h"
+#include "screens/stock/ShopScreen.h"
+#include "ui/PageStack.h"
+
+#include <QVBoxLayout>
+
+AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("appRoot"));
+    setWindowTitle(QStringLiteral("Boutiquier"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new PageStack(this);
+    layout->addWidget(m_pages);
+    m_rootPage = new QWidget(m_pages);
+    m_rootPage->setObjectName(QStringLiteral("rootPage"));
+    auto* rootLayout = new QVBoxLayout(m_rootPage);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_rootPage);
+
+    AppStateNotifier& notifier = AppStateNotifier::instance();
+    m_subscription = notifier.snapshot.subscribe([this](const AppStateSnapshotPtr& s) { route(*s); });
+    route(*notifier.snapshot.value());
+
+    // Once, when the root is first set up: the record and the selection are loaded again; their
+    // effects reach the screens through the app-wide state.
+    runDetached(loadEntreprise());
+    runDetached(loadSelectedBoutique());
+}
+
+AppRoot::~AppRoot() {
+    AppStateNotifier::instance().snapshot.unsubscribe(m_subscription);
+}
+
+void AppRoot::route(const AppStateSnapshot& snapshot) {
+    const RootScreen kind = routeFor(snapshot);
+    if (m_kind == kind)
+        return; // same kind: the shown screen keeps its state
+    m_kind = kind;
+    if (m_screen) {
+        m_rootPage->layout()->removeWidget(m_screen);
+        m_screen->hide();
+        m_screen->deleteLater();
+    }
+    if (kind == RootScreen::Home)
+        m_screen = new HomeScreen(m_rootPage);
+    else
+        m_screen = new ShopScreen(m_rootPage);
+    m_rootPage->layout()->addWidget(m_screen);
+    m_screen->show();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/AppStateNotifier.h"
+
+#include <QWidget>
+
+class PageStack;
+
+// The window's root: the page stack whose first page follows the app-wide state, showing the shop
+// chooser when no shop is selected ("0") and the shop screen otherwise.
+class AppRoot final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit AppRoot(QWidget* parent = nullptr);
+    ~AppRoot() override;
+
+    PageStack* pages() const { return m_pages; }
+    // The screen the routing shows now (HomeScreen or ShopScreen).
+    QWidget* rootScreen() const { return m_screen; }
+
+  private:
+    void route(const AppStateSnapshot& snapshot);
+
+    PageStack* m_pages;
+    QWidget* m_rootPage;
+    QWidget* m_screen = nullptr;
+    std::optional<RootScreen> m_kind;
+    int m_subscription = 0;
+};

@@ -1,0 +1,51 @@
+#include "screens/common/ShopFileActions.h"
+
+#include "app/Clock.h"
+#include "app/LogLine.h"
+#include "app/RunDetached.h"
+#include "db/ShopFileBackup.h"
+#include "ui/Pickers.h"
+#include "ui/TransientMessage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+QCoro::Task<> backupShopDatabase(QWidget* screen, Boutique shop) {
+    // The message goes to the window, which outlives the screen.
+    QPointer<QWidget> window = screen ? screen->window() : nullptr;
+    QString error;
+    try {
+        const LocalDateTime now = Clock::current().now();
+        const QString path = co_await backupShopFile(std::move(shop), now);
+        TransientMessage::show(window, QStringLiteral("Sauvegarde réussie ✅ : ") + path);
+        logLine(QStringLiteral("Sauvegarde réussie  ✅: ") + path);
+        co_return;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    TransientMessage::show(window, QStringLiteral("Erreur lors de la sauvegarde  ❌:  ") + error);
+    logLine(QStringLiteral("Erreur lors de la sauvegarde  ❌: ") + error);
+}
+
+QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
+    QPointer<QWidget> window = screen ? screen->window() : nullptr;
+    QString error;
+    try {
+        const auto source = FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")});
+        if (!source)
+            co_return;
+        const LocalDateTime now = Clock::current().now();
+        const QString nom = shop.nom;
+        const RestoreResult result = co_await restoreShopFile(std::move(shop), *source, now);
+        if (result.setAside)
+            logLine(QStringLiteral("🗄 Ancienne base renommée : ") + *result.setAside);
+        TransientMessage::show(window, QStringLiteral("✅ Base restaurée pour ") + nom, 6000);
+        logLine(QStringLiteral("✅ Base restaurée depuis ") + *source + QStringLiteral(" vers ") + result.target);
+        co_return;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    TransientMessage::show(window, QStringLiteral("❌ Erreur lors de la restauration : ") + error,
+                           TransientMessage::kDefaultMs, TransientMessage::Kind::Failure);
+    logLine(QStringLiteral("❌ Erreur restauration : ") + error);
+}

@@ -1,0 +1,207 @@
+#include "screens/home/HomeScreen.h"
+
+#include "app/RunDetached.h"
+#include "app/Settings.h"
+#include "screens/common/ShopFileActions.h"
+#include "screens/home/ShopDialog.h"
+#include "screens/web/WebPageScreen.h"
+#include "store/ShopOperations.h"
+#include "ui/BottomSheet.h"
+#include "ui/Card.h"
+#include "ui/FlowLayout.h"
+#include "ui/PageStack.h"
+#include "ui/Spinner.h"
+#include "ui/Theme.h"
+#include "ui/TransientMessage.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+std::vector<Boutique> HomeScreen::webLinks() {
+    return {Boutique{QString::fromLatin1(Settings::kOnlineStoreUrl), QStringLiteral("Dorvel Online"),
+                     QStringLiteral("Site WEB")},
+            Boutique{QString::fromLatin1(Settings::kInvoicingUrl), QStringLiteral("Kalvane Pro"),
+                     QStringLiteral("Site WEB")}};
+}
+
+HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("homeScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_stack = new QStackedLayout(this);
+
+    auto* loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new Spinner(loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+
+    auto* page = new QWidget(this);
+    auto* pageLayout = new QHBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_column = new QWidget(page);
+    pageLayout->addWidget(m_column, 0, Qt::AlignHCenter);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(30);
+    auto* title = new QLabel(QStringLiteral("Choisir une boutique"), m_column);
+    title->setObjectName(QStringLiteral("homeTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: 700;"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addSpacing(30);
+
+    m_shopArea = new QWidget(m_column);
+    m_shopArea->setObjectName(QStringLiteral("shopArea"));
+    m_shopFlow = new FlowLayout(m_shopArea, 20);
+    m_emptyText = new QLabel(QStringLiteral("Aucune boutique enregistrée"), m_column);
+    m_emptyText->setObjectName(QStringLiteral("noShopText"));
+    m_emptyText->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_shopArea, 1);
+    column->addWidget(m_emptyText, 1);
+
+    auto* add = new QPushButton(Theme::icon(Theme::Icon::add, Qt::white), QStringLiteral("Ajouter une boutique"),
+                                m_column);
+    add->setObjectName(QStringLiteral("addShopButton"));
+    add->setAccessibleName(QStringLiteral("Ajouter une boutique"));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
+                                      " border-radius: 24px; padding: 14px 30px; font-size: 15px; font-weight: 600; }"
+                                      " QPushButton:hover, QPushButton:focus { background: #1E88E5; }"));
+    column->addWidget(add, 0, Qt::AlignHCenter);
+    column->addSpacing(40);
+    auto* divider = new QFrame(m_column);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #B0BEC5;"));
+    column->addWidget(divider);
+    column->addSpacing(5);
+    auto* linksTitle = new QLabel(QStringLiteral("Autres Sites Web"), m_column);
+    linksTitle->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: 600;"));
+    linksTitle->setAlignment(Qt::AlignCenter);
+    column->addWidget(linksTitle);
+    column->addSpacing(15);
+    auto* links = new QWidget(m_column);
+    links->setObjectName(QStringLiteral("linkArea"));
+    auto* linkFlow = new FlowLayout(links, 20);
+    for (const Boutique& link : webLinks())
+        linkFlow->addWidget(makeCard(link, links));
+    column->addWidget(links);
+    column->addSpacing(40);
+    m_stack->addWidget(page);
+
+    connect(add, &QPushButton::clicked, this, &HomeScreen::openAddDialog);
+    m_stack->setCurrentIndex(0);
+    runDetached(load());
+}
+
+QCoro::Task<> HomeScreen::load() {
+    QPointer<HomeScreen> self(this);
+    std::vector<Boutique> shops = co_await loadBoutiques();
+    if (!self)
+        co_return;
+    m_shops = std::move(shops);
+    m_loading = false;
+    rebuildShopCards();
+    m_stack->setCurrentIndex(1);
+}
+
+Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
+    const bool link = record.isWebLink();
+    auto* card = new Card(link ? Theme::Icon::web : Theme::Icon::store, record.nom, record.ville, parent);
+    card->setProperty("recordId", record.id);
+    if (link) {
+        connect(card, &Card::doubleClicked, this, [this, record] { openLink(record); });
+    } else {
+        connect(card, &Card::singleClicked, this, [this, record] { openShopMenu(record); });
+        connect(card, &Card::doubleClicked, this, [this, record] { runDetached(chooseShop(record)); });
+    }
+    return card;
+}
+
+void HomeScreen::rebuildShopCards() {
+    while (QLayoutItem* item = m_shopFlow->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    for (const Boutique& shop : m_shops)
+        m_shopFlow->addWidget(makeCard(shop, m_shopArea));
+    m_shopArea->setVisible(!m_shops.empty());
+    m_emptyText->setVisible(m_shops.empty());
+}
+
+QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
+    // The message belongs to the window: it stays over the shop screen that replaces this one.
+    QPointer<QWidget> window = this->window();
+    co_await selectBoutique(shop.id);
+    TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + QStringLiteral(" sélectionnée"));
+}
+
+void HomeScreen::openLink(const Boutique& link) {
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new WebPageScreen(link.id, link.nom));
+    TransientMessage::show(this, QStringLiteral("✅ ") + link.nom + QStringLiteral(" sélectionnée"));
+}
+
+void HomeScreen::openShopMenu(const Boutique& shop) {
+    auto* sheet = new BottomSheet(this);
+    QPointer<BottomSheet> guard(sheet);
+    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::editNote, QStringLiteral("Modifier"), Theme::blueGrey,
+                    [this, guard, shop] {
+                        if (guard)
+                            guard->dismiss();
+                        openEditDialog(shop);
+                    });
+    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteForever, QStringLiteral("Supprimer"), Theme::red,
+                    [this, guard, shop] { runDetached(removeShop(shop, QPointer<QWidget>(guard.data()))); });
+    sheet->addDivider();
+    sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
+                    QStringLiteral("Restaurer depuis un fichier SQLite"), Theme::blue, [this, guard, shop] {
+                        if (guard)
+                            guard->dismiss();
+                        runDetached(restoreShopDatabase(this, shop));
+                    });
+    sheet->open();
+}
+
+QCoro::Task<> HomeScreen::removeShop(Boutique shop, QPointer<QWidget> sheet) {
+    QPointer<HomeScreen> self(this);
+    co_await deleteBoutique(shop.id);
+    if (!self)
+        co_return;
+    std::erase_if(m_shops, [&](const Boutique& b) { return b.id == shop.id; });
+    rebuildShopCards();
+    if (auto* bottom = qobject_cast<BottomSheet*>(sheet.data()))
+        bottom->dismiss();
+}
+
+void HomeScreen::openAddDialog() {
+    ShopDialog* dialog = ShopDialog::newShop(this);
+    connect(dialog, &ShopDialog::shopReady, this, [this](const Boutique& shop) {
+        m_shops.push_back(shop);
+        rebuildShopCards();
+        TransientMessage::show(this, QStringLiteral("✅ Boutique ajoutée : ") + shop.nom);
+    });
+    dialog->open();
+}
+
+void HomeScreen::openEditDialog(const Boutique& shop) {
+    ShopDialog* dialog = ShopDialog::editShop(this, shop);
+    connect(dialog, &ShopDialog::shopReady, this, [this](const Boutique& changed) {
+        for (Boutique& b : m_shops)
+            if (b.id == changed.id) {
+                b = changed;
+                break;
+            }
+        rebuildShopCards();
+    });
+    dialog->open();
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_column->setFixedWidth(static_cast<int>(width() * 0.9));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/Boutique.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Card;
+class QLabel;
+class QStackedLayout;
+class QWidget;
+class FlowLayout;
+class WebView;
+
+// The shop chooser: the shops as cards, the shop dialogs and menu, and the two web links.
+class HomeScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit HomeScreen(QWidget* parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    const std::vector<Boutique>& shops() const { return m_shops; }
+    static std::vector<Boutique> webLinks();
+
+    void openShopMenu(const Boutique& shop);
+    void openAddDialog();
+    void openEditDialog(const Boutique& shop);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QCoro::Task<> load();
+    QCoro::Task<> chooseShop(Boutique shop);
+    QCoro::Task<> removeShop(Boutique shop, QPointer<QWidget> sheet);
+    void openLink(const Boutique& link);
+    void rebuildShopCards();
+    Card* makeCard(const Boutique& record, QWidget* parent);
+
+    bool m_loading = true;
+    std::vector<Boutique> m_shops;
+    QStackedLayout* m_stack;
+    QWidget* m_column;
+    QWidget* m_shopArea;
+    FlowLayout* m_shopFlow;
+    QLabel* m_emptyText;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/Boutique.h"
+
+#include <QCoroTask>
+#include <QDialog>
+
+#include <optional>
+
+class QLineEdit;
+
+// The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
+// ("Nom", "Ville", "Enregistrer"). The confirm button runs the operation and closes the dialog only
+// when it succeeds.
+class ShopDialog final : public QDialog {
+    Q_OBJECT
+  public:
+    static ShopDialog* newShop(QWidget* parent);
+    static ShopDialog* editShop(QWidget* parent, const Boutique& shop);
+
+    QLineEdit* nameEdit() const { return m_name; }
+    QLineEdit* townEdit() const { return m_town; }
+    // The shop the dialog created or saved, once it has closed with it.
+    std::optional<Boutique> result() const { return m_result; }
+
+  signals:
+    void shopReady(const Boutique& shop);
+
+  private:
+    ShopDialog(QWidget* parent, const QString& title, const QString& nameLabel, const QString& townLabel,
+               const QString& confirmText);
+    QCoro::Task<> create();
+    QCoro::Task<> save();
+
+    QLineEdit* m_name;
+    QLineEdit* m_town;
+    std::optional<Boutique> m_editing;
+    std::optional<Boutique> m_result;
+};

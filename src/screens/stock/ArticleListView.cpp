@@ -1,0 +1,266 @@
+#include "screens/stock/ArticleListView.h"
+
+#include "app/LogLine.h"
+#include "app/RunDetached.h"
+#include "db/DatabaseWorker.h"
+#include "model/AmountFormat.h"
+#include "screens/stock/ActionsDelegate.h"
+#include "screens/stock/EntryPanel.h"
+#include "ui/Pickers.h"
+#include "ui/Theme.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit* searchField(const QString& objectName, const QString& placeholder, char16_t icon, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setProperty("class", QStringLiteral("search"));
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->addAction(Theme::icon(icon, Theme::grey), QLineEdit::LeadingPosition);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px;"
+                                        " background: white; } QLineEdit:focus { border: 2px solid #2196F3; }"));
+    return field;
+}
+} // namespace
+
+ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
+    : QWidget(parent), m_params(std::move(params)) {
+    setObjectName(QStringLiteral("articleListView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_filterBar = new QWidget(this);
+    m_filterBar->setObjectName(QStringLiteral("filterBar"));
+    auto* filters = new QHBoxLayout(m_filterBar);
+    filters->setContentsMargins(8, 8, 8, 8);
+    filters->setSpacing(10);
+    m_labelSearch = searchField(QStringLiteral("labelSearch"), QStringLiteral("Rechercher par libellé"),
+                                Theme::Icon::search, m_filterBar);
+    m_dateSearch = searchField(QStringLiteral("dateSearch"), QStringLiteral("Rechercher par date"),
+                               Theme::Icon::calendar, m_filterBar);
+    m_dateSearch->setReadOnly(true);
+    m_dateSearch->setCursor(Qt::PointingHandCursor);
+    m_dateSearch->installEventFilter(this);
+    filters->addWidget(m_labelSearch, 1);
+    filters->addWidget(m_dateSearch, 1);
+    layout->addWidget(m_filterBar, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+
+    if (m_params.typeCode < 0) {
+        m_total = new QLabel(this);
+        m_total->setObjectName(QStringLiteral("totalValue"));
+        m_total->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+        m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(0.0));
+        layout->addWidget(m_total, 0, Qt::AlignHCenter);
+    }
+    layout->addSpacing(10);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    m_model = new ArticleTableModel(m_params.typeCode, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("articleTable"));
+    m_table->setAccessibleName(m_params.formTitle.isEmpty() ? QStringLiteral("Articles") : m_params.formTitle);
+    m_table->setModel(m_model);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->verticalHeader()->setVisible(false);
+    // Every row has the same height: nothing ever measures a million rows.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->installEventFilter(this);
+    if (m_params.typeCode >= 0) {
+        const int actions = m_model->columnCount() - 1;
+        auto* delegate = new ActionsDelegate(m_table);
+        m_table->setItemDelegateForColumn(actions, delegate);
+        m_table->horizontalHeader()->setSectionResizeMode(actions, QHeaderView::Fixed);
+        m_table->horizontalHeader()->resizeSection(actions, 100);
+        m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+        m_table->horizontalHeader()->resizeSection(0, 70);
+        connect(delegate, &ActionsDelegate::editRequested, this, [this](int r) {
+            if (m_panel)
+                m_panel->editLine(m_model->lineAt(r));
+        });
+        connect(delegate, &ActionsDelegate::deleteRequested, this,
+                [this](int r) { confirmDelete(m_model->lineAt(r)); });
+    }
+    row->addWidget(m_table, 1, Qt::AlignTop);
+    if (m_params.showEntryForm) {
+        m_panel = new EntryPanel(this);
+        row->addWidget(m_panel, 0, Qt::AlignTop);
+    }
+    layout->addLayout(row);
+    layout->addStretch(1);
+
+    setTabOrder(m_labelSearch, m_dateSearch);
+    setTabOrder(m_dateSearch, m_table);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::fitToWindow);
+    connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
+    connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
+    runDetached(loadLines());
+}
+
+FetchParams ArticleListView::fetchParams() const {
+    FetchParams params;
+    params.aggregate = m_params.aggregate;
+    params.groupBy = m_params.groupBy;
+    params.criticalOnly = m_params.criticalOnly;
+    if (m_params.typeCode >= 0)
+        params.type = m_params.typeCode;
+    return params;
+}
+
+QCoro::Task<LoadedLines> ArticleListView::fetchLoaded(FetchParams params) {
+    std::vector<Article> lines = co_await fetchArticles(std::move(params));
+    auto index = DatabaseWorker::instance().run([lines = std::move(lines)]() mutable {
+        LoadedLines loaded;
+        loaded.index = std::make_shared<const LabelIndex>(LabelIndex::build(lines));
+        loaded.lines = std::make_shared<const std::vector<Article>>(std::move(lines));
+        return loaded;
+    });
+    co_return co_await std::move(index);
+}
+
+QCoro::Task<> ArticleListView::loadLines() {
+    QPointer<ArticleListView> self(this);
+    FetchParams params = fetchParams();
+    LoadedLines loaded = co_await fetchLoaded(std::move(params));
+    if (!self)
+        co_return; // the view was discarded meanwhile
+    const size_t count = loaded.lines->size();
+    showLoaded(std::move(loaded));
+    logLine(QStringLiteral("voici la taille des articles"));
+    logLine(QString::number(count));
+    logLine(QStringLiteral("fin -----------------"));
+}
+
+void ArticleListView::showLoaded(LoadedLines loaded) {
+    m_model->setLines(std::move(loaded));
+    if (m_total)
+        m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
+}
+
+void ArticleListView::applyFilters() { m_model->applyFilters(m_labelSearch->text(), m_dateSearch->text()); }
+
+void ArticleListView::pickFilterDate() {
+    const auto date = DatePicker::current().pickDate(this, QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1));
+    if (!date)
+        return;
+    m_dateSearch->setText(date->toString(QStringLiteral("yyyy-MM-dd")));
+    applyFilters();
+}
+
+void ArticleListView::confirmDelete(const Article& line) {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
+    dialog->setWindowTitle(QStringLiteral("Confirmation"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 12);
+    auto* title = new QLabel(QStringLiteral("Confirmation"), dialog);
+    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    layout->addWidget(title);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* message = new QLabel(QStringLiteral("Voulez-vous vraiment supprimer cet article : ") + line.libelle +
+                                   QStringLiteral("?"),
+                               scroll);
+    message->setObjectName(QStringLiteral("confirmDeleteText"));
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    scroll->setWidget(message);
+    layout->addWidget(scroll);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Annuler"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelDeleteButton"));
+    cancel->setFlat(true);
+    auto* confirm = new QPushButton(QStringLiteral("Confirmer"), dialog);
+    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
+    confirm->setFlat(true);
+    confirm->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog,
+            [this, line, dialog] { runDetached(deleteConfirmed(line, QPointer<QWidget>(dialog))); });
+    dialog->open();
+}
+
+QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> dialog) {
+    QPointer<ArticleListView> self(this);
+    co_await deleteArticle(line.id.value_or(0));
+    if (dialog)
+        dialog->close();
+    if (self)
+        runDetached(loadLines());
+}
+
+void ArticleListView::fitToWindow() {
+    const QWidget* top = window();
+    m_filterBar->setFixedWidth(top->width() / 2);
+    // As high as its rows, at most 0.65 of the window; higher tables scroll.
+    const int rows = m_table->horizontalHeader()->sizeHint().height() + 2 +
+                     static_cast<int>(qMin<qint64>(m_model->rowCount(), 100'000)) * kRowHeight;
+    m_table->setFixedHeight(qMin(rows, static_cast<int>(top->height() * 0.65)));
+}
+
+void ArticleListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_dateSearch) {
+        const bool clicked = event->type() == QEvent::MouseButtonRelease;
+        const bool key = event->type() == QEvent::KeyPress &&
+                         (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter ||
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+        if (clicked || key) {
+            pickFilterDate();
+            return true;
+        }
+    }
+    if (watched == m_table && event->type() == QEvent::KeyPress && m_params.typeCode >= 0) {
+        // Keyboard access to the row buttons: Enter or F2 edits, Delete deletes the current row.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = m_table->currentIndex();
+        if (current.isValid()) {
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && m_panel) {
+                m_panel->editLine(m_model->lineAt(current.row()));
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                confirmDelete(m_model->lineAt(current.row()));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,29 @@
+#include "screens/stock/CriticalStockScreen.h"
+
+#include "screens/stock/ArticleListView.h"
+#include "ui/AppBar.h"
+#include "ui/PageStack.h"
+
+#include <QVBoxLayout>
+
+CriticalStockScreen::CriticalStockScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("criticalStockScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(QStringLiteral("Stocks critiques"), true, this);
+    connect(bar, &AppBar::backRequested, this, [this] {
+        if (PageStack* stack = PageStack::of(this))
+            stack->pop();
+    });
+    layout->addWidget(bar);
+    ArticleListParams params;
+    params.formTitle = QStringLiteral("Stock Critique");
+    params.aggregate = true;
+    params.criticalOnly = true;
+    params.typeCode = -1;
+    params.groupBy = QStringList{QStringLiteral("libelle")};
+    m_list = new ArticleListView(params, this);
+    layout->addSpacing(8);
+    layout->addWidget(m_list, 1);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/Article.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class ActionButton;
+class ArticleListView;
+class OutlinedField;
+class QLabel;
+
+// The panel beside a list of one kind of line: adds a line of that kind, or changes the line
+// picked with a row's edit button.
+class EntryPanel final : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr const char* kLabelCaption = "Libellé*";
+    static constexpr const char* kNameTaken = "Ce nom existe déjà";
+    static constexpr int kWarningMs = 5000;
+
+    explicit EntryPanel(ArticleListView* view);
+
+    bool isModifying() const { return m_currentLine.id.has_value(); }
+    const Article& currentLine() const { return m_currentLine; }
+    QString amountText() const { return m_amountText; }
+
+    void updateAmount();
+    QCoro::Task<> saveLine();
+    void cancelEdit();
+    void editLine(const Article& line);
+
+  private:
+    // Whether `label` may be saved on an inventory list: not empty, and not the label of another
+    // loaded line (trimmed, letter case ignored).
+    bool labelIsFree(const QString& label) const;
+    void showNameWarning();
+    void refreshButtons();
+
+    ArticleListView* m_view;
+    std::int64_t m_typeCode;
+    OutlinedField* m_label;
+    OutlinedField* m_quantity;
+    OutlinedField* m_minimum;
+    OutlinedField* m_price;
+    QLabel* m_amount;
+    ActionButton* m_cancel;
+    ActionButton* m_save;
+    Article m_currentLine;
+    QString m_amountText;
+};

@@ -1,0 +1,121 @@
+#include "screens/stock/ShopScreen.h"
+
+#include "app/AppState.h"
+#include "app/RunDetached.h"
+#include "screens/common/ShopFileActions.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/CriticalStockScreen.h"
+#include "store/ShopOperations.h"
+#include "ui/AppBar.h"
+#include "ui/PageStack.h"
+
+#include <QGestureEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSwipeGesture>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+ArticleListParams tabParams(int index) {
+    ArticleListParams params;
+    switch (index) {
+    case 0:
+        params = {false, QStringLiteral("Ajouter un article"), true, false, -1, QStringList{QStringLiteral("libelle")}};
+        break;
+    case 1:
+        params = {true, QStringLiteral("Ajouter un article"), false, false, EntryLine, std::nullopt};
+        break;
+    case 2:
+        params = {true, QStringLiteral("Ajouter un achat"), false, false, PurchaseLine, std::nullopt};
+        break;
+    default:
+        params = {true, QStringLiteral("Ajouter une vente"), false, false, SaleLine, std::nullopt};
+        break;
+    }
+    return params;
+}
+} // namespace
+
+ShopScreen::ShopScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("shopScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_bar = new AppBar(QString(), false, this);
+    auto* accounts = m_bar->addTextButton(QStringLiteral("accountsButton"), QStringLiteral("Comptes"));
+    auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), QStringLiteral("Urgent Stock"));
+    auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), QStringLiteral("Sauvegarder"));
+    layout->addWidget(m_bar);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("shopTabs"));
+    m_tabs->setExpanding(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setAccessibleName(QStringLiteral("Onglets"));
+    for (const char* label : {"Articles", "Inventaires", "Achats", "Ventes"})
+        m_tabs->addTab(QString::fromUtf8(label));
+    layout->addWidget(m_tabs);
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(0, 8, 0, 0);
+    layout->addLayout(m_body, 1);
+
+    connect(accounts, &QPushButton::clicked, this, [] { runDetached(selectBoutique(QStringLiteral("0"))); });
+    connect(urgent, &QPushButton::clicked, this, [this] {
+        if (PageStack* stack = PageStack::of(this))
+            stack->push(new CriticalStockScreen);
+    });
+    connect(backup, &QPushButton::clicked, this, &ShopScreen::backUp);
+    connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
+    // Tabs from the keyboard, and by swiping the page sideways.
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(next, &QShortcut::activated, this, [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % 4); });
+    auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(previous, &QShortcut::activated, this,
+            [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 3) % 4); });
+    grabGesture(Qt::SwipeGesture);
+
+    m_entrepriseSubscription = AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
+    refreshTitle();
+    showTab(0);
+}
+
+ShopScreen::~ShopScreen() { AppState::instance().entreprise.unsubscribe(m_entrepriseSubscription); }
+
+void ShopScreen::refreshTitle() {
+    const auto shop = currentBoutique();
+    m_bar->setTitle(shop ? shop->nom : QString());
+}
+
+void ShopScreen::showTab(int index) {
+    // A fresh list each time a tab comes into view: it loads the tab's lines anew.
+    if (m_list) {
+        m_body->removeWidget(m_list);
+        m_list->deleteLater();
+    }
+    m_list = new ArticleListView(tabParams(index), this);
+    m_body->addWidget(m_list);
+}
+
+void ShopScreen::backUp() {
+    const auto shop = currentBoutique();
+    if (!shop)
+        return;
+    runDetached(backupShopDatabase(this, *shop));
+}
+
+bool ShopScreen::event(QEvent* event) {
+    if (event->type() == QEvent::Gesture) {
+        auto* gesture = static_cast<QGestureEvent*>(event);
+        if (auto* swipe = static_cast<QSwipeGesture*>(gesture->gesture(Qt::SwipeGesture));
+            swipe && swipe->state() == Qt::GestureFinished) {
+            if (swipe->horizontalDirection() == QSwipeGesture::Left)
+                m_tabs->setCurrentIndex(qMin(m_tabs->currentIndex() + 1, 3));
+            else if (swipe->horizontalDirection() == QSwipeGesture::Right)
+                m_tabs->setCurrentIndex(qMax(m_tabs->currentIndex() - 1, 0));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class AppBar;
+class ArticleListView;
+class QTabBar;
+class QVBoxLayout;
+
+// The working screen of the selected shop: its name, the way back to the shop chooser, the
+// critical stock page, the backup, and four tabs of lines.
+class ShopScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ShopScreen(QWidget* parent = nullptr);
+    ~ShopScreen() override;
+
+    QTabBar* tabBar() const { return m_tabs; }
+    ArticleListView* currentList() const { return m_list; }
+    // Reads the title again from the published company record.
+    void refreshTitle();
+
+  protected:
+    bool event(QEvent* event) override;
+
+  private:
+    void showTab(int index);
+    void backUp();
+
+    AppBar* m_bar;
+    QTabBar* m_tabs;
+    QVBoxLayout* m_body;
+    ArticleListView* m_list = nullptr;
+    int m_entrepriseSubscription = 0;
+};

@@ -1,0 +1,139 @@
+#include "screens/web/WebPageScreen.h"
+
+#include "app/LogLine.h"
+#include "app/RunDetached.h"
+#include "model/AmountFormat.h"
+#include "ui/AppBar.h"
+#include "ui/PageStack.h"
+#include "ui/Spinner.h"
+#include "ui/TransientMessage.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
+    : QWidget(parent), m_url(std::move(url)), m_view(webViewFactory()()) {
+    setObjectName(QStringLiteral("webPageScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(title, true, this);
+    connect(bar, &AppBar::backRequested, this, [this] {
+        if (PageStack* stack = PageStack::of(this))
+            stack->pop();
+    });
+    layout->addWidget(bar);
+
+    auto* body = new QWidget(this);
+    m_body = new QStackedLayout(body);
+    m_progress = new QWidget(body);
+    auto* progressLayout = new QVBoxLayout(m_progress);
+    progressLayout->addWidget(new Spinner(m_progress), 0, Qt::AlignCenter);
+    m_body->addWidget(m_progress);
+
+    // The page, and over it the loading layer that takes every pointer event while shown.
+    m_page = new QWidget(body);
+    m_page->setObjectName(QStringLiteral("webPage"));
+    auto* pageStack = new QStackedLayout(m_page);
+    pageStack->setStackingMode(QStackedLayout::StackAll);
+    m_loadingLayer = new QWidget(m_page);
+    m_loadingLayer->setObjectName(QStringLiteral("loadingLayer"));
+    m_loadingLayer->setAttribute(Qt::WA_StyledBackground);
+    m_loadingLayer->setStyleSheet(QStringLiteral("QWidget#loadingLayer { background: rgba(255, 255, 255, 204); }"));
+    auto* loadingColumn = new QVBoxLayout(m_loadingLayer);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(new Spinner(m_loadingLayer), 0, Qt::AlignHCenter);
+    loadingColumn->addSpacing(12);
+    auto* loadingText = new QLabel(QStringLiteral("Chargement en cours..."), m_loadingLayer);
+    loadingText->setObjectName(QStringLiteral("loadingText"));
+    loadingText->setStyleSheet(QStringLiteral("font-size: 16px; background: transparent;"));
+    loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    QWidget* view = m_view->widget();
+    view->setParent(m_page);
+    view->installEventFilter(this);
+    for (QObject* child : view->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    pageStack->addWidget(m_loadingLayer);
+    pageStack->addWidget(view);
+    m_loadingLayer->raise();
+    m_body->addWidget(m_page);
+    layout->addWidget(body, 1);
+    refresh();
+}
+
+WebPageScreen::~WebPageScreen() {
+    // No event of the view reaches a closed page.
+    if (m_view)
+        m_view->disconnect(this);
+}
+
+void WebPageScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        runDetached(start());
+    }
+}
+
+QCoro::Task<> WebPageScreen::start() {
+    QPointer<WebPageScreen> self(this);
+    try {
+        co_await m_view->initialize();
+        if (!self)
+            co_return;
+        connect(m_view.get(), &WebView::urlChanged, this, [this](const QString&) {
+            m_loading = true;
+            refresh();
+        });
+        connect(m_view.get(), &WebView::loadingStateChanged, this, [this](WebView::LoadingState state) {
+            if (state == WebView::LoadingState::NavigationCompleted) {
+                m_loading = false;
+                refresh();
+            }
+        });
+        const QString url = m_url;
+        co_await m_view->loadUrl(url);
+        if (!self)
+            co_return;
+        m_ready = true;
+        refresh();
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        logLine(QStringLiteral("Erreur WebView: ") + error);
+        if (self)
+            TransientMessage::show(this, QStringLiteral("Erreur de chargement : ") + error);
+    }
+}
+
+void WebPageScreen::refresh() {
+    m_body->setCurrentWidget(m_ready ? m_page : m_progress);
+    m_loadingLayer->setVisible(m_ready && m_loading);
+    if (m_loadingLayer->isVisible())
+        m_loadingLayer->raise();
+}
+
+QString WebPageScreen::scrollScript(double dy) {
+    return QStringLiteral("window.scrollBy(0, ") + formatDecimal(-dy) + QStringLiteral(");");
+}
+
+bool WebPageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && m_view && watched == m_view->widget()) {
+        // The engine adds its own input widget later: watch it too.
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+            child->installEventFilter(this);
+    }
+    if (event->type() == QEvent::Wheel && m_ready && !m_loading) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        // Logical pixels: the pixel delta when the device gives one, else 120 units per 100 pixels.
+        const double dy = !wheel->pixelDelta().isNull() ? -wheel->pixelDelta().y()
+                                                         : -wheel->angleDelta().y() * 100.0 / 120.0;
+        if (dy != 0.0)
+            m_view->runScript(scrollScript(dy));
+    }
+    return QWidget::eventFilter(watched, event);
+}

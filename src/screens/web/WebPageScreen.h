@@ -1,0 +1,44 @@
+#pragma once
+
+#include "screens/web/WebView.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class AppBar;
+class QStackedLayout;
+
+// One web page of the maker's web applications, inside the window, with a loading layer over it
+// while it navigates and the mouse wheel forwarded to the page as a scrolling script.
+class WebPageScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    WebPageScreen(QString url, QString title, QWidget* parent = nullptr);
+    ~WebPageScreen() override;
+
+    bool isReady() const { return m_ready; }
+    bool isLoadingShown() const { return m_loading; }
+    WebView* webView() const { return m_view.get(); }
+    // The script a vertical wheel movement of `dy` logical pixels runs in the page.
+    static QString scrollScript(double dy);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QCoro::Task<> start();
+    void refresh();
+
+    QString m_url;
+    std::unique_ptr<WebView> m_view;
+    bool m_ready = false;
+    bool m_loading = true;
+    bool m_started = false;
+    QStackedLayout* m_body;
+    QWidget* m_progress;
+    QWidget* m_page;
+    QWidget* m_loadingLayer;
+};

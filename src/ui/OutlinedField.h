@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QLineEdit>
+#include <QWidget>
+
+class QLabel;
+
+// A text field with an outline and a caption sitting on its top edge. The outline is blue while
+// the field has the focus and `outlineColour` otherwise.
+class OutlinedField final : public QWidget {
+    Q_OBJECT
+  public:
+    explicit OutlinedField(const QString& caption, QWidget* parent = nullptr);
+
+    QLineEdit* edit() const { return m_edit; }
+    QString text() const { return m_edit->text(); }
+    void setText(const QString& text) { m_edit->setText(text); }
+    void clear() { m_edit->clear(); }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    QColor outlineColour() const { return m_outline; }
+    void setOutlineColour(const QColor& colour);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QLineEdit* m_edit;
+    QString m_caption;
+    QColor m_outline;
+};

@@ -1,0 +1,73 @@
+#include "ui/Pickers.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+class DialogFilePicker final : public FilePicker {
+  public:
+    std::optional<QString> pickFile(QWidget* parent, const QStringList& extensions) override {
+        QStringList patterns;
+        for (const QString& extension : extensions)
+            patterns << QStringLiteral("*.") + extension;
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QString(), QString(), QStringLiteral("SQLite (%1)").arg(patterns.join(QLatin1Char(' '))));
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+class CalendarDatePicker final : public DatePicker {
+  public:
+    std::optional<QDate> pickDate(QWidget* parent, const QDate& initial, const QDate& first,
+                                  const QDate& last) override {
+        QDialog dialog(parent);
+        dialog.setObjectName(QStringLiteral("datePickerDialog"));
+        dialog.setWindowTitle(QStringLiteral("Select date"));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* calendar = new QCalendarWidget(&dialog);
+        calendar->setObjectName(QStringLiteral("calendar"));
+        calendar->setMinimumDate(first);
+        calendar->setMaximumDate(last);
+        calendar->setSelectedDate(initial);
+        calendar->setGridVisible(false);
+        layout->addWidget(calendar);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return calendar->selectedDate();
+    }
+};
+
+FilePicker*& installedFilePicker() {
+    static FilePicker* picker = nullptr;
+    return picker;
+}
+DatePicker*& installedDatePicker() {
+    static DatePicker* picker = nullptr;
+    return picker;
+}
+} // namespace
+
+FilePicker& FilePicker::current() {
+    static DialogFilePicker dialog;
+    return installedFilePicker() ? *installedFilePicker() : dialog;
+}
+void FilePicker::install(FilePicker* picker) { installedFilePicker() = picker; }
+
+DatePicker& DatePicker::current() {
+    static CalendarDatePicker calendar;
+    return installedDatePicker() ? *installedDatePicker() : calendar;
+}
+void DatePicker::install(DatePicker* picker) { installedDatePicker() = picker; }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+// The colours, fonts and icons shared by every screen.
+namespace Theme {
+inline const QColor blue{33, 150, 243};
+inline const QColor red{244, 67, 54};
+inline const QColor blueGrey{96, 125, 139};
+inline const QColor grey{117, 117, 117};
+inline const QColor lightGrey{238, 238, 238};
+
+inline constexpr const char* textFont = "Inter";
+inline constexpr const char* iconFont = "Material Icons";
+
+// Material Design icons by code point.
+namespace Icon {
+inline constexpr char16_t search = 0xE8B6;
+inline constexpr char16_t calendar = 0xE935;
+inline constexpr char16_t edit = 0xE3C9;
+inline constexpr char16_t deleteBin = 0xE872;
+inline constexpr char16_t back = 0xE5C4;
+inline constexpr char16_t store = 0xE60C;
+inline constexpr char16_t web = 0xE6DD;
+inline constexpr char16_t editNote = 0xE21A;
+inline constexpr char16_t deleteForever = 0xE1B9;
+inline constexpr char16_t restore = 0xE534;
+inline constexpr char16_t add = 0xE145;
+} // namespace Icon
+
+QFont iconFontOfSize(int pixelSize);
+QString glyph(char16_t codePoint);
+// An icon drawn from the icon font.
+QIcon icon(char16_t codePoint, const QColor& colour, int size = 24);
+
+// The application's one style sheet.
+QString styleSheet();
+} // namespace Theme
