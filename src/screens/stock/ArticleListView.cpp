@@ -159,6 +159,7 @@ void ArticleListView::showLoaded(LoadedLines loaded) {
     m_model->setLines(std::move(loaded));
     if (m_total)
         m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
+    emit linesShown();
 }
 
 void ArticleListView::applyFilters() { m_model->applyFilters(m_labelSearch->text(), m_dateSearch->text()); }

@@ -37,6 +37,10 @@ class ArticleListView final : public QWidget {
     void pickFilterDate();
     void confirmDelete(const Article& line);
 
+  signals:
+    // A load or a save's reload has been put in the table.
+    void linesShown();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -109,6 +109,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     const QString label = m_label->text();
     if (m_typeCode == EntryLine && !labelIsFree(label)) {
         showNameWarning();
+        emit saveRefused();
         co_return;
     }
     const std::int64_t quantity = readWholeNumber(m_quantity->text());

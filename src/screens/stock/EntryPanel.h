@@ -30,6 +30,10 @@ class EntryPanel final : public QWidget {
     void cancelEdit();
     void editLine(const Article& line);
 
+  signals:
+    // The label was refused: nothing was written.
+    void saveRefused();
+
   private:
     // Whether `label` may be saved on an inventory list: not empty, and not the label of another
     // loaded line (trimmed, letter case ignored).

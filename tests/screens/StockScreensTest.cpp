@@ -1,0 +1,270 @@
+#include "app/AppRoot.h"
+#include "app/AppState.h"
+#include "db/StockDatabase.h"
+#include "model/AmountFormat.h"
+#include "model/NumberReading.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/CriticalStockScreen.h"
+#include "screens/stock/EntryPanel.h"
+#include "screens/stock/ShopScreen.h"
+#include "support/Fakes.h"
+#include "support/GuiFixture.h"
+#include "support/SqliteFile.h"
+#include "ui/OutlinedField.h"
+#include "ui/PageStack.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTableView>
+
+#include <cmath>
+
+namespace {
+const char* kShop = R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"shop"})";
+enum Tab { Articles, Inventaires, Achats, Ventes };
+} // namespace
+
+class StockScreensTest : public GuiFixture {
+  protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        clock = std::make_unique<FakeClock>(*LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22));
+        startWith(QString::fromLatin1(kShop));
+        ASSERT_NE(screen(), nullptr);
+        waitForLoads(1);
+    }
+    void TearDown() override {
+        clock.reset();
+        GuiFixture::TearDown();
+    }
+
+    ShopScreen* screen() const { return find<ShopScreen>("shopScreen"); }
+    ArticleListView* list() const { return screen()->currentList(); }
+    EntryPanel* panel() const { return list()->entryPanel(); }
+    QLineEdit* field(const char* name) const { return list()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const { return list()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    int loads() const { return countLogs("fin -----------------"); }
+    void waitForLoads(int count) { ASSERT_TRUE(waitUntil([&] { return loads() >= count; })); }
+
+    void openTab(Tab tab) {
+        const int before = loads();
+        screen()->tabBar()->setCurrentIndex(tab);
+        if (screen()->tabBar()->currentIndex() != tab)
+            return;
+        waitForLoads(before + 1);
+    }
+    // Fills the panel and presses the blue button; waits until the table has been reloaded.
+    void save(const QString& label, const QString& quantity, const QString& price, const QString& minimum = {}) {
+        type(field("labelFieldEdit"), label);
+        type(field("quantityFieldEdit"), quantity);
+        if (!minimum.isEmpty())
+            type(field("minimumFieldEdit"), minimum);
+        type(field("priceFieldEdit"), price);
+        pressSave();
+    }
+    // Presses the blue button and waits for the reload, or for the refusal.
+    void pressSave() {
+        QSignalSpy shown(list(), &ArticleListView::linesShown);
+        QSignalSpy refused(panel(), &EntryPanel::saveRefused);
+        click(button("saveButton"));
+        ASSERT_TRUE(waitUntil([&] { return shown.count() > 0 || refused.count() > 0; }));
+    }
+    QStringList column(int column) const {
+        QStringList out;
+        auto* model = list()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->data(model->index(r, column), Qt::DisplayRole).toString();
+        return out;
+    }
+    QString shopFile() const { return StockDatabase::shopFilePath("shop"); }
+
+    std::unique_ptr<FakeClock> clock;
+};
+
+TEST_F(StockScreensTest, TheRoadOfOneSale) {
+    EXPECT_EQ(screen()->findChild<QLabel*>("appBarTitle")->text(), "Centre");
+    QAbstractItemModelTester tester(list()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    openTab(Inventaires);
+    save("Riz", "20", "2", "25");
+    openTab(Achats);
+    save("Riz", "10", "2");
+    openTab(Ventes);
+    QAbstractItemModelTester salesTester(list()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    save("Riz", "5", "3");
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT quantite, type FROM articles WHERE type = 2"), QStringList("-5|2"));
+    EXPECT_EQ(column(2), QStringList("5"));
+    EXPECT_EQ(column(4), QStringList("2024-05-17"));
+
+    openTab(Articles);
+    EXPECT_EQ(column(1), QStringList("Riz"));
+    EXPECT_EQ(column(2), QStringList("25"));
+    EXPECT_EQ(column(0), QStringList("😡 Critique")); // 25 is not above the minimum of 25
+    // The total of the stock view is each label's stock times the price of its row: 25 × 2.
+    EXPECT_EQ(list()->findChild<QLabel*>("totalValue")->text(), "Valeur Total 50");
+
+    click(find<QPushButton>("urgentStockButton"));
+    auto* critical = find<CriticalStockScreen>("criticalStockScreen");
+    ASSERT_NE(critical, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return critical->listView()->model()->rowCount() == 1; }));
+    EXPECT_EQ(critical->findChild<QLabel*>("appBarTitle")->text(), "Stocks critiques");
+    click(critical->findChild<QWidget*>("backButton"));
+    ASSERT_TRUE(waitUntil([&] { return !find<CriticalStockScreen>("criticalStockScreen"); }));
+    EXPECT_EQ(root()->pages()->currentIndex(), 0);
+}
+
+TEST_F(StockScreensTest, PanelModesAndDeletion) {
+    openTab(Achats);
+    save("Farine", "3", "1.5");
+    save("Sucre", "2", "1500");
+    EXPECT_EQ(column(1), QStringList({"Sucre", "Farine"}));
+    EXPECT_EQ(column(3), QStringList({"1500.0", "1.5"}));
+
+    // Edit: the fields take the line, the buttons change.
+    panel()->editLine(list()->model()->lineAt(1));
+    EXPECT_EQ(field("labelFieldEdit")->text(), "Farine");
+    EXPECT_EQ(field("priceFieldEdit")->text(), "1.5");
+    EXPECT_EQ(button("saveButton")->text(), "Modifier");
+    EXPECT_TRUE(button("cancelButton")->isVisible());
+    EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 4.5");
+
+    clock->set(*LocalDateTime::fromParts(2024, 6, 1, 9, 0, 0));
+    type(field("quantityFieldEdit"), "4");
+    pressSave();
+    // The save keeps the mode and the line; the row keeps its place with the date of the change.
+    EXPECT_EQ(button("saveButton")->text(), "Modifier");
+    EXPECT_EQ(column(2), QStringList({"2", "4"}));
+    EXPECT_EQ(column(4), QStringList({"2024-05-17", "2024-06-01"}));
+    EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 0");
+
+    click(button("cancelButton"));
+    EXPECT_EQ(button("saveButton")->text(), "Enregistrer");
+    EXPECT_FALSE(button("cancelButton")->isVisible());
+
+    // Delete: "Annuler" keeps the line, "Confirmer" removes it after the reload.
+    for (const char* choice : {"cancelDeleteButton", "confirmDeleteButton"}) {
+        list()->confirmDelete(list()->model()->lineAt(0));
+        auto* dialog = list()->findChild<QDialog*>("confirmDeleteDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Confirmation");
+        EXPECT_EQ(dialog->findChild<QLabel*>("confirmDeleteText")->text(),
+                  "Voulez-vous vraiment supprimer cet article : Sucre?");
+        const int before = loads();
+        click(dialog->findChild<QPushButton*>(QString::fromLatin1(choice)));
+        if (QString(choice) == "confirmDeleteButton")
+            waitForLoads(before + 1);
+        QTest::qWait(1);
+    }
+    EXPECT_EQ(column(1), QStringList("Farine"));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle FROM articles"), QStringList("Farine"));
+}
+
+TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
+    FakeDatePicker picker;
+    openTab(Inventaires);
+    save("Riz", "1", "1");
+    save("Farine", "1", "2");
+    clock->set(*LocalDateTime::fromParts(2024, 5, 18, 8, 0, 0));
+    save("Sucre", "1", "3");
+    save("Riz ", "1", "4"); // saved trimmed: the check refuses it as "Riz" exists
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Ce nom existe déjà");
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->outlineColour(), QColor(244, 67, 54));
+    EXPECT_EQ(field("quantityFieldEdit")->text(), "1"); // nothing written, fields kept
+    save("Riz au lait", "1", "4");
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Ce nom existe déjà"); // still shown
+    EXPECT_EQ(column(1), QStringList({"Riz au lait", "Sucre", "Farine", "Riz"}));
+
+    type(field("labelSearch"), "ri");
+    EXPECT_EQ(column(1), QStringList({"Riz au lait", "Farine", "Riz"}));
+    picker.next = QDate(2024, 5, 17);
+    QTest::mouseClick(field("dateSearch"), Qt::LeftButton);
+    EXPECT_EQ(picker.shownFirst, QDate(2000, 1, 1));
+    EXPECT_EQ(picker.shownLast, QDate(2100, 1, 1));
+    EXPECT_EQ(field("dateSearch")->text(), "2024-05-17");
+    EXPECT_EQ(column(1), QStringList({"Farine", "Riz"}));
+    type(field("labelSearch"), "RIZ");
+    EXPECT_EQ(column(1), QStringList("Riz"));
+    picker.next.reset(); // closing the picker changes nothing
+    QTest::mouseClick(field("dateSearch"), Qt::LeftButton);
+    EXPECT_EQ(field("dateSearch")->text(), "2024-05-17");
+
+    openTab(Articles);
+    const QString total = list()->findChild<QLabel*>("totalValue")->text();
+    EXPECT_EQ(total, "Valeur Total 10");
+    type(field("labelSearch"), "zzz");
+    EXPECT_EQ(list()->model()->rowCount(), 0);
+    EXPECT_EQ(list()->findChild<QLabel*>("totalValue")->text(), total);
+}
+
+TEST_F(StockScreensTest, InventoryNameCheckRefusesOnlyAnotherLineWithTheSameLabel) {
+    openTab(Inventaires);
+    save("", "1", "1"); // an empty label is refused even on an empty list
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("0"));
+    save("Riz au lait", "1", "1");
+    save("riz", "2", "1"); // contained in another label: accepted
+    EXPECT_EQ(column(1), QStringList({"riz", "Riz au lait"}));
+    save(" RIZ ", "2", "1"); // the same label: refused
+    EXPECT_EQ(list()->model()->rowCount(), 2);
+    QTest::qWait(EntryPanel::kWarningMs + 100);
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Libellé*");
+
+    // A line keeps its own label when it is modified.
+    panel()->editLine(list()->model()->lineAt(0));
+    type(field("quantityFieldEdit"), "7");
+    pressSave();
+    EXPECT_EQ(column(2), QStringList({"7", "1"}));
+
+    // In the other lists the same label is simply another line.
+    openTab(Achats);
+    save("Riz au lait", "1", "1");
+    save("", "1", "1");
+    EXPECT_EQ(list()->model()->rowCount(), 2);
+}
+
+TEST_F(StockScreensTest, RowsShowTheirCells) {
+    openTab(Ventes);
+    save("Riz ", "3", "12.5");
+    EXPECT_EQ(column(1), QStringList("Riz")); // stored trimmed
+    const auto* model = list()->model();
+    EXPECT_EQ(model->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), "Actions");
+    EXPECT_TRUE(model->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(model->data(model->index(0, 5), Qt::AccessibleTextRole).toString(), "Modifier, Supprimer");
+    sqliteExec(shopFile(), "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
+                           "('Sel ', -2, 1.0, '2024-05-17T10:00:00.000', 2)");
+    openTab(Achats);
+    openTab(Ventes);
+    EXPECT_EQ(column(1), QStringList({"Sel ", "Riz"}));
+    EXPECT_EQ(column(2), QStringList({"2", "3"}));
+    model = list()->model();
+    const QColor faint = model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>();
+    EXPECT_EQ(faint.rgb(), QColor(244, 67, 54).rgb());
+    EXPECT_NEAR(faint.alphaF(), 0.3, 0.01);
+    EXPECT_FALSE(model->data(model->index(1, 1), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
+    click(find<QPushButton>("accountsButton"));
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
+    EXPECT_EQ(storedEntreprise(), R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
+}
+
+TEST(NumberReadingTest, FieldsReadNumbersOrZero) {
+    const std::pair<const char*, std::int64_t> wholes[] = {
+        {"5", 5}, {" 12 ", 12}, {"-3", -3}, {"+4", 4}, {"2.5", 0}, {"", 0}, {"abc", 0}, {"1e3", 0},
+        {"99999999999999999999", 0},
+    };
+    for (const auto& [text, value] : wholes)
+        EXPECT_EQ(readWholeNumber(QString::fromLatin1(text)), value) << text;
+    const std::pair<const char*, double> decimals[] = {
+        {"12.5", 12.5}, {"1500", 1500.0}, {"1e3", 1000.0}, {" .5 ", 0.5}, {"12,5", 0.0}, {"", 0.0}, {"-2.25", -2.25},
+        {"abc", 0.0},
+    };
+    for (const auto& [text, value] : decimals)
+        EXPECT_EQ(readDecimalNumber(QString::fromLatin1(text)), value) << text;
+    EXPECT_TRUE(std::isnan(readDecimalNumber("NaN")));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "screens/web/WebView.h"
+#include "ui/Pickers.h"
+
+#include <QLabel>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+// A clock that says what the test tells it.
+class FakeClock final : public Clock {
+  public:
+    explicit FakeClock(LocalDateTime now) : m_now(now) { Clock::install(this); }
+    ~FakeClock() override { Clock::install(nullptr); }
+    LocalDateTime now() const override { return m_now; }
+    void set(LocalDateTime now) { m_now = now; }
+
+  private:
+    LocalDateTime m_now;
+};
+
+// A file picker that gives the next answer at once (nothing: the user cancels).
+class FakeFilePicker final : public FilePicker {
+  public:
+    FakeFilePicker() { FilePicker::install(this); }
+    ~FakeFilePicker() override { FilePicker::install(nullptr); }
+    void setNextFileName(std::optional<QString> path) { m_next = std::move(path); }
+    std::optional<QString> pickFile(QWidget*, const QStringList& extensions) override {
+        asked = extensions;
+        ++calls;
+        return m_next;
+    }
+    QStringList asked;
+    int calls = 0;
+
+  private:
+    std::optional<QString> m_next;
+};
+
+class FakeDatePicker final : public DatePicker {
+  public:
+    FakeDatePicker() { DatePicker::install(this); }
+    ~FakeDatePicker() override { DatePicker::install(nullptr); }
+    std::optional<QDate> pickDate(QWidget*, const QDate& initial, const QDate& first, const QDate& last) override {
+        shownInitial = initial;
+        shownFirst = first;
+        shownLast = last;
+        return next;
+    }
+    std::optional<QDate> next;
+    QDate shownInitial, shownFirst, shownLast;
+};
+
+// A web view that does nothing by itself; the test drives its events and reads its scripts.
+class FakeWebView final : public WebView {
+  public:
+    FakeWebView() : m_widget(new QLabel(QStringLiteral("page"))) {}
+    ~FakeWebView() override {
+        if (!m_widget->parent())
+            delete m_widget;
+    }
+    QCoro::Task<> initialize() override {
+        if (initError)
+            throw std::runtime_error(initError->toStdString());
+        co_return;
+    }
+    QCoro::Task<> loadUrl(QString url) override {
+        loaded << url;
+        co_return;
+    }
+    void runScript(const QString& script) override { scripts << script; }
+    QWidget* widget() override { return m_widget; }
+
+    void changeUrl(const QString& url) { emit urlChanged(url); }
+    void changeState(LoadingState state) { emit loadingStateChanged(state); }
+
+    std::optional<QString> initError;
+    QStringList loaded;
+    QStringList scripts;
+
+  private:
+    QWidget* m_widget;
+};

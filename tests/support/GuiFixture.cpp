@@ -1,0 +1,42 @@
+#include "support/GuiFixture.h"
+
+#include "app/AppRoot.h"
+#include "app/Startup.h"
+#include "support/Await.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+void GuiFixture::TearDown() {
+    m_root.reset();
+    // Close what the test left open (dialogs, deleted widgets) before the folder goes.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
+    QTest::qWait(1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TempSupportDir::TearDown();
+}
+
+AppRoot* GuiFixture::startWith(const QString& jsonText) {
+    if (!jsonText.isEmpty())
+        writeStoredEntreprise(jsonText);
+    await(prepareStorage());
+    await(loadEntreprise());
+    m_root = std::make_unique<AppRoot>();
+    m_root->resize(1280, 800);
+    m_root->show();
+    QTest::qWait(1);
+    return m_root.get();
+}
+
+void GuiFixture::click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void GuiFixture::type(QWidget* widget, const QString& text) {
+    ASSERT_NE(widget, nullptr);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->clear();
+    QTest::keyClicks(widget, text);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "support/TempSupportDir.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "app/AppRoot.h"
+
+// A test with the real window: start-up as the application runs it, on a temporary support folder.
+class GuiFixture : public TempSupportDir {
+  protected:
+    void TearDown() override;
+
+    // Stores `jsonText` as the company record, runs start-up and shows the root window.
+    AppRoot* startWith(const QString& jsonText);
+    AppRoot* root() const { return m_root.get(); }
+
+    template <typename T> T* find(const QString& objectName) const;
+    // Lets the event loop run until `done` holds (at most 5 s).
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        return QTest::qWaitFor(done, timeoutMs);
+    }
+    void click(QWidget* widget);
+    void type(QWidget* widget, const QString& text);
+
+  private:
+    std::unique_ptr<AppRoot> m_root;
+};
+
+template <typename T> T* GuiFixture::find(const QString& objectName) const {
+    return m_root ? m_root->findChild<T*>(objectName) : nullptr;
+}
