@@ -6,6 +6,7 @@
 #include "screens/stock/ShopScreen.h"
 #include "ui/PageStack.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
@@ -22,8 +23,8 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
     m_pages->addWidget(m_rootPage);
 
     AppStateNotifier& notifier = AppStateNotifier::instance();
-    m_subscription = notifier.snapshot.subscribe([this](const AppStateSnapshotPtr& s) { route(*s); });
-    route(*notifier.snapshot.value());
+    m_subscription = notifier.snapshot.subscribe([this](const AppStateSnapshotPtr&) { scheduleRoute(); });
+    route();
 
     // Once, when the root is first set up: the record and the selection are loaded again; their
     // effects reach the screens through the app-wide state.
@@ -35,8 +36,18 @@ AppRoot::~AppRoot() {
     AppStateNotifier::instance().snapshot.unsubscribe(m_subscription);
 }
 
-void AppRoot::route(const AppStateSnapshot& snapshot) {
-    const RootScreen kind = routeFor(snapshot);
+void AppRoot::scheduleRoute() {
+    if (m_routeScheduled)
+        return;
+    m_routeScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_routeScheduled = false;
+        route();
+    });
+}
+
+void AppRoot::route() {
+    const RootScreen kind = routeFor(*AppStateNotifier::instance().snapshot.value());
     if (m_kind == kind)
         return; // same kind: the shown screen keeps its state
     m_kind = kind;

@@ -19,11 +19,15 @@ class AppRoot final : public QWidget {
     QWidget* rootScreen() const { return m_screen; }
 
   private:
-    void route(const AppStateSnapshot& snapshot);
+    // Swaps the screen when the kind changes; runs once per turn of the event loop, after every
+    // change made meanwhile (a selection and its record arrive one after the other).
+    void route();
+    void scheduleRoute();
 
     PageStack* m_pages;
     QWidget* m_rootPage;
     QWidget* m_screen = nullptr;
     std::optional<RootScreen> m_kind;
     int m_subscription = 0;
+    bool m_routeScheduled = false;
 };

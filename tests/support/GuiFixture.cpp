@@ -36,7 +36,15 @@ void GuiFixture::click(QWidget* widget) {
 
 void GuiFixture::type(QWidget* widget, const QString& text) {
     ASSERT_NE(widget, nullptr);
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (edit)
         edit->clear();
-    QTest::keyClicks(widget, text);
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    // QTest types ASCII keys only; other texts go in as an input method would put them.
+    if (ascii || !edit)
+        QTest::keyClicks(widget, text);
+    else
+        edit->insert(text);
 }

@@ -123,12 +123,17 @@ Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
 
 void HomeScreen::rebuildShopCards() {
     while (QLayoutItem* item = m_shopFlow->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
-    for (const Boutique& shop : m_shops)
-        m_shopFlow->addWidget(makeCard(shop, m_shopArea));
+    for (const Boutique& shop : m_shops) {
+        Card* card = makeCard(shop, m_shopArea);
+        m_shopFlow->addWidget(card);
+        card->show();
+    }
     m_shopArea->setVisible(!m_shops.empty());
     m_emptyText->setVisible(m_shops.empty());
 }

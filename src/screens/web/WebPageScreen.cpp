@@ -32,7 +32,9 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     m_body = new QStackedLayout(body);
     m_progress = new QWidget(body);
     auto* progressLayout = new QVBoxLayout(m_progress);
-    progressLayout->addWidget(new Spinner(m_progress), 0, Qt::AlignCenter);
+    auto* spinner = new Spinner(m_progress);
+    spinner->setObjectName(QStringLiteral("progressSpinner"));
+    progressLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_progress);
 
     // The page, and over it the loading layer that takes every pointer event while shown.

@@ -1,0 +1,172 @@
+#include "app/AppRoot.h"
+#include "app/AppState.h"
+#include "db/StockDatabase.h"
+#include "screens/home/HomeScreen.h"
+#include "screens/home/ShopDialog.h"
+#include "screens/stock/ShopScreen.h"
+#include "screens/web/WebPageScreen.h"
+#include "support/Fakes.h"
+#include "support/GuiFixture.h"
+#include "ui/BottomSheet.h"
+#include "ui/Card.h"
+#include "ui/PageStack.h"
+#include "ui/TransientMessage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const char* kTwoShops = R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"},{"id":"b","nom":"Gare","ville":"Nîmes"}],"selectedBoutiqueId":"0"})";
+}
+
+class HomeScreenTest : public GuiFixture {
+  protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        webViewFactory() = [this] {
+            auto view = std::make_unique<FakeWebView>();
+            lastView = view.get();
+            return std::unique_ptr<WebView>(std::move(view));
+        };
+    }
+    void TearDown() override {
+        GuiFixture::TearDown();
+        webViewFactory() = [] { return std::unique_ptr<WebView>(new FakeWebView); };
+    }
+
+    HomeScreen* home() const { return find<HomeScreen>("homeScreen"); }
+    void startHome(const char* json) {
+        startWith(QString::fromUtf8(json));
+        ASSERT_NE(home(), nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !home()->isLoading(); }));
+    }
+    Card* card(const QString& title) const {
+        for (Card* c : root()->findChildren<Card*>())
+            if (c->accessibleName() == title && c->isVisible())
+                return c;
+        return nullptr;
+    }
+    QStringList shopCardTitles() const {
+        QStringList titles;
+        for (Card* c : home()->findChild<QWidget*>("shopArea")->findChildren<Card*>())
+            if (!c->property("recordId").toString().isEmpty() && !c->isHidden())
+                titles << c->accessibleName();
+        return titles;
+    }
+    BottomSheet* sheet() const { return root()->findChild<BottomSheet*>("bottomSheet"); }
+    ShopDialog* dialog() const { return root()->findChild<ShopDialog*>("shopDialog"); }
+    QString message() const {
+        auto* m = TransientMessage::current(root());
+        return m ? m->text() : QString();
+    }
+
+    FakeWebView* lastView = nullptr;
+};
+
+TEST_F(HomeScreenTest, ASelectionOfZeroStartsOnTheChooserWithItsCards) {
+    startHome(kTwoShops);
+    EXPECT_EQ(shopCardTitles(), QStringList({"Centre", "Gare"}));
+    ASSERT_NE(card("Dorvel Online"), nullptr);
+    EXPECT_NE(card("Kalvane Pro"), nullptr);
+    EXPECT_EQ(card("Gare")->size(), QSize(160, 220));
+    EXPECT_FALSE(home()->findChild<QLabel*>("noShopText")->isVisible());
+    for (const Boutique& link : HomeScreen::webLinks())
+        EXPECT_TRUE(link.id.startsWith("https://"));
+}
+
+TEST_F(HomeScreenTest, DeletingTheLastShopShowsTheEmptyText) {
+    startHome(R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
+    home()->openShopMenu(home()->shops()[0]);
+    click(sheet()->findChild<QPushButton*>("deleteEntry"));
+    ASSERT_TRUE(waitUntil([&] { return home()->shops().empty(); }));
+    EXPECT_TRUE(home()->findChild<QLabel*>("noShopText")->isVisible());
+    EXPECT_TRUE(find<QPushButton>("addShopButton")->isVisible());
+    EXPECT_NE(card("Kalvane Pro"), nullptr);
+    EXPECT_EQ(storedEntreprise(), R"({"boutiques":[],"selectedBoutiqueId":"0"})");
+}
+
+TEST_F(HomeScreenTest, SingleClickOpensTheMenuDoubleClickChoosesTheShop) {
+    startHome(kTwoShops);
+    QTest::mouseClick(card("Gare"), Qt::LeftButton);
+    EXPECT_EQ(sheet(), nullptr); // not before the double-click interval
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_TRUE(sheet()->findChild<QPushButton*>("deleteEntry")->isVisible());
+    EXPECT_EQ(sheet()->findChild<QPushButton*>("restoreEntry")->text(), "Restaurer depuis un fichier SQLite");
+    // A click outside the sheet closes it.
+    QTest::mouseClick(sheet(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+
+    // A link card has no menu.
+    QTest::mouseClick(card("Kalvane Pro"), Qt::LeftButton);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(sheet(), nullptr);
+
+    QTest::mouseDClick(card("Gare"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr; }));
+    EXPECT_EQ(message(), "✅ Gare sélectionnée");
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(AppState::instance().selectedBoutiqueId.value(), QStringLiteral("b"));
+}
+
+TEST_F(HomeScreenTest, KeyboardOpensShopAndMenu) {
+    startHome(kTwoShops);
+    card("Centre")->setFocus();
+    QTest::keyClick(card("Centre"), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_NE(sheet(), nullptr);
+    QTest::keyClick(sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    QTest::keyClick(card("Centre"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr; }));
+}
+
+TEST_F(HomeScreenTest, AddRenameAndDeleteUpdateTheCards) {
+    startHome(kTwoShops);
+    click(find<QPushButton>("addShopButton"));
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->windowTitle(), "Nouvelle boutique");
+    type(dialog()->nameEdit(), "   ");
+    click(dialog()->findChild<QPushButton*>("confirmButton"));
+    QTest::qWait(10);
+    ASSERT_NE(dialog(), nullptr); // a blank name does nothing
+    type(dialog()->nameEdit(), " Port ");
+    type(dialog()->townEdit(), "Sète");
+    click(dialog()->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
+    EXPECT_EQ(shopCardTitles(), QStringList({"Centre", "Gare", " Port "}));
+    EXPECT_EQ(message(), "✅ Boutique ajoutée :  Port ");
+    EXPECT_EQ(AppState::instance().selectedBoutiqueId.value(), QStringLiteral("0")); // not selected
+
+    home()->openEditDialog(home()->shops()[0]);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->windowTitle(), "Modifier la boutique");
+    EXPECT_EQ(dialog()->nameEdit()->text(), "Centre");
+    type(dialog()->nameEdit(), "");
+    click(dialog()->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialog() == nullptr || !dialog()->isVisible(); }));
+    EXPECT_EQ(home()->shops()[0].nom, "");
+    EXPECT_TRUE(storedEntreprise().contains(R"({"id":"a","nom":"","ville":"Lyon"})"));
+
+    home()->openShopMenu(home()->shops()[1]);
+    click(sheet()->findChild<QPushButton*>("deleteEntry"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(home()->shops().size(), 2u);
+    EXPECT_FALSE(storedEntreprise().contains(R"("id":"b")"));
+}
+
+TEST_F(HomeScreenTest, DoubleClickOnALinkOpensTheWebPage) {
+    startHome(kTwoShops);
+    QTest::mouseDClick(card("Dorvel Online"), Qt::LeftButton);
+    auto* page = find<WebPageScreen>("webPageScreen");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->findChild<QLabel*>("appBarTitle")->text(), "Dorvel Online");
+    EXPECT_EQ(message(), "✅ Dorvel Online sélectionnée");
+    ASSERT_TRUE(waitUntil([&] { return page->isReady(); }));
+    EXPECT_EQ(lastView->loaded, QStringList(HomeScreen::webLinks()[0].id));
+    EXPECT_TRUE(storedEntreprise().contains(R"("selectedBoutiqueId":"0")"));
+    click(page->findChild<QWidget*>("backButton"));
+    ASSERT_TRUE(waitUntil([&] { return find<WebPageScreen>("webPageScreen") == nullptr; }));
+    EXPECT_NE(home(), nullptr);
+}

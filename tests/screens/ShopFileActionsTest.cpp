@@ -1,0 +1,97 @@
+#include "app/AppState.h"
+#include "db/ArticleQueries.h"
+#include "db/StockDatabase.h"
+#include "screens/common/ShopFileActions.h"
+#include "support/Await.h"
+#include "support/Fakes.h"
+#include "support/SqliteFile.h"
+#include "support/TempSupportDir.h"
+#include "ui/TransientMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+class ShopFileActionsTest : public TempSupportDir {
+  protected:
+    void SetUp() override {
+        TempSupportDir::SetUp();
+        Clock::install(&clock);
+        AppState::instance().selectedBoutiqueId.set(QStringLiteral("shop"));
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+    }
+    void TearDown() override {
+        window.reset();
+        TempSupportDir::TearDown();
+    }
+    QString message() const {
+        auto* m = TransientMessage::current(window.get());
+        return m ? m->text() : QString();
+    }
+    bool failureStyle() const {
+        auto* m = TransientMessage::current(window.get());
+        return m && m->property("failure").toBool();
+    }
+    void addLine(const QString& label) {
+        Article line = blankArticle();
+        line.libelle = label;
+        line.prix = 1.0;
+        await(insertArticle(line));
+    }
+
+    const Boutique shop{"shop", "Centre", "Lyon"};
+    FakeClock clock{*LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)};
+    FakeFilePicker picker;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(ShopFileActionsTest, BackupReportsItsFileOrItsError) {
+    addLine("Riz");
+    await(backupShopDatabase(window.get(), shop));
+    const QString path = QDir::toNativeSeparators(downloadsDir() + "/Centre_17202405_140322_backup_articles.db");
+    EXPECT_EQ(message(), "Sauvegarde réussie ✅ : " + path);
+    EXPECT_EQ(logs.last(), "Sauvegarde réussie  ✅: " + path);
+
+    await(backupShopDatabase(window.get(), Boutique{"absent", "Absent", ""}));
+    EXPECT_TRUE(message().startsWith("Erreur lors de la sauvegarde  ❌:  ")) << message().toStdString();
+    EXPECT_TRUE(logs.last().startsWith("Erreur lors de la sauvegarde  ❌: "));
+}
+
+TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
+    addLine("Avant");
+    const QString backup = [&] {
+        await(backupShopDatabase(window.get(), shop));
+        return QDir::toNativeSeparators(downloadsDir() + "/Centre_17202405_140322_backup_articles.db");
+    }();
+    addLine("Après");
+
+    picker.setNextFileName(std::nullopt);
+    logs.clear();
+    await(restoreShopDatabase(window.get(), shop));
+    EXPECT_TRUE(logs.isEmpty());
+    EXPECT_EQ(picker.asked, QStringList({"db", "sqlite"}));
+
+    clock.set(*LocalDateTime::fromParts(2024, 5, 17, 15, 0, 0));
+    picker.setNextFileName(backup);
+    await(restoreShopDatabase(window.get(), shop));
+    const QString aside = QDir::toNativeSeparators(supportDir() + "/shop_backup_17202405_150000.db");
+    EXPECT_EQ(message(), "✅ Base restaurée pour Centre");
+    EXPECT_FALSE(failureStyle());
+    EXPECT_TRUE(logs.contains("🗄 Ancienne base renommée : " + aside));
+    EXPECT_EQ(logs.last(), "✅ Base restaurée depuis " + backup + " vers " + StockDatabase::shopFilePath("shop"));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"), QStringList("Avant"));
+
+    const QString text = rootDir() + "/notes.db";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pas une base");
+    file.close();
+    picker.setNextFileName(text);
+    await(restoreShopDatabase(window.get(), shop));
+    EXPECT_TRUE(message().startsWith("❌ Erreur lors de la restauration : ")) << message().toStdString();
+    EXPECT_TRUE(failureStyle());
+    EXPECT_TRUE(logs.last().startsWith("❌ Erreur restauration : "));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"), QStringList("Avant"));
+}

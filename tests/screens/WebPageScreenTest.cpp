@@ -1,0 +1,94 @@
+#include "screens/web/WebPageScreen.h"
+#include "support/Fakes.h"
+#include "support/TempSupportDir.h"
+#include "ui/Spinner.h"
+#include "ui/TransientMessage.h"
+
+#include <QTest>
+#include <QWheelEvent>
+
+class WebPageScreenTest : public TempSupportDir {
+  protected:
+    void SetUp() override {
+        TempSupportDir::SetUp();
+        webViewFactory() = [this] {
+            auto view = std::make_unique<FakeWebView>();
+            view->initError = nextInitError;
+            fake = view.get();
+            return std::unique_ptr<WebView>(std::move(view));
+        };
+    }
+    void TearDown() override {
+        page.reset();
+        TempSupportDir::TearDown();
+    }
+    void open() {
+        page = std::make_unique<WebPageScreen>("https://example.org/", "Dorvel Online");
+        page->resize(800, 600);
+        page->show();
+        QTest::qWait(1);
+    }
+    bool layerShown() const { return page->findChild<QWidget*>("loadingLayer")->isVisible(); }
+    void wheel(QWidget* target, int angleY) {
+        QWheelEvent event(QPointF(50, 50), target->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angleY),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+    }
+
+    std::optional<QString> nextInitError;
+    FakeWebView* fake = nullptr;
+    std::unique_ptr<WebPageScreen> page;
+};
+
+TEST(WebScrollScriptTest, NegatedDeltaAsShortestDecimal) {
+    EXPECT_EQ(WebPageScreen::scrollScript(20), "window.scrollBy(0, -20.0);");
+    EXPECT_EQ(WebPageScreen::scrollScript(12.5), "window.scrollBy(0, -12.5);");
+    EXPECT_EQ(WebPageScreen::scrollScript(-3), "window.scrollBy(0, 3.0);");
+}
+
+TEST_F(WebPageScreenTest, StatesFollowTheViewEvents) {
+    open();
+    ASSERT_TRUE(page->isReady());
+    EXPECT_EQ(fake->loaded, QStringList("https://example.org/"));
+    EXPECT_TRUE(layerShown()); // loading until the navigation completes
+    fake->changeState(WebView::LoadingState::Loading);
+    EXPECT_TRUE(layerShown());
+    fake->changeState(WebView::LoadingState::NavigationCompleted);
+    EXPECT_FALSE(layerShown());
+    fake->changeUrl("https://example.org/a");
+    EXPECT_TRUE(layerShown());
+    fake->changeUrl("https://example.org/b"); // raised again while shown
+    EXPECT_TRUE(layerShown());
+    fake->changeState(WebView::LoadingState::None);
+    EXPECT_TRUE(layerShown());
+    fake->changeState(WebView::LoadingState::NavigationCompleted);
+    EXPECT_FALSE(layerShown());
+}
+
+TEST_F(WebPageScreenTest, WheelRunsTheScriptOnlyWithoutTheLayer) {
+    open();
+    wheel(fake->widget(), -120); // a downward notch
+    EXPECT_TRUE(fake->scripts.isEmpty());
+    fake->changeState(WebView::LoadingState::NavigationCompleted);
+    wheel(fake->widget(), -24);
+    EXPECT_EQ(fake->scripts, QStringList("window.scrollBy(0, -20.0);"));
+}
+
+TEST_F(WebPageScreenTest, AViewThatCannotStartShowsTheErrorAndKeepsTheSpinner) {
+    nextInitError = QStringLiteral("pas de moteur");
+    open();
+    EXPECT_FALSE(page->isReady());
+    EXPECT_TRUE(logs.contains("Erreur WebView: pas de moteur"));
+    auto* message = TransientMessage::current(page.get());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Erreur de chargement : pas de moteur");
+    EXPECT_TRUE(page->findChild<Spinner*>("progressSpinner")->isVisible());
+}
+
+TEST_F(WebPageScreenTest, NoEventReachesAClosedPage) {
+    open();
+    FakeWebView* view = fake;
+    QPointer<QWidget> viewWidget = view->widget();
+    page.reset();
+    EXPECT_TRUE(viewWidget.isNull()); // the view was released with the page
+}
