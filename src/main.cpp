@@ -23,6 +23,8 @@ int main(int argc, char* argv[]) {
         showStartupFailure(reason);
         return 1;
     }
+    if (qEnvironmentVariableIsSet("BOUTIQUIER_REPORT_FIRST_FRAME"))
+        reportFirstFrameAndQuit(window); // used by the benchmark
     const int status = app.exec();
     delete window;
     DatabaseWorker::shutdown();

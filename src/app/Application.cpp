@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QEvent>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -50,3 +52,23 @@ void showStartupFailure(const QString& reason) {
                     QMessageBox::Ok);
     box.exec();
 }
+
+namespace {
+class FirstFrameWatcher final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            std::printf("first-frame\n");
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+} // namespace
+
+void reportFirstFrameAndQuit(QWidget* window) { window->installEventFilter(new FirstFrameWatcher(window)); }

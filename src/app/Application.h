@@ -13,3 +13,6 @@ void showStartupFailure(const QString& reason);
 
 // Fonts and the style sheet of the whole application.
 void applyLook();
+
+// Prints "first-frame" once the window has painted for the first time, then quits (benchmark).
+void reportFirstFrameAndQuit(QWidget* window);

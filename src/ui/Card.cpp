@@ -28,8 +28,9 @@ Card::Card(char16_t iconCodePoint, const QString& title, const QString& subtitle
     layout->setSpacing(0);
     layout->addStretch();
     auto* icon = new QLabel(Theme::glyph(iconCodePoint), this);
-    icon->setFont(Theme::iconFontOfSize(40));
-    icon->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::blueGrey.name()));
+    // The style sheet sets the font: it would override setFont().
+    icon->setStyleSheet(QStringLiteral("font-family: '%1'; font-size: 40px; color: %2; background: transparent;")
+                            .arg(QString::fromLatin1(Theme::iconFont), Theme::blueGrey.name()));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(10);

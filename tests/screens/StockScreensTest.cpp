@@ -210,7 +210,7 @@ TEST_F(StockScreensTest, InventoryNameCheckRefusesOnlyAnotherLineWithTheSameLabe
     EXPECT_EQ(column(1), QStringList({"riz", "Riz au lait"}));
     save(" RIZ ", "2", "1"); // the same label: refused
     EXPECT_EQ(list()->model()->rowCount(), 2);
-    QTest::qWait(EntryPanel::kWarningMs + 100);
+    QTest::qWait(EntryPanel::kWarningMs + 600); // a coarse timer may fire up to 5 % late
     EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Libellé*");
 
     // A line keeps its own label when it is modified.

@@ -70,8 +70,9 @@ TEST_F(WebPageScreenTest, WheelRunsTheScriptOnlyWithoutTheLayer) {
     wheel(fake->widget(), -120); // a downward notch
     EXPECT_TRUE(fake->scripts.isEmpty());
     fake->changeState(WebView::LoadingState::NavigationCompleted);
-    wheel(fake->widget(), -24);
-    EXPECT_EQ(fake->scripts, QStringList("window.scrollBy(0, -20.0);"));
+    wheel(fake->widget(), -120); // down: the page scrolls down
+    wheel(fake->widget(), 15);   // up
+    EXPECT_EQ(fake->scripts, QStringList({"window.scrollBy(0, 100.0);", "window.scrollBy(0, -12.5);"}));
 }
 
 TEST_F(WebPageScreenTest, AViewThatCannotStartShowsTheErrorAndKeepsTheSpinner) {

@@ -55,6 +55,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
 
     m_shopArea = new QWidget(m_column);
     m_shopArea->setObjectName(QStringLiteral("shopArea"));
+    m_shopArea->setMinimumHeight(232);
     m_shopFlow = new FlowLayout(m_shopArea, 20);
     m_emptyText = new QLabel(QStringLiteral("Aucune boutique enregistrée"), m_column);
     m_emptyText->setObjectName(QStringLiteral("noShopText"));
@@ -68,8 +69,9 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     add->setObjectName(QStringLiteral("addShopButton"));
     add->setAccessibleName(QStringLiteral("Ajouter une boutique"));
     add->setCursor(Qt::PointingHandCursor);
+    add->setFixedHeight(48);
     add->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
-                                      " border-radius: 24px; padding: 14px 30px; font-size: 15px; font-weight: 600; }"
+                                      " border-radius: 24px; padding: 0px 30px; font-size: 15px; font-weight: 600; }"
                                       " QPushButton:hover, QPushButton:focus { background: #1E88E5; }"));
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addSpacing(40);
@@ -85,6 +87,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     column->addSpacing(15);
     auto* links = new QWidget(m_column);
     links->setObjectName(QStringLiteral("linkArea"));
+    links->setMinimumHeight(232);
     auto* linkFlow = new FlowLayout(links, 20);
     for (const Boutique& link : webLinks())
         linkFlow->addWidget(makeCard(link, links));

@@ -131,11 +131,15 @@ bool WebPageScreen::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::Wheel && m_ready && !m_loading) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
-        // Logical pixels: the pixel delta when the device gives one, else 120 units per 100 pixels.
-        const double dy = !wheel->pixelDelta().isNull() ? -wheel->pixelDelta().y()
-                                                         : -wheel->angleDelta().y() * 100.0 / 120.0;
-        if (dy != 0.0)
+        // Qt reports a downward movement with a negative delta; the script scrolls by its opposite,
+        // so the page follows the wheel. Logical pixels: the pixel delta when the device gives one,
+        // else 100 pixels per notch of 120 units.
+        const double dy = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y()
+                                                         : wheel->angleDelta().y() * 100.0 / 120.0;
+        if (dy != 0.0) {
             m_view->runScript(scrollScript(dy));
+            return true; // the script does the scrolling, once
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,0 +1,341 @@
+// Measures Boutiquier at N stock lines against SQLite itself. Prints a table for people and one JSON
+// line per figure for scripts; exits non-zero only when it could not measure.
+//
+//   boutiquier_bench [--runs R] [N ...]      (N = 100000 1000000 by default)
+#include "app/AppState.h"
+#include "app/Paths.h"
+#include "db/ArticleQueries.h"
+#include "db/DatabaseWorker.h"
+#include "db/StockDatabase.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/EntryPanel.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+struct Figure {
+    QString name;
+    long long n;
+    double median;
+    QString unit;
+};
+std::vector<Figure> figures;
+
+void record(const QString& name, long long n, double value, const QString& unit) {
+    figures.push_back({name, n, value, unit});
+    std::printf("%-34s N=%-9lld %12.3f %s\n", name.toUtf8().constData(), n, value, unit.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <typename T> T run(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    std::optional<T> result;
+    auto wrapper = [&]() -> QCoro::Task<> {
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            error = std::current_exception();
+        }
+    };
+    QCoro::waitFor(wrapper());
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : "sqlite error";
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+// A shop file with n lines: ~10,000 labels with accents, dates over three years. With
+// `oneKind`, every line is an inventory line (to fill one list with n rows).
+void makeShop(const QString& path, long long n, bool oneKind) {
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    exec(db, kCreateArticlesTable);
+    exec(db, "PRAGMA user_version = 1");
+    exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) "
+                       "VALUES (?, ?, ?, ?, ?, ?)",
+                       -1, &insert, nullptr);
+    static const char* const words[] = {"Riz", "Farine", "Sucre", "Crème", "Café", "Thé", "Pâtes", "Huile",
+                                        "Œufs", "Pâté", "Épices", "Sel", "Lait", "Beurre", "Miel", "Noix"};
+    std::mt19937 random(42);
+    const LocalDateTime start = *LocalDateTime::fromParts(2023, 1, 1);
+    for (long long i = 0; i < n; ++i) {
+        const int label = static_cast<int>(random() % 10000);
+        const QByteArray text = QStringLiteral("%1 n°%2").arg(QString::fromUtf8(words[label % 16])).arg(label).toUtf8();
+        const int type = oneKind ? 0 : static_cast<int>(random() % 3);
+        const LocalDateTime date = LocalDateTime::fromMicros(
+            start.micros() + static_cast<std::int64_t>(random() % (3ull * 365 * 86400)) * 1'000'000 +
+            static_cast<std::int64_t>(random() % 1000) * 1000);
+        const QByteArray dateText = date.toIsoText().toLatin1();
+        sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 2, type == 2 ? -(1 + random() % 5) : 1 + random() % 50);
+        sqlite3_bind_double(insert, 3, 0.5 + (random() % 10000) / 100.0);
+        sqlite3_bind_text(insert, 4, dateText.constData(), static_cast<int>(dateText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 5, type);
+        sqlite3_bind_int(insert, 6, type == 0 ? static_cast<int>(random() % 20) : 0);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+// The same query as the application, read column by column with nothing kept.
+double bareLoopMs(const QString& path, const std::string& sql, const std::vector<SqlValue>& values) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    if (!values.empty())
+        sqlite3_bind_int64(statement, 1, std::get<std::int64_t>(values[0]));
+    QElapsedTimer timer;
+    timer.start();
+    const int columns = sqlite3_column_count(statement);
+    volatile std::int64_t sink = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+            case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(statement, c); break;
+            case SQLITE_FLOAT: sink = sink + static_cast<std::int64_t>(sqlite3_column_double(statement, c)); break;
+            case SQLITE_TEXT: sink = sink + sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) != nullptr); break;
+            default: break;
+            }
+        }
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ms;
+}
+
+double residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
+}
+
+void measureFetch(const QString& supportDir, long long n, int runs) {
+    const QString path = Paths::join(supportDir, QStringLiteral("mixed.db"));
+    makeShop(path, n, false);
+    AppState::instance().selectedBoutiqueId.set(QStringLiteral("mixed"));
+    struct Query {
+        const char* name;
+        FetchParams params;
+    };
+    const Query queries[] = {
+        {"fetch_plain", FetchParams{false, std::nullopt, false, 1}},
+        {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt}},
+    };
+    for (const Query& query : queries) {
+        const BuiltStatement built = buildFetchStatement(query.params);
+        run(fetchArticles(query.params)); // warm the cache and the connection
+        bareLoopMs(path, built.sql, built.values);
+        std::vector<double> app, bare;
+        size_t rows = 0;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            rows = run(fetchArticles(query.params)).size();
+            app.push_back(timer.nsecsElapsed() / 1e6);
+            bare.push_back(bareLoopMs(path, built.sql, built.values));
+        }
+        record(QString::fromLatin1(query.name) + "_ms", n, median(app), "ms");
+        record(QString::fromLatin1(query.name) + "_bare_sqlite_ms", n, median(bare), "ms");
+        record(QString::fromLatin1(query.name) + "_ratio", n, median(app) / median(bare), "x");
+        Q_UNUSED(rows);
+    }
+    run([]() -> QCoro::Task<bool> {
+        co_await StockDatabase::instance().closeDatabase();
+        co_return true;
+    }());
+}
+
+void measureView(const QString& supportDir, long long n, int runs) {
+    makeShop(Paths::join(supportDir, QStringLiteral("flat.db")), n, true);
+    AppState::instance().selectedBoutiqueId.set(QStringLiteral("flat"));
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+
+    std::vector<double> shows, blocked;
+    double perLine = 0;
+    for (int i = 0; i < runs; ++i) {
+        const double before = residentBytes();
+        // The longest time the event loop went without turning while the list loaded.
+        QElapsedTimer sinceTick;
+        double longest = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        sinceTick.start();
+        ticker.start();
+        auto* view = new ArticleListView(ArticleListParams{true, QStringLiteral("Ajouter un article"), false, false, 0,
+                                                           std::nullopt},
+                                         &window);
+        view->resize(1280, 700);
+        view->show();
+        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+        if (!QTest::qWaitFor([&] { return view->model()->rowCount() == n; }, 120000))
+            throw std::runtime_error("the list did not show every line");
+        shows.push_back(timer.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
+        ticker.stop();
+        blocked.push_back(longest);
+        if (i == 0) // later runs reuse the memory the first one freed
+            perLine = (residentBytes() - before) / static_cast<double>(n);
+
+        if (i == runs - 1) {
+            // One keystroke in the label search: typing "r", "ri", "riz", then deleting back.
+            auto* search = view->findChild<QLineEdit*>(QStringLiteral("labelSearch"));
+            std::vector<double> keys;
+            for (int k = 0; k < 3; ++k) {
+                for (const char* key : {"r", "i", "z"}) {
+                    QElapsedTimer t;
+                    t.start();
+                    QTest::keyClicks(search, QString::fromLatin1(key));
+                    keys.push_back(t.nsecsElapsed() / 1e6);
+                }
+                for (int back = 0; back < 3; ++back) {
+                    QElapsedTimer t;
+                    t.start();
+                    QTest::keyClick(search, Qt::Key_Backspace);
+                    keys.push_back(t.nsecsElapsed() / 1e6);
+                }
+            }
+            record("filter_keystroke_median_ms", n, median(keys), "ms");
+            record("filter_keystroke_max_ms", n, *std::max_element(keys.begin(), keys.end()), "ms");
+
+            // "Enregistrer" until the reloaded table shows the new line.
+            std::vector<double> saves;
+            for (int s = 0; s < std::max(1, runs / 2); ++s) {
+                view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))->setText(QStringLiteral("Nouveau %1").arg(s));
+                view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))->setText(QStringLiteral("3"));
+                view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
+                bool shown = false;
+                auto connection = QObject::connect(view, &ArticleListView::linesShown, [&] { shown = true; });
+                QElapsedTimer t;
+                t.start();
+                view->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+                if (!QTest::qWaitFor([&] { return shown; }, 120000))
+                    throw std::runtime_error("the saved line was not shown");
+                saves.push_back(t.nsecsElapsed() / 1e6);
+                QObject::disconnect(connection);
+            }
+            record("save_until_shown_ms", n, median(saves), "ms");
+        }
+        delete view;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    record("show_until_table_full_ms", n, median(shows), "ms");
+    record("show_longest_blocked_loop_ms", n, median(blocked), "ms");
+    record("memory_per_line_bytes", n, perLine, "bytes");
+    run([]() -> QCoro::Task<bool> {
+        co_await StockDatabase::instance().closeDatabase();
+        co_return true;
+    }());
+}
+
+void measureStart(const QString& home, int runs) {
+    std::vector<double> starts;
+    for (int i = 0; i < runs; ++i) {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("BOUTIQUIER_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+        app.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        app.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boutiquier")), {});
+        QByteArray output;
+        while (!output.contains("first-frame") && app.waitForReadyRead(30000))
+            output += app.readAllStandardOutput();
+        if (!output.contains("first-frame"))
+            throw std::runtime_error("the application did not report its first frame");
+        starts.push_back(timer.nsecsElapsed() / 1e6);
+        app.waitForFinished(10000);
+    }
+    if (starts.empty())
+        throw std::runtime_error("no first-frame report");
+    record("start_to_first_frame_ms", 0, median(starts), "ms");
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<long long> sizes;
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, atoi(argv[++i]));
+        else
+            sizes.push_back(atoll(argv[i]));
+    }
+    if (sizes.empty())
+        sizes = {100'000, 1'000'000};
+    try {
+        QTemporaryDir root;
+        const QString support = root.filePath(QStringLiteral("support"));
+        QDir().mkpath(support);
+        Paths::setSupportDirectoryForTests(support);
+        std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
+        for (long long n : sizes) {
+            measureFetch(support, n, runs);
+            measureView(support, n, runs);
+        }
+        measureStart(root.filePath(QStringLiteral("home")), runs);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "could not measure: %s\n", error.what());
+        DatabaseWorker::shutdown();
+        return 1;
+    }
+    for (const Figure& f : figures)
+        std::printf("{\"name\":\"%s\",\"n\":%lld,\"median\":%.3f,\"unit\":\"%s\"}\n", f.name.toUtf8().constData(), f.n,
+                    f.median, f.unit.toUtf8().constData());
+    DatabaseWorker::shutdown();
+    return 0;
+}
