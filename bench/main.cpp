@@ -4,6 +4,7 @@
 //   boutiquier_bench [--runs R] [N ...]      (N = 100000 1000000 by default)
 #include "app/AppState.h"
 #include "app/Paths.h"
+#include "app/WaitForTask.h"
 #include "db/ArticleQueries.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
@@ -48,22 +49,6 @@ void record(const QString& name, long long n, double value, const QString& unit)
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-template <typename T> T run(QCoro::Task<T> task) {
-    std::exception_ptr error;
-    std::optional<T> result;
-    auto wrapper = [&]() -> QCoro::Task<> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(wrapper());
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -165,14 +150,14 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
     };
     for (const Query& query : queries) {
         const BuiltStatement built = buildFetchStatement(query.params);
-        run(fetchArticles(query.params)); // warm the cache and the connection
+        waitForTask(fetchArticles(query.params)); // warm the cache and the connection
         bareLoopMs(path, built.sql, built.values);
         std::vector<double> app, bare;
         size_t rows = 0;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
-            rows = run(fetchArticles(query.params)).size();
+            rows = waitForTask(fetchArticles(query.params)).size();
             app.push_back(timer.nsecsElapsed() / 1e6);
             bare.push_back(bareLoopMs(path, built.sql, built.values));
         }
@@ -181,10 +166,7 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         record(QString::fromLatin1(query.name) + "_ratio", n, median(app) / median(bare), "x");
         Q_UNUSED(rows);
     }
-    run([]() -> QCoro::Task<bool> {
-        co_await StockDatabase::instance().closeDatabase();
-        co_return true;
-    }());
+    waitForTask(StockDatabase::instance().closeDatabase());
 }
 
 void measureView(const QString& supportDir, long long n, int runs) {
@@ -272,10 +254,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
     record("show_until_table_full_ms", n, median(shows), "ms");
     record("show_longest_blocked_loop_ms", n, median(blocked), "ms");
     record("memory_per_line_bytes", n, perLine, "bytes");
-    run([]() -> QCoro::Task<bool> {
-        co_await StockDatabase::instance().closeDatabase();
-        co_return true;
-    }());
+    waitForTask(StockDatabase::instance().closeDatabase());
 }
 
 void measureStart(const QString& home, int runs) {

@@ -2,6 +2,7 @@
 
 #include "app/AppRoot.h"
 #include "app/Startup.h"
+#include "app/WaitForTask.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -12,22 +13,6 @@
 #include <cstdio>
 #include <exception>
 
-namespace {
-// Runs a task to its end in a local event loop, keeping its error.
-void runToEnd(QCoro::Task<> task) {
-    std::exception_ptr error;
-    auto guarded = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    QCoro::waitFor(guarded());
-    if (error)
-        std::rethrow_exception(error);
-}
-} // namespace
 
 void applyLook() {
     QFont font(QString::fromLatin1(Theme::textFont));
@@ -37,8 +22,8 @@ void applyLook() {
 }
 
 QWidget* startApplication() {
-    runToEnd(prepareStorage());
-    runToEnd(loadEntreprise());
+    waitForTask(prepareStorage());
+    waitForTask(loadEntreprise());
     auto* root = new AppRoot;
     root->resize(1280, 800);
     root->show();

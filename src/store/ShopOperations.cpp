@@ -11,7 +11,22 @@
 
 namespace {
 const QString kKey = QString::fromLatin1(kEntrepriseKey);
+
+// The stored company object, decoded, or nothing when no record is stored.
+std::optional<Json> storedObject(const PreferencesStore& store) {
+    const auto text = readStoredEntreprise(store);
+    if (!text)
+        return std::nullopt;
+    return jsonObjectFromText(*text);
 }
+
+// Puts the shops back into the object and writes it whole.
+QCoro::Task<> writeObject(PreferencesStore* store, Json object, Json boutiques) {
+    object["boutiques"] = std::move(boutiques);
+    const QString text = jsonToText(object);
+    co_await store->write(kKey, text);
+}
+} // namespace
 
 QString newShopId() {
     quint32 words[4];
@@ -45,60 +60,54 @@ QCoro::Task<std::vector<Boutique>> loadBoutiques() {
 
 QCoro::Task<Boutique> addBoutique(QString nom, QString ville) {
     PreferencesStore* store = co_await PreferencesStore::open();
-    const auto text = readStoredEntreprise(*store);
-    Json object = text ? jsonObjectFromText(*text) : Json::object();
+    Json object = storedObject(*store).value_or(Json::object());
     Json list = boutiquesArray(object);
     Boutique boutique{newShopId(), std::move(nom), std::move(ville)};
     list.push_back(boutique.toJson());
-    object["boutiques"] = std::move(list);
-    co_await store->write(kKey, jsonToText(object));
+    co_await writeObject(store, std::move(object), std::move(list));
     co_await StockDatabase::createShopDatabase(boutique.id);
     co_return boutique;
 }
 
 QCoro::Task<> updateBoutique(Boutique boutique) {
     PreferencesStore* store = co_await PreferencesStore::open();
-    const auto text = readStoredEntreprise(*store);
-    if (!text)
+    std::optional<Json> object = storedObject(*store);
+    if (!object)
         co_return;
-    Json object = jsonObjectFromText(*text);
-    Json list = boutiquesArray(object);
+    Json list = boutiquesArray(*object);
     for (Json& element : list) {
         if (element.is_object() && element.value("id", Json()) == Json(toStdString(boutique.id))) {
             element = boutique.toJson();
             break;
         }
     }
-    object["boutiques"] = std::move(list);
-    co_await store->write(kKey, jsonToText(object));
+    co_await writeObject(store, std::move(*object), std::move(list));
 }
 
 QCoro::Task<> deleteBoutique(QString id) {
     PreferencesStore* store = co_await PreferencesStore::open();
-    const auto text = readStoredEntreprise(*store);
-    if (!text)
+    std::optional<Json> object = storedObject(*store);
+    if (!object)
         co_return;
-    Json object = jsonObjectFromText(*text);
-    Json list = boutiquesArray(object);
     const Json wanted(toStdString(id));
     Json kept = Json::array();
-    for (Json& element : list)
+    for (Json& element : boutiquesArray(*object))
         if (!(element.is_object() && element.value("id", Json()) == wanted))
             kept.push_back(std::move(element));
-    object["boutiques"] = std::move(kept);
-    co_await store->write(kKey, jsonToText(object));
+    co_await writeObject(store, std::move(*object), std::move(kept));
 }
 
 QCoro::Task<> selectBoutique(QString id) {
     PreferencesStore* store = co_await PreferencesStore::open();
-    const auto text = readStoredEntreprise(*store);
-    if (!text) {
+    std::optional<Json> stored = storedObject(*store);
+    if (!stored) {
         logLine(QStringLiteral("⚠️ Impossible d’enregistrer : aucune entreprise trouvée."));
         co_return;
     }
-    Json object = jsonObjectFromText(*text);
+    Json object = std::move(*stored);
     object["selectedBoutiqueId"] = toStdString(id);
-    co_await store->write(kKey, jsonToText(object));
+    const QString text = jsonToText(object);
+    co_await store->write(kKey, text);
     AppState::instance().selectedBoutiqueId.set(id);
     AppState::instance().entreprise.set(std::make_shared<const Entreprise>(Entreprise::fromJson(object)));
     logLine(QStringLiteral("✅ Boutique sélectionnée mise à jour dans l’entreprise : ") + id);
