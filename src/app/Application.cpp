@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLocale>
 #include <QEvent>
 #include <QMessageBox>
 
@@ -15,6 +16,8 @@
 
 
 void applyLook() {
+    // The application's own texts are French and fixed; what Qt supplies itself is in English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QFont font(QString::fromLatin1(Theme::textFont));
     font.setPixelSize(14);
     QApplication::setFont(font);

@@ -16,18 +16,17 @@ inline const QColor lightGrey{238, 238, 238};
 inline constexpr const char* textFont = "Inter";
 inline constexpr const char* iconFont = "Material Icons";
 
-// Material Design icons by code point.
+// Material Design icons by code point, in the numbering of the Material Icons font the system
+// installs (the same icons go by other numbers in other builds of the font).
 namespace Icon {
 inline constexpr char16_t search = 0xE8B6;
 inline constexpr char16_t calendar = 0xE935;
 inline constexpr char16_t edit = 0xE3C9;
 inline constexpr char16_t deleteBin = 0xE872;
 inline constexpr char16_t back = 0xE5C4;
-inline constexpr char16_t store = 0xE60C;
-inline constexpr char16_t web = 0xE6DD;
-inline constexpr char16_t editNote = 0xE21A;
-inline constexpr char16_t deleteForever = 0xE1B9;
-inline constexpr char16_t restore = 0xE534;
+inline constexpr char16_t store = 0xE8D1;
+inline constexpr char16_t web = 0xE051;
+inline constexpr char16_t restore = 0xE8B3;
 inline constexpr char16_t add = 0xE145;
 } // namespace Icon
 

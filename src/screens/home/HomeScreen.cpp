@@ -157,13 +157,13 @@ void HomeScreen::openLink(const Boutique& link) {
 void HomeScreen::openShopMenu(const Boutique& shop) {
     auto* sheet = new BottomSheet(this);
     QPointer<BottomSheet> guard(sheet);
-    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::editNote, QStringLiteral("Modifier"), Theme::blueGrey,
+    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, QStringLiteral("Modifier"), Theme::blueGrey,
                     [this, guard, shop] {
                         if (guard)
                             guard->dismiss();
                         openEditDialog(shop);
                     });
-    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteForever, QStringLiteral("Supprimer"), Theme::red,
+    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteBin, QStringLiteral("Supprimer"), Theme::red,
                     [this, guard, shop] { runDetached(removeShop(shop, QPointer<QWidget>(guard.data()))); });
     sheet->addDivider();
     sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
