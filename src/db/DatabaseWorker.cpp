@@ -24,8 +24,12 @@ DatabaseWorker::DatabaseWorker() : m_thread(new QThread), m_context(new QObject)
 }
 
 DatabaseWorker::~DatabaseWorker() {
-    // Queued jobs run before the quit request, which comes last in the queue.
-    QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    // Queued jobs run before the quit request, which comes last in the queue. Without an
+    // application object nothing can be queued any more: stop at once.
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
+    else
+        m_thread->quit();
     m_thread->wait();
     delete m_context;
     delete m_thread;

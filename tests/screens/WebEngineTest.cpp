@@ -1,4 +1,5 @@
 // The web page with the real engine: a local page scrolled by a forwarded wheel movement.
+#include "db/DatabaseWorker.h"
 #include "screens/web/WebPageScreen.h"
 #include "support/TempSupportDir.h"
 
@@ -57,5 +58,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    DatabaseWorker::shutdown();
+    return result;
 }
