@@ -215,6 +215,7 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
         throw DatabaseError(message);
     }
     sqlite3_reset(statement);
+    articles.shrink_to_fit(); // growth by doubling may have left up to half the room unused
     return articles;
 }
 

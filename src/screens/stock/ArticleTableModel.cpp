@@ -1,9 +1,12 @@
 #include "screens/stock/ArticleTableModel.h"
 
+#include "db/DatabaseWorker.h"
 #include "model/AmountFormat.h"
 #include "ui/Theme.h"
 
 #include <QFont>
+
+#include <utility>
 
 ArticleTableModel::ArticleTableModel(std::int64_t typeCode, QObject* parent)
     : QAbstractTableModel(parent), m_typeCode(typeCode) {
@@ -13,9 +16,19 @@ ArticleTableModel::ArticleTableModel(std::int64_t typeCode, QObject* parent)
         m_columns = {Id, Label, Quantity, Price, Date, Actions};
 }
 
+namespace {
+// A million lines take a while to free: the worker thread does it.
+void releaseOffThread(LoadedLines loaded) {
+    if (loaded.lines->size() > 10'000)
+        DatabaseWorker::instance().post([loaded = std::move(loaded)] {});
+}
+} // namespace
+
+ArticleTableModel::~ArticleTableModel() { releaseOffThread(std::move(m_loaded)); }
+
 void ArticleTableModel::setLines(LoadedLines loaded) {
     beginResetModel();
-    m_loaded = std::move(loaded);
+    releaseOffThread(std::exchange(m_loaded, std::move(loaded)));
     m_showAll = true;
     m_shown.clear();
     m_shown.shrink_to_fit();

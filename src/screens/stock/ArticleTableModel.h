@@ -22,6 +22,7 @@ class ArticleTableModel final : public QAbstractTableModel {
     enum Column { Status, Id, Label, Quantity, Price, Date, Amount, Actions };
 
     explicit ArticleTableModel(std::int64_t typeCode, QObject* parent = nullptr);
+    ~ArticleTableModel() override;
 
     // Shows every line of a new load, whatever the searches hold.
     void setLines(LoadedLines loaded);
