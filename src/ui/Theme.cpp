@@ -48,6 +48,7 @@ QHeaderView::section { background: white; border: none; border-bottom: 1px solid
     color: #424242; }
 QTableView::item:focus { background: #E3F2FD; }
 QWidget#homeScreen { background: #EEEEEE; }
+QDialog { background: white; }
 QFrame#card { background: white; border-radius: 20px; }
 QFrame#card:focus { border: 2px solid #2196F3; }
 QPushButton#addShopButton { background: #2196F3; color: white; border: none; border-radius: 24px;
