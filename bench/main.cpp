@@ -74,13 +74,15 @@ void makeShop(const QString& path, long long n, bool oneKind) {
                        "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) "
                        "VALUES (?, ?, ?, ?, ?, ?)",
                        -1, &insert, nullptr);
-    static const char* const words[] = {"Riz", "Farine", "Sucre", "Crème", "Café", "Thé", "Pâtes", "Huile",
-                                        "Œufs", "Pâté", "Épices", "Sel", "Lait", "Beurre", "Miel", "Noix"};
+    static const char* const words[] = {"Riz",   "Farine", "Sucre", "Crème", "Café",   "Thé",
+                                        "Pâtes", "Huile",  "Œufs",  "Pâté",  "Épices", "Sel",
+                                        "Lait",  "Beurre", "Miel",  "Noix"};
     std::mt19937 random(42);
     const LocalDateTime start = *LocalDateTime::fromParts(2023, 1, 1);
     for (long long i = 0; i < n; ++i) {
         const int label = static_cast<int>(random() % 10000);
-        const QByteArray text = QStringLiteral("%1 n°%2").arg(QString::fromUtf8(words[label % 16])).arg(label).toUtf8();
+        const QByteArray text =
+            QStringLiteral("%1 n°%2").arg(QString::fromUtf8(words[label % 16])).arg(label).toUtf8();
         const int type = oneKind ? 0 : static_cast<int>(random() % 3);
         const LocalDateTime date = LocalDateTime::fromMicros(
             start.micros() + static_cast<std::int64_t>(random() % (3ull * 365 * 86400)) * 1'000'000 +
@@ -89,7 +91,8 @@ void makeShop(const QString& path, long long n, bool oneKind) {
         sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(insert, 2, type == 2 ? -(1 + random() % 5) : 1 + random() % 50);
         sqlite3_bind_double(insert, 3, 0.5 + (random() % 10000) / 100.0);
-        sqlite3_bind_text(insert, 4, dateText.constData(), static_cast<int>(dateText.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, dateText.constData(), static_cast<int>(dateText.size()),
+                          SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 5, type);
         sqlite3_bind_int(insert, 6, type == 0 ? static_cast<int>(random() % 20) : 0);
         sqlite3_step(insert);
@@ -115,10 +118,18 @@ double bareLoopMs(const QString& path, const std::string& sql, const std::vector
     while (sqlite3_step(statement) == SQLITE_ROW) {
         for (int c = 0; c < columns; ++c) {
             switch (sqlite3_column_type(statement, c)) {
-            case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(statement, c); break;
-            case SQLITE_FLOAT: sink = sink + static_cast<std::int64_t>(sqlite3_column_double(statement, c)); break;
-            case SQLITE_TEXT: sink = sink + sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) != nullptr); break;
-            default: break;
+            case SQLITE_INTEGER:
+                sink = sink + sqlite3_column_int64(statement, c);
+                break;
+            case SQLITE_FLOAT:
+                sink = sink + static_cast<std::int64_t>(sqlite3_column_double(statement, c));
+                break;
+            case SQLITE_TEXT:
+                sink = sink + sqlite3_column_bytes(statement, c) +
+                       (sqlite3_column_text(statement, c) != nullptr);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -193,9 +204,9 @@ void measureView(const QString& supportDir, long long n, int runs) {
         timer.start();
         sinceTick.start();
         ticker.start();
-        auto* view = new ArticleListView(ArticleListParams{true, QStringLiteral("Ajouter un article"), false, false, 0,
-                                                           std::nullopt},
-                                         &window);
+        auto* view = new ArticleListView(
+            ArticleListParams{true, QStringLiteral("Ajouter un article"), false, false, 0, std::nullopt},
+            &window);
         view->resize(1280, 700);
         view->show();
         longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
@@ -233,8 +244,10 @@ void measureView(const QString& supportDir, long long n, int runs) {
             // "Enregistrer" until the reloaded table shows the new line.
             std::vector<double> saves;
             for (int s = 0; s < std::max(1, runs / 2); ++s) {
-                view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))->setText(QStringLiteral("Nouveau %1").arg(s));
-                view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))->setText(QStringLiteral("3"));
+                view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))
+                    ->setText(QStringLiteral("Nouveau %1").arg(s));
+                view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))
+                    ->setText(QStringLiteral("3"));
                 view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
                 bool shown = false;
                 auto connection = QObject::connect(view, &ArticleListView::linesShown, [&] { shown = true; });
@@ -313,8 +326,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Figure& f : figures)
-        std::printf("{\"name\":\"%s\",\"n\":%lld,\"median\":%.3f,\"unit\":\"%s\"}\n", f.name.toUtf8().constData(), f.n,
-                    f.median, f.unit.toUtf8().constData());
+        std::printf("{\"name\":\"%s\",\"n\":%lld,\"median\":%.3f,\"unit\":\"%s\"}\n",
+                    f.name.toUtf8().constData(), f.n, f.median, f.unit.toUtf8().constData());
     DatabaseWorker::shutdown();
     return 0;
 }

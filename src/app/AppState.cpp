@@ -13,4 +13,6 @@ AppState& AppState::instance() {
     return *holder();
 }
 
-void AppState::resetForTests() { holder().reset(); }
+void AppState::resetForTests() {
+    holder().reset();
+}

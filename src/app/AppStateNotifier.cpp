@@ -19,11 +19,14 @@ AppStateNotifier& AppStateNotifier::instance() {
     return *holder();
 }
 
-void AppStateNotifier::resetForTests() { holder().reset(); }
+void AppStateNotifier::resetForTests() {
+    holder().reset();
+}
 
 AppStateNotifier::AppStateNotifier() : snapshot(takeSnapshot()) {
     m_entrepriseSubscription = AppState::instance().entreprise.subscribe([this](const auto&) { refresh(); });
-    m_selectionSubscription = AppState::instance().selectedBoutiqueId.subscribe([this](const auto&) { refresh(); });
+    m_selectionSubscription =
+        AppState::instance().selectedBoutiqueId.subscribe([this](const auto&) { refresh(); });
 }
 
 AppStateNotifier::~AppStateNotifier() {
@@ -31,9 +34,12 @@ AppStateNotifier::~AppStateNotifier() {
     AppState::instance().selectedBoutiqueId.unsubscribe(m_selectionSubscription);
 }
 
-void AppStateNotifier::refresh() { snapshot.set(takeSnapshot()); }
+void AppStateNotifier::refresh() {
+    snapshot.set(takeSnapshot());
+}
 
 RootScreen routeFor(const AppStateSnapshot& snapshot) {
-    return snapshot.selectedBoutiqueId && *snapshot.selectedBoutiqueId == QLatin1String("0") ? RootScreen::Home
-                                                                                             : RootScreen::Shop;
+    return snapshot.selectedBoutiqueId && *snapshot.selectedBoutiqueId == QLatin1String("0")
+               ? RootScreen::Home
+               : RootScreen::Shop;
 }

@@ -6,14 +6,13 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QLocale>
-#include <QEvent>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
-
 
 void applyLook() {
     // The application's own texts are French and fixed; what Qt supplies itself is in English.
@@ -59,4 +58,6 @@ class FirstFrameWatcher final : public QObject {
 };
 } // namespace
 
-void reportFirstFrameAndQuit(QWidget* window) { window->installEventFilter(new FirstFrameWatcher(window)); }
+void reportFirstFrameAndQuit(QWidget* window) {
+    window->installEventFilter(new FirstFrameWatcher(window));
+}

@@ -17,4 +17,6 @@ const Clock& Clock::current() {
     return installed() ? *installed() : system;
 }
 
-void Clock::install(const Clock* clock) { installed() = clock; }
+void Clock::install(const Clock* clock) {
+    installed() = clock;
+}

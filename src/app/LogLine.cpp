@@ -17,4 +17,6 @@ void logLine(const QString& text) {
         observer()(text);
 }
 
-void setLogObserver(LogObserver o) { observer() = std::move(o); }
+void setLogObserver(LogObserver o) {
+    observer() = std::move(o);
+}

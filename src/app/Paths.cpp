@@ -18,8 +18,9 @@ std::optional<QString>& downloadsOverride() {
 } // namespace
 
 QString Paths::supportDirectory() {
-    const QString path =
-        supportOverride() ? *supportOverride() : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString path = supportOverride()
+                             ? *supportOverride()
+                             : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (path.isEmpty())
         throw std::runtime_error("Unable to get application support directory");
     return path;
@@ -34,5 +35,9 @@ QString Paths::join(const QString& directory, const QString& name) {
     return QDir::toNativeSeparators(QDir(directory).filePath(name));
 }
 
-void Paths::setSupportDirectoryForTests(const QString& path) { supportOverride() = path; }
-void Paths::setDownloadsDirectoryForTests(const QString& path) { downloadsOverride() = path; }
+void Paths::setSupportDirectoryForTests(const QString& path) {
+    supportOverride() = path;
+}
+void Paths::setDownloadsDirectoryForTests(const QString& path) {
+    downloadsOverride() = path;
+}

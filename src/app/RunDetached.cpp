@@ -28,4 +28,6 @@ QCoro::Task<> guard(QCoro::Task<> task) {
 }
 } // namespace
 
-void runDetached(QCoro::Task<> task) { guard(std::move(task)); }
+void runDetached(QCoro::Task<> task) {
+    guard(std::move(task));
+}

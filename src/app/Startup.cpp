@@ -12,7 +12,8 @@
 QCoro::Task<> prepareStorage() {
     const QString directory = Paths::supportDirectory();
     if (!QDir().mkpath(directory))
-        throw std::runtime_error("Impossible de créer le dossier de l'application : " + directory.toStdString());
+        throw std::runtime_error("Impossible de créer le dossier de l'application : " +
+                                 directory.toStdString());
     co_await PreferencesStore::open();
 }
 

@@ -13,7 +13,8 @@ namespace {
 const char* const kTable = "articles";
 
 const QStringList& knownColumns() {
-    static const QStringList columns{"id", "libelle", "quantite", "prix", "date", "type", "quantite_minimale"};
+    static const QStringList columns{"id",   "libelle", "quantite",         "prix",
+                                     "date", "type",    "quantite_minimale"};
     return columns;
 }
 
@@ -52,8 +53,8 @@ class LabelPool {
 
 [[noreturn]] void columnTypeError(const char* column, int actual, const char* expected) {
     static const char* const names[] = {"?", "INTEGER", "REAL", "TEXT", "BLOB", "NULL"};
-    throw RowTypeError(std::string("type error: column \"") + column + "\" holds " + names[actual] + ", expected " +
-                       expected);
+    throw RowTypeError(std::string("type error: column \"") + column + "\" holds " + names[actual] +
+                       ", expected " + expected);
 }
 } // namespace
 
@@ -66,7 +67,8 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     sql = "SELECT ";
     if (params.aggregate) {
         // The minimum of a label is the largest minimum among its lines: purchases and sales carry 0.
-        sql += "libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type ";
+        sql += "libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, "
+               "type ";
     } else {
         sql += "* ";
     }
@@ -139,8 +141,8 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
     connection.bind(statement, built.values);
 
     // Column positions by name, once per query.
-    int idColumn = -1, libelleColumn = -1, quantiteColumn = -1, prixColumn = -1, dateColumn = -1, typeColumn = -1,
-        minimumColumn = -1;
+    int idColumn = -1, libelleColumn = -1, quantiteColumn = -1, prixColumn = -1, dateColumn = -1,
+        typeColumn = -1, minimumColumn = -1;
     for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
         const std::string_view name = sqlite3_column_name(statement, i);
         int* target = name == "id"                  ? &idColumn
@@ -154,9 +156,9 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
         if (target && *target < 0)
             *target = i;
     }
-    for (auto [column, name] : {std::pair{libelleColumn, "libelle"}, std::pair{quantiteColumn, "quantite"},
-                                std::pair{prixColumn, "prix"}, std::pair{dateColumn, "date"},
-                                std::pair{typeColumn, "type"}})
+    for (auto [column, name] :
+         {std::pair{libelleColumn, "libelle"}, std::pair{quantiteColumn, "quantite"},
+          std::pair{prixColumn, "prix"}, std::pair{dateColumn, "date"}, std::pair{typeColumn, "type"}})
         if (column < 0) {
             sqlite3_reset(statement);
             throw RowTypeError(std::string("column \"") + name + "\" is missing");
@@ -178,8 +180,8 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
             if (int kind = sqlite3_column_type(statement, libelleColumn); kind != SQLITE_TEXT)
                 columnTypeError("libelle", kind, "a text");
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, libelleColumn));
-            article.libelle =
-                labels.get(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, libelleColumn))));
+            article.libelle = labels.get(
+                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, libelleColumn))));
             if (int kind = sqlite3_column_type(statement, quantiteColumn); kind != SQLITE_INTEGER)
                 columnTypeError("quantite", kind, "an integer");
             article.quantite = sqlite3_column_int64(statement, quantiteColumn);
@@ -188,8 +190,9 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
             article.prix = sqlite3_column_double(statement, prixColumn);
             if (int kind = sqlite3_column_type(statement, dateColumn); kind != SQLITE_TEXT)
                 columnTypeError("date", kind, "a text");
-            const std::string_view dateText(reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
-                                            static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
+            const std::string_view dateText(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
+                static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
             const auto date = LocalDateTime::parseIso(dateText);
             if (!date)
                 throw RowTypeError("invalid date format: \"" + std::string(dateText) + "\"");
@@ -249,6 +252,10 @@ QCoro::Task<std::int64_t> insertArticle(Article article) {
     co_return co_await std::move(work3);
 }
 
-QCoro::Task<std::int64_t> updateArticle(Article article) { return write(buildUpdateStatement(article)); }
+QCoro::Task<std::int64_t> updateArticle(Article article) {
+    return write(buildUpdateStatement(article));
+}
 
-QCoro::Task<std::int64_t> deleteArticle(std::int64_t id) { return write(buildDeleteStatement(id)); }
+QCoro::Task<std::int64_t> deleteArticle(std::int64_t id) {
+    return write(buildDeleteStatement(id));
+}

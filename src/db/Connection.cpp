@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 void Connection::fail(const std::string& context) const {
     std::string message = m_db ? sqlite3_errmsg(m_db) : "database is closed";
@@ -23,8 +25,8 @@ sqlite3_stmt* Connection::prepare(const std::string& sql) {
         return it->second;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK)
         fail(sql);
     m_statements.emplace(sql, statement);
     return statement;
@@ -91,7 +93,8 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
         return existing;
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     ConnectionPtr connection(new Connection(path, db));
     if (rc != SQLITE_OK)
         connection->fail("open " + path.toStdString());

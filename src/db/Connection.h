@@ -3,10 +3,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <map>
 #include <unordered_map>
 #include <variant>
 #include <vector>

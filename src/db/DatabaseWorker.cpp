@@ -27,7 +27,8 @@ DatabaseWorker::~DatabaseWorker() {
     // Queued jobs run before the quit request, which comes last in the queue. Without an
     // application object nothing can be queued any more: stop at once.
     if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [thread = m_thread] { thread->quit(); }, Qt::QueuedConnection);
     else
         m_thread->quit();
     m_thread->wait();
@@ -35,7 +36,9 @@ DatabaseWorker::~DatabaseWorker() {
     delete m_thread;
 }
 
-void DatabaseWorker::shutdown() { holder().reset(); }
+void DatabaseWorker::shutdown() {
+    holder().reset();
+}
 
 void DatabaseWorker::post(std::function<void()> job) {
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 
 #include <coroutine>
 #include <exception>
@@ -59,8 +59,8 @@ template <typename Result, typename Job> class WorkerAwaiter {
             }
             // Back to the user-interface thread; the coroutine frame (and this awaiter) stays alive
             // until it is resumed there.
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         });
     }
 

@@ -14,15 +14,19 @@
 #include <stdexcept>
 
 namespace {
-std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
 
-QString twoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int value) {
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
 
 // Copies the whole database `from` into the file `targetPath` with the online backup API.
 void copyDatabase(sqlite3* from, const QString& targetPath) {
     sqlite3* to = nullptr;
-    if (sqlite3_open_v2(targetPath.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(targetPath.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         const std::string message = to ? sqlite3_errmsg(to) : "out of memory";
         sqlite3_close_v2(to);
         throw std::runtime_error(message + " : " + targetPath.toStdString());
@@ -85,7 +89,8 @@ void checkRestoreSource(const QString& source) {
     file.close();
     ReadOnlyDatabase database(source);
     if (const QString check = database.single("PRAGMA quick_check"); check != QLatin1String("ok"))
-        throw std::runtime_error("base SQLite endommagée (" + check.toStdString() + ") : " + source.toStdString());
+        throw std::runtime_error("base SQLite endommagée (" + check.toStdString() +
+                                 ") : " + source.toStdString());
     if (database.single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'articles'") !=
         QLatin1String("1"))
         throw std::runtime_error("la base ne contient pas de table articles : " + source.toStdString());
@@ -118,9 +123,9 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
     const QString downloads = Paths::downloadsDirectory();
     if (downloads.isEmpty())
         throw std::runtime_error("dossier des téléchargements introuvable");
-    const QString target = Paths::join(
-        downloads, safeFileNamePart(shop.nom) + QLatin1Char('_') + backupTimeStamp(when) +
-                       QStringLiteral("_backup_articles.db"));
+    const QString target =
+        Paths::join(downloads, safeFileNamePart(shop.nom) + QLatin1Char('_') + backupTimeStamp(when) +
+                                   QStringLiteral("_backup_articles.db"));
     auto work = DatabaseWorker::instance().run([source, target] {
         if (!QFileInfo::exists(source))
             throw std::runtime_error("fichier introuvable : " + source.toStdString());
@@ -148,8 +153,8 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
 
 QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalDateTime when) {
     const QString target = StockDatabase::shopFilePath(shop.id);
-    const QString asideName = Paths::join(Paths::supportDirectory(),
-                                          shop.id + QStringLiteral("_backup_") + backupTimeStamp(when) + ".db");
+    const QString asideName = Paths::join(Paths::supportDirectory(), shop.id + QStringLiteral("_backup_") +
+                                                                         backupTimeStamp(when) + ".db");
     const QString temporary =
         target + QStringLiteral(".restauration-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 

@@ -21,7 +21,9 @@ StockDatabase& StockDatabase::instance() {
     return *holder();
 }
 
-void StockDatabase::resetForTests() { holder().reset(); }
+void StockDatabase::resetForTests() {
+    holder().reset();
+}
 
 QString StockDatabase::shopFilePath(const QString& shopId) {
     return Paths::join(Paths::supportDirectory(), shopId + QStringLiteral(".db"));
@@ -39,7 +41,8 @@ QCoro::Task<ConnectionPtr> StockDatabase::database() {
         ConnectionPtr previous = std::move(m_connection);
         m_connection.reset();
         m_shopId.reset();
-        auto work = DatabaseWorker::instance().run([path = previous->path()] { ConnectionFactory::instance().close(path); });
+        auto work = DatabaseWorker::instance().run(
+            [path = previous->path()] { ConnectionFactory::instance().close(path); });
         co_await std::move(work);
     }
     const QString path = shopFilePath(*selected);
@@ -56,7 +59,8 @@ QCoro::Task<> StockDatabase::closeDatabase() {
     ConnectionPtr connection = std::move(m_connection);
     m_connection.reset();
     m_shopId.reset();
-    auto work3 = DatabaseWorker::instance().run([path = connection->path()] { ConnectionFactory::instance().close(path); });
+    auto work3 = DatabaseWorker::instance().run(
+        [path = connection->path()] { ConnectionFactory::instance().close(path); });
     co_await std::move(work3);
 }
 

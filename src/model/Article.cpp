@@ -15,8 +15,8 @@ const QVariant* find(const ArticleMap& row, const char* name) {
 
 bool isInteger(const QVariant& value) {
     const auto id = value.typeId();
-    return !value.isNull() && (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::ULongLong ||
-                               id == QMetaType::UInt || id == QMetaType::Long);
+    return !value.isNull() && (id == QMetaType::LongLong || id == QMetaType::Int ||
+                               id == QMetaType::ULongLong || id == QMetaType::UInt || id == QMetaType::Long);
 }
 
 std::int64_t integer(const ArticleMap& row, const char* name, bool nullGivesZero) {

@@ -2,7 +2,8 @@
 
 Boutique Boutique::fromJson(const Json& object) {
     if (!object.is_object())
-        throw JsonTypeError(std::string("type error: a shop must be a JSON object, not ") + object.type_name());
+        throw JsonTypeError(std::string("type error: a shop must be a JSON object, not ") +
+                            object.type_name());
     return Boutique{jsonText(object, "id"), jsonText(object, "nom"), jsonText(object, "ville")};
 }
 

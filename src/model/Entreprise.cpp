@@ -5,7 +5,8 @@ Json boutiquesArray(const Json& object) {
     if (it == object.end() || it->is_null())
         return Json::array();
     if (!it->is_array())
-        throw JsonTypeError(std::string("type error: \"boutiques\" must be an array, not ") + it->type_name());
+        throw JsonTypeError(std::string("type error: \"boutiques\" must be an array, not ") +
+                            it->type_name());
     return *it;
 }
 
@@ -25,10 +26,15 @@ Json Entreprise::toJson() const {
         list.push_back(boutique.toJson());
     Json object = Json::object();
     object["boutiques"] = std::move(list);
-    object["selectedBoutiqueId"] = selectedBoutiqueId ? Json(toStdString(*selectedBoutiqueId)) : Json(nullptr);
+    object["selectedBoutiqueId"] =
+        selectedBoutiqueId ? Json(toStdString(*selectedBoutiqueId)) : Json(nullptr);
     return object;
 }
 
-Entreprise Entreprise::fromJsonText(const QString& text) { return fromJson(jsonObjectFromText(text)); }
+Entreprise Entreprise::fromJsonText(const QString& text) {
+    return fromJson(jsonObjectFromText(text));
+}
 
-QString Entreprise::toJsonText() const { return jsonToText(toJson()); }
+QString Entreprise::toJsonText() const {
+    return jsonToText(toJson());
+}

@@ -5,7 +5,8 @@ QString jsonText(const Json& object, const char* key) {
     if (it == object.end() || it->is_null())
         return {};
     if (!it->is_string())
-        throw JsonTypeError(std::string("type error: \"") + key + "\" must be a string, not " + it->type_name());
+        throw JsonTypeError(std::string("type error: \"") + key + "\" must be a string, not " +
+                            it->type_name());
     return toQString(it->get_ref<const std::string&>());
 }
 

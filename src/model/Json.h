@@ -17,7 +17,9 @@ class JsonTypeError final : public std::runtime_error {
 inline QString toQString(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline std::string toStdString(const QString& text) { return text.toStdString(); }
+inline std::string toStdString(const QString& text) {
+    return text.toStdString();
+}
 
 // Reads an optional text key: absent or null gives "", a string gives its text, anything else throws.
 QString jsonText(const Json& object, const char* key);

@@ -37,14 +37,18 @@ constexpr Civil civilFromDays(std::int64_t z) {
     return {y + (m <= 2), m, d};
 }
 
-bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(std::int64_t y, int m) {
     static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Reads exactly `count` digits at `pos`.
 bool readDigits(std::string_view text, size_t& pos, size_t count, int& out) {
@@ -68,13 +72,14 @@ void put2(char*& out, int value) {
 }
 } // namespace
 
-std::optional<LocalDateTime> LocalDateTime::fromParts(int year, int month, int day, int hour, int minute, int second,
-                                                      int microsecond) {
+std::optional<LocalDateTime> LocalDateTime::fromParts(int year, int month, int day, int hour, int minute,
+                                                      int second, int microsecond) {
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 || hour > 23 ||
         minute < 0 || minute > 59 || second < 0 || second > 59 || microsecond < 0 || microsecond > 999'999)
         return std::nullopt;
     const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    return LocalDateTime(days * kMicrosPerDay + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond + microsecond);
+    return LocalDateTime(days * kMicrosPerDay + ((hour * 60 + minute) * 60 + second) * kMicrosPerSecond +
+                         microsecond);
 }
 
 LocalDateTime LocalDateTime::currentLocal() {

@@ -29,7 +29,8 @@ double readDecimalNumber(const QString& text) {
         return -std::numeric_limits<double>::infinity();
     if (!form.match(trimmed).hasMatch())
         return 0.0;
-    const QByteArray latin = trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1).toLatin1() : trimmed.toLatin1();
+    const QByteArray latin =
+        trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1).toLatin1() : trimmed.toLatin1();
     double value = 0.0;
     std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
     return value;

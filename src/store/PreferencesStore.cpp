@@ -35,7 +35,9 @@ QCoro::Task<PreferencesStore*> PreferencesStore::open() {
     co_return shared().get();
 }
 
-void PreferencesStore::resetForTests() { shared().reset(); }
+void PreferencesStore::resetForTests() {
+    shared().reset();
+}
 
 void PreferencesStore::load() {
     QFile file(m_filePath);
@@ -51,9 +53,8 @@ void PreferencesStore::load() {
     Json object = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!object.is_object()) {
         // A damaged file opens as an empty store, but is kept aside first so nothing is lost.
-        const QString aside =
-            m_filePath + QStringLiteral(".illisible-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+        const QString aside = m_filePath + QStringLiteral(".illisible-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
         QFile::copy(m_filePath, aside);
         logLine(QStringLiteral("⚠️ Fichier de préférences illisible, copie conservée : ") + aside);
         return;
@@ -106,5 +107,6 @@ QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) 
         if (attempt < kCommitAttempts)
             co_await QCoro::sleepFor(kCommitPause);
     }
-    logLine(QStringLiteral("❌ Échec d'écriture des préférences (") + m_filePath + QStringLiteral(") : ") + error);
+    logLine(QStringLiteral("❌ Échec d'écriture des préférences (") + m_filePath + QStringLiteral(") : ") +
+            error);
 }

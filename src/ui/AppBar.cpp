@@ -33,8 +33,12 @@ AppBar::AppBar(const QString& title, bool withBack, QWidget* parent) : QWidget(p
     m_layout->addStretch();
 }
 
-void AppBar::setTitle(const QString& title) { m_title->setText(title); }
-QString AppBar::title() const { return m_title->text(); }
+void AppBar::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+QString AppBar::title() const {
+    return m_title->text();
+}
 
 QPushButton* AppBar::addTextButton(const QString& objectName, const QString& text) {
     auto* button = new QPushButton(text, this);

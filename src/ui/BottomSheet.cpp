@@ -25,8 +25,8 @@ BottomSheet::BottomSheet(QWidget* anyWidget) : QWidget(anyWidget->window()) {
     parentWidget()->installEventFilter(this);
 }
 
-QWidget* BottomSheet::addEntry(const QString& objectName, char16_t icon, const QString& text, const QColor& colour,
-                               std::function<void()> triggered) {
+QWidget* BottomSheet::addEntry(const QString& objectName, char16_t icon, const QString& text,
+                               const QColor& colour, std::function<void()> triggered) {
     auto* entry = new QPushButton(Theme::icon(icon, colour), text, m_sheet);
     entry->setObjectName(objectName);
     entry->setAccessibleName(text);
@@ -98,8 +98,8 @@ bool BottomSheet::focusNextPrevChild(bool next) {
         return false;
     const qsizetype at = m_focusable.indexOf(focusWidget());
     const qsizetype count = m_focusable.size();
-    m_focusable[((at < 0 ? 0 : at) + (next ? 1 : count - 1)) % count]->setFocus(next ? Qt::TabFocusReason
-                                                                                      : Qt::BacktabFocusReason);
+    m_focusable[((at < 0 ? 0 : at) + (next ? 1 : count - 1)) % count]->setFocus(
+        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -29,8 +29,9 @@ Card::Card(char16_t iconCodePoint, const QString& title, const QString& subtitle
     layout->addStretch();
     auto* icon = new QLabel(Theme::glyph(iconCodePoint), this);
     // The style sheet sets the font: it would override setFont().
-    icon->setStyleSheet(QStringLiteral("font-family: '%1'; font-size: 40px; color: %2; background: transparent;")
-                            .arg(QString::fromLatin1(Theme::iconFont), Theme::blueGrey.name()));
+    icon->setStyleSheet(
+        QStringLiteral("font-family: '%1'; font-size: 40px; color: %2; background: transparent;")
+            .arg(QString::fromLatin1(Theme::iconFont), Theme::blueGrey.name()));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(10);
@@ -70,7 +71,8 @@ void Card::mouseDoubleClickEvent(QMouseEvent* event) {
 void Card::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         emit doubleClicked();
-    } else if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
+    } else if (event->key() == Qt::Key_Menu ||
+               (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
         emit singleClicked();
     } else {
         QFrame::keyPressEvent(event);

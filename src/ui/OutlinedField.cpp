@@ -13,7 +13,8 @@ OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 14, 8, 6);
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 15px; }"));
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 15px; }"));
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);
     setFocusProxy(m_edit);

@@ -1,6 +1,8 @@
 #include "ui/PageStack.h"
 
-PageStack::PageStack(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("pageStack")); }
+PageStack::PageStack(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("pageStack"));
+}
 
 PageStack* PageStack::of(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget())

@@ -64,10 +64,14 @@ FilePicker& FilePicker::current() {
     static DialogFilePicker dialog;
     return installedFilePicker() ? *installedFilePicker() : dialog;
 }
-void FilePicker::install(FilePicker* picker) { installedFilePicker() = picker; }
+void FilePicker::install(FilePicker* picker) {
+    installedFilePicker() = picker;
+}
 
 DatePicker& DatePicker::current() {
     static CalendarDatePicker calendar;
     return installedDatePicker() ? *installedDatePicker() : calendar;
 }
-void DatePicker::install(DatePicker* picker) { installedDatePicker() = picker; }
+void DatePicker::install(DatePicker* picker) {
+    installedDatePicker() = picker;
+}

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QTimer>
 
-Spinner::Spinner(QWidget* parent, int diameter) : QWidget(parent), m_timer(new QTimer(this)), m_diameter(diameter) {
+Spinner::Spinner(QWidget* parent, int diameter)
+    : QWidget(parent), m_timer(new QTimer(this)), m_diameter(diameter) {
     setObjectName(QStringLiteral("spinner"));
     setFixedSize(diameter, diameter);
     setAccessibleName(QStringLiteral("Chargement"));
@@ -16,8 +17,12 @@ Spinner::Spinner(QWidget* parent, int diameter) : QWidget(parent), m_timer(new Q
     });
 }
 
-void Spinner::showEvent(QShowEvent*) { m_timer->start(); }
-void Spinner::hideEvent(QHideEvent*) { m_timer->stop(); }
+void Spinner::showEvent(QShowEvent*) {
+    m_timer->start();
+}
+void Spinner::hideEvent(QHideEvent*) {
+    m_timer->stop();
+}
 
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -10,7 +10,9 @@ QFont Theme::iconFontOfSize(int pixelSize) {
     return font;
 }
 
-QString Theme::glyph(char16_t codePoint) { return QString(QChar(codePoint)); }
+QString Theme::glyph(char16_t codePoint) {
+    return QString(QChar(codePoint));
+}
 
 QIcon Theme::icon(char16_t codePoint, const QColor& colour, int size) {
     QPixmap pixmap(size * 2, size * 2);

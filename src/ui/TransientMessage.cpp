@@ -18,7 +18,7 @@ TransientMessage::TransientMessage(QWidget* window) : QLabel(window), m_timer(ne
 TransientMessage* TransientMessage::current(QWidget* anyWidget) {
     QWidget* window = anyWidget ? anyWidget->window() : nullptr;
     return window ? window->findChild<TransientMessage*>(QStringLiteral("transientMessage"),
-                                                          Qt::FindDirectChildrenOnly)
+                                                         Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 

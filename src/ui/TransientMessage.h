@@ -14,7 +14,8 @@ class TransientMessage final : public QLabel {
     static constexpr int kDefaultMs = 4000;
 
     // Shows `text` on the window of `anyWidget` for `durationMs`, replacing a message already shown.
-    static void show(QWidget* anyWidget, const QString& text, int durationMs = kDefaultMs, Kind kind = Kind::Normal);
+    static void show(QWidget* anyWidget, const QString& text, int durationMs = kDefaultMs,
+                     Kind kind = Kind::Normal);
     // The message shown on that window, if any (tests).
     static TransientMessage* current(QWidget* anyWidget);
 

@@ -12,8 +12,9 @@ TEST_F(AppRootTest, FirstStartShowsTheDefaultShop) {
     startWith({});
     EXPECT_EQ(root()->windowTitle(), "Boutiquier");
     ASSERT_NE(qobject_cast<ShopScreen*>(root()->rootScreen()), nullptr);
-    EXPECT_EQ(storedEntreprise(),
-              R"({"boutiques":[{"id":"articles","nom":"Main","ville":"Default"}],"selectedBoutiqueId":"articles"})");
+    EXPECT_EQ(
+        storedEntreprise(),
+        R"({"boutiques":[{"id":"articles","nom":"Main","ville":"Default"}],"selectedBoutiqueId":"articles"})");
     ASSERT_TRUE(waitUntil([&] { return logs.contains("✅ Boutique sélectionnée chargée : articles"); }));
     EXPECT_EQ(logs.count("🆕 Boutique par défaut ajoutée : Main"), 1);
 }

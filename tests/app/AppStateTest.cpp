@@ -57,9 +57,9 @@ TEST_F(AppStateTest, NotifierMakesANewSnapshotOnEitherChange) {
 
 TEST(RoutingTest, OnlyTheExactTextZeroShowsTheChooser) {
     const std::vector<std::pair<std::optional<QString>, RootScreen>> cases{
-        {QStringLiteral("0"), RootScreen::Home},   {QStringLiteral(" 0"), RootScreen::Shop},
-        {QStringLiteral("00"), RootScreen::Shop},  {QStringLiteral(""), RootScreen::Shop},
-        {std::nullopt, RootScreen::Shop},          {QStringLiteral("articles"), RootScreen::Shop},
+        {QStringLiteral("0"), RootScreen::Home},  {QStringLiteral(" 0"), RootScreen::Shop},
+        {QStringLiteral("00"), RootScreen::Shop}, {QStringLiteral(""), RootScreen::Shop},
+        {std::nullopt, RootScreen::Shop},         {QStringLiteral("articles"), RootScreen::Shop},
     };
     for (const auto& [id, expected] : cases)
         EXPECT_EQ(routeFor(AppStateSnapshot{nullptr, id}), expected) << id.value_or("none").toStdString();

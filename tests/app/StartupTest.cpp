@@ -1,6 +1,6 @@
+#include "app/Startup.h"
 #include "app/AppState.h"
 #include "app/Paths.h"
-#include "app/Startup.h"
 #include "support/Await.h"
 #include "support/TempSupportDir.h"
 

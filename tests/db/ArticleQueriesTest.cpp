@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "db/ArticleQueries.h"
+#include "app/AppState.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
@@ -13,9 +13,12 @@
 namespace {
 const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt};
 const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt};
-FetchParams plain(std::int64_t type) { return FetchParams{false, std::nullopt, false, type}; }
+FetchParams plain(std::int64_t type) {
+    return FetchParams{false, std::nullopt, false, type};
+}
 
-Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type, std::int64_t minimum = 0) {
+Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type,
+             std::int64_t minimum = 0) {
     Article article = blankArticle();
     article.libelle = libelle;
     article.quantite = quantite;
@@ -45,18 +48,22 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
     const Case cases[] = {
         {buildFetchStatement(plain(2)), "SELECT * FROM articles WHERE type = ? ORDER BY id DESC", 1},
         {buildFetchStatement(kArticles),
-         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type "
+         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "date, type "
          "FROM articles GROUP BY libelle ORDER BY id DESC",
          0},
         {buildFetchStatement(kCritical),
-         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type "
+         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "date, type "
          "FROM articles GROUP BY libelle HAVING SUM(quantite) <= MAX(quantite_minimale) ORDER BY id DESC",
          0},
         {buildInsertStatement(line("Riz", 3, 1.5, 1)),
-         "INSERT INTO articles (id, libelle, quantite, prix, date, type, quantite_minimale) VALUES (NULL, ?, ?, ?, ?, ?, ?)",
+         "INSERT INTO articles (id, libelle, quantite, prix, date, type, quantite_minimale) VALUES (NULL, ?, "
+         "?, ?, ?, ?, ?)",
          6},
         {buildUpdateStatement(stored),
-         "UPDATE articles SET id = ?, libelle = ?, quantite = ?, prix = ?, date = ?, type = ?, quantite_minimale = ? "
+         "UPDATE articles SET id = ?, libelle = ?, quantite = ?, prix = ?, date = ?, type = ?, "
+         "quantite_minimale = ? "
          "WHERE id = ?",
          8},
         {buildDeleteStatement(7), "DELETE FROM articles WHERE id = ?", 1},
@@ -143,9 +150,10 @@ TEST_F(ArticleQueriesTest, ATableWithoutArticlesOrWithBadRowsFails) {
     sqliteExec(path, "CREATE TABLE autre (x); PRAGMA user_version = 1");
     EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
     await(StockDatabase::instance().closeDatabase());
-    sqliteExec(path, QString(kCreateArticlesTable) +
-                         "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('x', 'beaucoup', 1.0, "
-                         "'2024-01-01T00:00:00.000')");
+    sqliteExec(path,
+               QString(kCreateArticlesTable) +
+                   "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('x', 'beaucoup', 1.0, "
+                   "'2024-01-01T00:00:00.000')");
     EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
 }
 
@@ -154,11 +162,13 @@ TEST_F(ArticleQueriesTest, AFileMadeByTheSqliteShellIsRead) {
     if (shell.isEmpty())
         GTEST_SKIP() << "the sqlite3 shell is not installed";
     QProcess process;
-    process.start(shell, {StockDatabase::shopFilePath("shop"),
-                          QString(kCreateArticlesTable) + ";PRAGMA user_version=1;"
-                          "INSERT INTO articles (libelle,quantite,prix,date,type,quantite_minimale) VALUES "
-                          "('Crème',4,1500,'2024-05-17T14:03:22.123',0,2),"
-                          "('Crème',-1,2.5,'2024-05-18T09:00:00.000',2,0);"});
+    process.start(shell,
+                  {StockDatabase::shopFilePath("shop"),
+                   QString(kCreateArticlesTable) +
+                       ";PRAGMA user_version=1;"
+                       "INSERT INTO articles (libelle,quantite,prix,date,type,quantite_minimale) VALUES "
+                       "('Crème',4,1500,'2024-05-17T14:03:22.123',0,2),"
+                       "('Crème',-1,2.5,'2024-05-18T09:00:00.000',2,0);"});
     ASSERT_TRUE(process.waitForFinished());
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     const auto entries = fetch(plain(0));

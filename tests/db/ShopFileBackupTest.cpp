@@ -1,6 +1,6 @@
+#include "db/ShopFileBackup.h"
 #include "app/AppState.h"
 #include "db/ArticleQueries.h"
-#include "db/ShopFileBackup.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
@@ -33,7 +33,9 @@ class ShopFileBackupTest : public TempSupportDir {
     }
     const Boutique shop{"shop", "Centre", "Lyon"};
     QString shopFile() const { return StockDatabase::shopFilePath("shop"); }
-    QStringList labels(const QString& path) const { return sqliteRows(path, "SELECT libelle FROM articles ORDER BY id"); }
+    QStringList labels(const QString& path) const {
+        return sqliteRows(path, "SELECT libelle FROM articles ORDER BY id");
+    }
 };
 
 TEST_F(ShopFileBackupTest, TimeStampPutsTheYearBetweenDayAndMonth) {
@@ -105,9 +107,10 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
             await(insertArticle(line("Après", 1)));
             await(deleteArticle(1));
         } else if (c.source == ShellFile) {
-            sqliteExec(source, QString(kCreateArticlesTable) +
-                                   "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Sauvé', 1, 1.0, "
-                                   "'2024-01-01T00:00:00.000'); PRAGMA user_version = 1");
+            sqliteExec(source,
+                       QString(kCreateArticlesTable) +
+                           "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Sauvé', 1, 1.0, "
+                           "'2024-01-01T00:00:00.000'); PRAGMA user_version = 1");
         } else if (c.source == TextFile) {
             QFile file(source);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

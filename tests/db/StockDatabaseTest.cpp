@@ -1,6 +1,6 @@
+#include "db/StockDatabase.h"
 #include "app/AppState.h"
 #include "db/ArticleQueries.h"
-#include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
@@ -22,10 +22,11 @@ TEST_F(StockDatabaseTest, FirstRequestCreatesTheFileWithItsSchema) {
     await(StockDatabase::instance().database());
     EXPECT_TRUE(QFileInfo::exists(QDir(supportDir()).filePath("shop.db")));
     EXPECT_EQ(sqliteRows(file("shop"), "SELECT sql FROM sqlite_master WHERE name = 'articles'"),
-              QStringList(
-                  "CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT NOT NULL, quantite INTEGER "
-                  "NOT NULL, prix REAL NOT NULL, date TEXT NOT NULL, type INTEGER DEFAULT 0, quantite_minimale INTEGER "
-                  "DEFAULT 0)"));
+              QStringList("CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT NOT "
+                          "NULL, quantite INTEGER "
+                          "NOT NULL, prix REAL NOT NULL, date TEXT NOT NULL, type INTEGER DEFAULT 0, "
+                          "quantite_minimale INTEGER "
+                          "DEFAULT 0)"));
     EXPECT_EQ(sqliteRows(file("shop"), "PRAGMA user_version"), QStringList("1"));
     EXPECT_EQ(sqliteRows(file("shop"), "SELECT count(*) FROM articles"), QStringList("0"));
 }
@@ -33,9 +34,10 @@ TEST_F(StockDatabaseTest, FirstRequestCreatesTheFileWithItsSchema) {
 TEST_F(StockDatabaseTest, VersionCheckOfExistingFiles) {
     // Version 0 without table: created. Version 3: rows kept, version set to 1.
     sqliteExec(file("v0"), "CREATE TABLE autre (x)");
-    sqliteExec(file("v3"), QString(kCreateArticlesTable) +
-                               "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 3, 1.5, "
-                               "'2024-01-01T00:00:00.000'); PRAGMA user_version = 3");
+    sqliteExec(file("v3"),
+               QString(kCreateArticlesTable) +
+                   "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 3, 1.5, "
+                   "'2024-01-01T00:00:00.000'); PRAGMA user_version = 3");
     for (const char* id : {"v0", "v3"}) {
         select(id);
         await(StockDatabase::instance().database());

@@ -36,15 +36,20 @@ TEST(ArticleTest, DateTextsRoundTripToTheMicrosecond) {
     EXPECT_EQ(LocalDateTime::parseIso(QStringLiteral("2024-05-17 14:03:22.5")),
               LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22, 500000));
     EXPECT_EQ(LocalDateTime::parseIso(QStringLiteral("2024-05-17")), LocalDateTime::fromParts(2024, 5, 17));
-    for (const char* bad : {"", "hier", "2024-13-01", "2024-02-30T00:00", "2024-05-17T25:00", "2024-05-17T10:00:00x"})
+    for (const char* bad :
+         {"", "hier", "2024-13-01", "2024-02-30T00:00", "2024-05-17T25:00", "2024-05-17T10:00:00x"})
         EXPECT_FALSE(LocalDateTime::parseIso(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(ArticleTest, RowValuesOfTheWrongTypeAreErrors) {
     const ArticleMap good = blankArticle().toMap();
     const std::vector<std::pair<int, QVariant>> bad{
-        {0, QStringLiteral("7")}, {1, QVariant::fromValue<qlonglong>(3)}, {2, 2.5},
-        {3, QVariant::fromValue<qlonglong>(3)}, {4, QStringLiteral("hier")}, {5, QVariant()},
+        {0, QStringLiteral("7")},
+        {1, QVariant::fromValue<qlonglong>(3)},
+        {2, 2.5},
+        {3, QVariant::fromValue<qlonglong>(3)},
+        {4, QStringLiteral("hier")},
+        {5, QVariant()},
     };
     for (const auto& [column, value] : bad) {
         ArticleMap row = good;

@@ -26,7 +26,8 @@ TEST(RecordsTest, ReadAndWriteTheStoredText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         if (c.written) {
-            EXPECT_EQ(Entreprise::fromJsonText(QString::fromUtf8(c.stored)).toJsonText(), QString::fromUtf8(c.written));
+            EXPECT_EQ(Entreprise::fromJsonText(QString::fromUtf8(c.stored)).toJsonText(),
+                      QString::fromUtf8(c.written));
         } else {
             EXPECT_THROW(Entreprise::fromJsonText(QString::fromUtf8(c.stored)), std::exception);
         }
@@ -36,8 +37,10 @@ TEST(RecordsTest, ReadAndWriteTheStoredText) {
 TEST(RecordsTest, NoSelectionIsWrittenAsNull) {
     Entreprise entreprise;
     entreprise.boutiques = {defaultBoutique()};
-    EXPECT_EQ(entreprise.toJsonText(),
-              QStringLiteral(R"({"boutiques":[{"id":"articles","nom":"Main","ville":"Default"}],"selectedBoutiqueId":null})"));
+    EXPECT_EQ(
+        entreprise.toJsonText(),
+        QStringLiteral(
+            R"({"boutiques":[{"id":"articles","nom":"Main","ville":"Default"}],"selectedBoutiqueId":null})"));
 }
 
 TEST(RecordsTest, ShopTextFormAndLinkTest) {

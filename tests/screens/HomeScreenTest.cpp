@@ -1,7 +1,7 @@
+#include "screens/home/HomeScreen.h"
 #include "app/AppRoot.h"
 #include "app/AppState.h"
 #include "db/StockDatabase.h"
-#include "screens/home/HomeScreen.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/stock/ShopScreen.h"
 #include "screens/web/WebPageScreen.h"
@@ -18,7 +18,8 @@
 #include <QPushButton>
 
 namespace {
-const char* kTwoShops = R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"},{"id":"b","nom":"Gare","ville":"Nîmes"}],"selectedBoutiqueId":"0"})";
+const char* kTwoShops =
+    R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"},{"id":"b","nom":"Gare","ville":"Nîmes"}],"selectedBoutiqueId":"0"})";
 }
 
 class HomeScreenTest : public GuiFixture {

@@ -1,7 +1,7 @@
+#include "screens/common/ShopFileActions.h"
 #include "app/AppState.h"
 #include "db/ArticleQueries.h"
 #include "db/StockDatabase.h"
-#include "screens/common/ShopFileActions.h"
 #include "support/Await.h"
 #include "support/Fakes.h"
 #include "support/SqliteFile.h"
@@ -50,7 +50,8 @@ class ShopFileActionsTest : public TempSupportDir {
 TEST_F(ShopFileActionsTest, BackupReportsItsFileOrItsError) {
     addLine("Riz");
     await(backupShopDatabase(window.get(), shop));
-    const QString path = QDir::toNativeSeparators(downloadsDir() + "/Centre_17202405_140322_backup_articles.db");
+    const QString path =
+        QDir::toNativeSeparators(downloadsDir() + "/Centre_17202405_140322_backup_articles.db");
     EXPECT_EQ(message(), "Sauvegarde réussie ✅ : " + path);
     EXPECT_EQ(logs.last(), "Sauvegarde réussie  ✅: " + path);
 
@@ -80,8 +81,10 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     EXPECT_EQ(message(), "✅ Base restaurée pour Centre");
     EXPECT_FALSE(failureStyle());
     EXPECT_TRUE(logs.contains("🗄 Ancienne base renommée : " + aside));
-    EXPECT_EQ(logs.last(), "✅ Base restaurée depuis " + backup + " vers " + StockDatabase::shopFilePath("shop"));
-    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"), QStringList("Avant"));
+    EXPECT_EQ(logs.last(),
+              "✅ Base restaurée depuis " + backup + " vers " + StockDatabase::shopFilePath("shop"));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
+              QStringList("Avant"));
 
     const QString text = rootDir() + "/notes.db";
     QFile file(text);
@@ -93,5 +96,6 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     EXPECT_TRUE(message().startsWith("❌ Erreur lors de la restauration : ")) << message().toStdString();
     EXPECT_TRUE(failureStyle());
     EXPECT_TRUE(logs.last().startsWith("❌ Erreur restauration : "));
-    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"), QStringList("Avant"));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
+              QStringList("Avant"));
 }

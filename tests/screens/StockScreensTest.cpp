@@ -25,7 +25,8 @@
 #include <cmath>
 
 namespace {
-const char* kShop = R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"shop"})";
+const char* kShop =
+    R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"shop"})";
 enum Tab { Articles, Inventaires, Achats, Ventes };
 } // namespace
 
@@ -46,10 +47,16 @@ class StockScreensTest : public GuiFixture {
     ShopScreen* screen() const { return find<ShopScreen>("shopScreen"); }
     ArticleListView* list() const { return screen()->currentList(); }
     EntryPanel* panel() const { return list()->entryPanel(); }
-    QLineEdit* field(const char* name) const { return list()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QPushButton* button(const char* name) const { return list()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QLineEdit* field(const char* name) const {
+        return list()->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(const char* name) const {
+        return list()->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
     int loads() const { return countLogs("fin -----------------"); }
-    void waitForLoads(int count) { ASSERT_TRUE(waitUntil([&] { return loads() >= count; })); }
+    void waitForLoads(int count) {
+        ASSERT_TRUE(waitUntil([&] { return loads() >= count; }));
+    }
 
     void openTab(Tab tab) {
         const int before = loads();
@@ -59,7 +66,8 @@ class StockScreensTest : public GuiFixture {
         waitForLoads(before + 1);
     }
     // Fills the panel and presses the blue button; waits until the table has been reloaded.
-    void save(const QString& label, const QString& quantity, const QString& price, const QString& minimum = {}) {
+    void save(const QString& label, const QString& quantity, const QString& price,
+              const QString& minimum = {}) {
         type(field("labelFieldEdit"), label);
         type(field("quantityFieldEdit"), quantity);
         if (!minimum.isEmpty())
@@ -95,9 +103,11 @@ TEST_F(StockScreensTest, TheRoadOfOneSale) {
     openTab(Achats);
     save("Riz", "10", "2");
     openTab(Ventes);
-    QAbstractItemModelTester salesTester(list()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester salesTester(list()->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
     save("Riz", "5", "3");
-    EXPECT_EQ(sqliteRows(shopFile(), "SELECT quantite, type FROM articles WHERE type = 2"), QStringList("-5|2"));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT quantite, type FROM articles WHERE type = 2"),
+              QStringList("-5|2"));
     EXPECT_EQ(column(2), QStringList("5"));
     EXPECT_EQ(column(4), QStringList("2024-05-17"));
 
@@ -176,7 +186,8 @@ TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
     EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->outlineColour(), QColor(244, 67, 54));
     EXPECT_EQ(field("quantityFieldEdit")->text(), "1"); // nothing written, fields kept
     save("Riz au lait", "1", "4");
-    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Ce nom existe déjà"); // still shown
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(),
+              "Ce nom existe déjà"); // still shown
     EXPECT_EQ(column(1), QStringList({"Riz au lait", "Sucre", "Farine", "Riz"}));
 
     type(field("labelSearch"), "ri");
@@ -250,19 +261,21 @@ TEST_F(StockScreensTest, RowsShowTheirCells) {
 TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
     click(find<QPushButton>("accountsButton"));
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
-    EXPECT_EQ(storedEntreprise(), R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
+    EXPECT_EQ(storedEntreprise(),
+              R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
 }
 
 TEST(NumberReadingTest, FieldsReadNumbersOrZero) {
     const std::pair<const char*, std::int64_t> wholes[] = {
-        {"5", 5}, {" 12 ", 12}, {"-3", -3}, {"+4", 4}, {"2.5", 0}, {"", 0}, {"abc", 0}, {"1e3", 0},
-        {"99999999999999999999", 0},
+        {"5", 5},   {" 12 ", 12}, {"-3", -3},
+        {"+4", 4},  {"2.5", 0},   {"", 0},
+        {"abc", 0}, {"1e3", 0},   {"99999999999999999999", 0},
     };
     for (const auto& [text, value] : wholes)
         EXPECT_EQ(readWholeNumber(QString::fromLatin1(text)), value) << text;
     const std::pair<const char*, double> decimals[] = {
-        {"12.5", 12.5}, {"1500", 1500.0}, {"1e3", 1000.0}, {" .5 ", 0.5}, {"12,5", 0.0}, {"", 0.0}, {"-2.25", -2.25},
-        {"abc", 0.0},
+        {"12.5", 12.5}, {"1500", 1500.0}, {"1e3", 1000.0},  {" .5 ", 0.5},
+        {"12,5", 0.0},  {"", 0.0},        {"-2.25", -2.25}, {"abc", 0.0},
     };
     for (const auto& [text, value] : decimals)
         EXPECT_EQ(readDecimalNumber(QString::fromLatin1(text)), value) << text;

@@ -17,13 +17,15 @@ double pageNumber(WebPageScreen& page, const QString& expression) {
     QWidget* view = page.webView()->widget();
     page.webView()->runScript(QStringLiteral("document.title = 'n:' + String(%1);").arg(expression));
     double value = -1;
-    const bool read = QTest::qWaitFor([&] {
-        const QString title = view->property("title").toString();
-        bool ok = false;
-        if (title.startsWith(QLatin1String("n:")))
-            value = title.mid(2).toDouble(&ok);
-        return ok;
-    }, 5000);
+    const bool read = QTest::qWaitFor(
+        [&] {
+            const QString title = view->property("title").toString();
+            bool ok = false;
+            if (title.startsWith(QLatin1String("n:")))
+                value = title.mid(2).toDouble(&ok);
+            return ok;
+        },
+        5000);
     return read ? value : -1;
 }
 } // namespace
@@ -47,8 +49,8 @@ TEST_F(WebEngineTest, AWheelMovementScrollsTheLocalPage) {
 
     const QWidget* view = page.webView()->widget();
     const QPoint middle(view->width() / 2, view->height() / 2);
-    QWheelEvent down(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(page.webView()->widget(), &down);
     EXPECT_TRUE(QTest::qWaitFor([&] { return pageNumber(page, "window.scrollY") > 0; }, 10000));
 }

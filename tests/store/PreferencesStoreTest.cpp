@@ -22,7 +22,8 @@ QByteArray readFile(const QString& path) {
 } // namespace
 
 TEST_F(PreferencesStoreTest, OddFilesOpenAsAnEmptyStore) {
-    for (const QByteArray& content : {QByteArray(), QByteArray("  \n"), QByteArray("[1,2]"), QByteArray("\"x\"")}) {
+    for (const QByteArray& content :
+         {QByteArray(), QByteArray("  \n"), QByteArray("[1,2]"), QByteArray("\"x\"")}) {
         SCOPED_TRACE(content.toStdString());
         PreferencesStore::resetForTests();
         writeFile(preferencesPath(), content);

@@ -1,8 +1,8 @@
+#include "store/ShopOperations.h"
 #include "app/AppState.h"
 #include "app/Startup.h"
 #include "db/StockDatabase.h"
 #include "store/EntrepriseStore.h"
-#include "store/ShopOperations.h"
 #include "support/Await.h"
 #include "support/TempSupportDir.h"
 
@@ -30,10 +30,12 @@ TEST_F(ShopOperationsTest, AddKeepsTextsAndUnknownKeysAndCreatesTheFile) {
     const Boutique second = await(addBoutique("  Centre ", " Lyon "));
     EXPECT_NE(first.id, second.id);
     EXPECT_EQ(first.nom, "  Centre ");
-    EXPECT_EQ(storedEntreprise(),
-              QString(R"({"raison":"SARL","boutiques":[{"id":"b1","nom":"A","ville":"B","note":1},)"
-                      R"({"id":"%1","nom":"  Centre ","ville":" Lyon "},{"id":"%2","nom":"  Centre ","ville":" Lyon "}]})")
-                  .arg(first.id, second.id));
+    EXPECT_EQ(
+        storedEntreprise(),
+        QString(
+            R"({"raison":"SARL","boutiques":[{"id":"b1","nom":"A","ville":"B","note":1},)"
+            R"({"id":"%1","nom":"  Centre ","ville":" Lyon "},{"id":"%2","nom":"  Centre ","ville":" Lyon "}]})")
+            .arg(first.id, second.id));
     EXPECT_TRUE(QFileInfo::exists(StockDatabase::shopFilePath(first.id)));
     EXPECT_TRUE(logs.contains("✅ Base créée pour la boutique " + first.id + " : " +
                               StockDatabase::shopFilePath(first.id)));
@@ -44,7 +46,8 @@ TEST_F(ShopOperationsTest, AddKeepsTextsAndUnknownKeysAndCreatesTheFile) {
 
 TEST_F(ShopOperationsTest, AddWithoutStoredRecordStoresOnlyTheShops) {
     const Boutique shop = await(addBoutique("N", "V"));
-    EXPECT_EQ(storedEntreprise(), QString(R"({"boutiques":[{"id":"%1","nom":"N","ville":"V"}]})").arg(shop.id));
+    EXPECT_EQ(storedEntreprise(),
+              QString(R"({"boutiques":[{"id":"%1","nom":"N","ville":"V"}]})").arg(shop.id));
 }
 
 TEST_F(ShopOperationsTest, UpdateDeleteAndSelectEditTheStoredObjectInPlace) {
@@ -52,25 +55,34 @@ TEST_F(ShopOperationsTest, UpdateDeleteAndSelectEditTheStoredObjectInPlace) {
         R"({"boutiques":[{"id":"a","nom":"A","ville":"X"},{"id":"b","nom":"B","ville":"Y"}],"selectedBoutiqueId":"a","raison":"SARL"})");
     await(updateBoutique(Boutique{"b", "Bé", ""}));
     await(updateBoutique(Boutique{"zz", "Z", "Z"}));
-    EXPECT_EQ(storedEntreprise(),
-              QStringLiteral(R"({"boutiques":[{"id":"a","nom":"A","ville":"X"},{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"a","raison":"SARL"})"));
+    EXPECT_EQ(
+        storedEntreprise(),
+        QStringLiteral(
+            R"({"boutiques":[{"id":"a","nom":"A","ville":"X"},{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"a","raison":"SARL"})"));
     await(deleteBoutique("a"));
-    EXPECT_EQ(storedEntreprise(),
-              QStringLiteral(R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"a","raison":"SARL"})"));
+    EXPECT_EQ(
+        storedEntreprise(),
+        QStringLiteral(
+            R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"a","raison":"SARL"})"));
 
     // Observers see the new selection with the former record, then the fresh record.
     QStringList heard;
-    AppState::instance().selectedBoutiqueId.subscribe([&](const auto& id) { heard << "id:" + id.value_or("none"); });
-    AppState::instance().entreprise.subscribe([&](const EntreprisePtr& e) { heard << "record:" + e->selectedBoutiqueId.value_or("none"); });
+    AppState::instance().selectedBoutiqueId.subscribe(
+        [&](const auto& id) { heard << "id:" + id.value_or("none"); });
+    AppState::instance().entreprise.subscribe(
+        [&](const EntreprisePtr& e) { heard << "record:" + e->selectedBoutiqueId.value_or("none"); });
     await(selectBoutique("0"));
     EXPECT_EQ(heard, QStringList({"id:0", "record:0"}));
-    EXPECT_EQ(storedEntreprise(),
-              QStringLiteral(R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"0","raison":"SARL"})"));
+    EXPECT_EQ(
+        storedEntreprise(),
+        QStringLiteral(
+            R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"0","raison":"SARL"})"));
     EXPECT_TRUE(logs.contains("✅ Boutique sélectionnée mise à jour dans l’entreprise : 0"));
 
     // The next whole save drops what the records do not know.
     await(saveEntreprise(*AppState::instance().entreprise.value()));
-    EXPECT_EQ(storedEntreprise(), QStringLiteral(R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"0"})"));
+    EXPECT_EQ(storedEntreprise(),
+              QStringLiteral(R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"0"})"));
 }
 
 TEST_F(ShopOperationsTest, WithoutStoredRecordNothingIsWritten) {
@@ -86,7 +98,8 @@ TEST_F(ShopOperationsTest, WithoutStoredRecordNothingIsWritten) {
 TEST_F(ShopOperationsTest, CurrentShopFollowsThePublishedRecord) {
     EXPECT_EQ(currentBoutique(), std::nullopt);
     EXPECT_TRUE(logs.contains("⚠️ Aucune entreprise ou boutique sélectionnée."));
-    writeStoredEntreprise(R"({"boutiques":[{"id":"a","nom":"A","ville":"X"},{"id":"b","nom":"B","ville":"Y"}],"selectedBoutiqueId":"a"})");
+    writeStoredEntreprise(
+        R"({"boutiques":[{"id":"a","nom":"A","ville":"X"},{"id":"b","nom":"B","ville":"Y"}],"selectedBoutiqueId":"a"})");
     await(loadEntreprise());
     EXPECT_EQ(currentBoutique(), (Boutique{"a", "A", "X"}));
     await(deleteBoutique("a"));

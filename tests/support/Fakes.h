@@ -44,7 +44,8 @@ class FakeDatePicker final : public DatePicker {
   public:
     FakeDatePicker() { DatePicker::install(this); }
     ~FakeDatePicker() override { DatePicker::install(nullptr); }
-    std::optional<QDate> pickDate(QWidget*, const QDate& initial, const QDate& first, const QDate& last) override {
+    std::optional<QDate> pickDate(QWidget*, const QDate& initial, const QDate& first,
+                                  const QDate& last) override {
         shownInitial = initial;
         shownFirst = first;
         shownLast = last;

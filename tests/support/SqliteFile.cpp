@@ -6,7 +6,8 @@
 
 QStringList sqliteRows(const QString& path, const QString& sql) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + path.toStdString());
     }
@@ -28,7 +29,8 @@ QStringList sqliteRows(const QString& path, const QString& sql) {
             for (int i = 0; i < sqlite3_column_count(statement); ++i)
                 columns << (sqlite3_column_type(statement, i) == SQLITE_NULL
                                 ? QStringLiteral("NULL")
-                                : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
+                                : QString::fromUtf8(
+                                      reinterpret_cast<const char*>(sqlite3_column_text(statement, i))));
             rows << columns.join('|');
         }
         sqlite3_finalize(statement);
@@ -42,4 +44,6 @@ QStringList sqliteRows(const QString& path, const QString& sql) {
     return rows;
 }
 
-void sqliteExec(const QString& path, const QString& sql) { sqliteRows(path, sql); }
+void sqliteExec(const QString& path, const QString& sql) {
+    sqliteRows(path, sql);
+}

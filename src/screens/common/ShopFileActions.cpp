@@ -31,7 +31,8 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
     QPointer<QWidget> window = screen ? screen->window() : nullptr;
     QString error;
     try {
-        const auto source = FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")});
+        const auto source =
+            FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")});
         if (!source)
             co_return;
         const LocalDateTime now = Clock::current().now();
@@ -40,7 +41,8 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
         if (result.setAside)
             logLine(QStringLiteral("🗄 Ancienne base renommée : ") + *result.setAside);
         TransientMessage::show(window, QStringLiteral("✅ Base restaurée pour ") + nom, 6000);
-        logLine(QStringLiteral("✅ Base restaurée depuis ") + *source + QStringLiteral(" vers ") + result.target);
+        logLine(QStringLiteral("✅ Base restaurée depuis ") + *source + QStringLiteral(" vers ") +
+                result.target);
         co_return;
     } catch (...) {
         error = errorText(std::current_exception());

@@ -64,15 +64,16 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     column->addWidget(m_shopArea, 1);
     column->addWidget(m_emptyText, 1);
 
-    auto* add = new QPushButton(Theme::icon(Theme::Icon::add, Qt::white), QStringLiteral("Ajouter une boutique"),
-                                m_column);
+    auto* add = new QPushButton(Theme::icon(Theme::Icon::add, Qt::white),
+                                QStringLiteral("Ajouter une boutique"), m_column);
     add->setObjectName(QStringLiteral("addShopButton"));
     add->setAccessibleName(QStringLiteral("Ajouter une boutique"));
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(48);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
-                                      " border-radius: 24px; padding: 0px 30px; font-size: 15px; font-weight: 600; }"
-                                      " QPushButton:hover, QPushButton:focus { background: #1E88E5; }"));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
+                       " border-radius: 24px; padding: 0px 30px; font-size: 15px; font-weight: 600; }"
+                       " QPushButton:hover, QPushButton:focus { background: #1E88E5; }"));
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addSpacing(40);
     auto* divider = new QFrame(m_column);
@@ -157,13 +158,14 @@ void HomeScreen::openLink(const Boutique& link) {
 void HomeScreen::openShopMenu(const Boutique& shop) {
     auto* sheet = new BottomSheet(this);
     QPointer<BottomSheet> guard(sheet);
-    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, QStringLiteral("Modifier"), Theme::blueGrey,
-                    [this, guard, shop] {
+    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, QStringLiteral("Modifier"),
+                    Theme::blueGrey, [this, guard, shop] {
                         if (guard)
                             guard->dismiss();
                         openEditDialog(shop);
                     });
-    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteBin, QStringLiteral("Supprimer"), Theme::red,
+    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteBin, QStringLiteral("Supprimer"),
+                    Theme::red,
                     [this, guard, shop] { runDetached(removeShop(shop, QPointer<QWidget>(guard.data()))); });
     sheet->addDivider();
     sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nameLabel, const QString& townLabel,
-                       const QString& confirmText)
+ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nameLabel,
+                       const QString& townLabel, const QString& confirmText)
     : QDialog(parent) {
     setObjectName(QStringLiteral("shopDialog"));
     setWindowTitle(title);

@@ -22,15 +22,17 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit* searchField(const QString& objectName, const QString& placeholder, char16_t icon, QWidget* parent) {
+QLineEdit* searchField(const QString& objectName, const QString& placeholder, char16_t icon,
+                       QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setProperty("class", QStringLiteral("search"));
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     field->addAction(Theme::icon(icon, Theme::grey), QLineEdit::LeadingPosition);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px;"
-                                        " background: white; } QLineEdit:focus { border: 2px solid #2196F3; }"));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px;"
+                       " background: white; } QLineEdit:focus { border: 2px solid #2196F3; }"));
     return field;
 }
 } // namespace
@@ -74,7 +76,8 @@ ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
     m_model = new ArticleTableModel(m_params.typeCode, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("articleTable"));
-    m_table->setAccessibleName(m_params.formTitle.isEmpty() ? QStringLiteral("Articles") : m_params.formTitle);
+    m_table->setAccessibleName(m_params.formTitle.isEmpty() ? QStringLiteral("Articles")
+                                                            : m_params.formTitle);
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -162,10 +165,13 @@ void ArticleListView::showLoaded(LoadedLines loaded) {
     emit linesShown();
 }
 
-void ArticleListView::applyFilters() { m_model->applyFilters(m_labelSearch->text(), m_dateSearch->text()); }
+void ArticleListView::applyFilters() {
+    m_model->applyFilters(m_labelSearch->text(), m_dateSearch->text());
+}
 
 void ArticleListView::pickFilterDate() {
-    const auto date = DatePicker::current().pickDate(this, QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1));
+    const auto date =
+        DatePicker::current().pickDate(this, QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1));
     if (!date)
         return;
     m_dateSearch->setText(date->toString(QStringLiteral("yyyy-MM-dd")));
@@ -187,8 +193,8 @@ void ArticleListView::confirmDelete(const Article& line) {
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* message = new QLabel(QStringLiteral("Voulez-vous vraiment supprimer cet article : ") + line.libelle +
-                                   QStringLiteral("?"),
+    auto* message = new QLabel(QStringLiteral("Voulez-vous vraiment supprimer cet article : ") +
+                                   line.libelle + QStringLiteral("?"),
                                scroll);
     message->setObjectName(QStringLiteral("confirmDeleteText"));
     message->setWordWrap(true);
@@ -239,10 +245,10 @@ void ArticleListView::resizeEvent(QResizeEvent* event) {
 bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_dateSearch) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
-        const bool key = event->type() == QEvent::KeyPress &&
-                         (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter ||
-                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+        const bool key =
+            event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter ||
+                                                  static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
         if (clicked || key) {
             pickFilterDate();
             return true;

@@ -24,7 +24,9 @@ void releaseOffThread(LoadedLines loaded) {
 }
 } // namespace
 
-ArticleTableModel::~ArticleTableModel() { releaseOffThread(std::move(m_loaded)); }
+ArticleTableModel::~ArticleTableModel() {
+    releaseOffThread(std::move(m_loaded));
+}
 
 void ArticleTableModel::setLines(LoadedLines loaded) {
     beginResetModel();
@@ -59,8 +61,10 @@ void ArticleTableModel::applyFilters(const QString& label, const QString& date) 
             if (!labelMatches[index.labelOf[i]])
                 continue;
             if (!date.isEmpty()) {
-                const bool sameDay = wanted.isValid() ? index.dayOf[i] == wantedDay
-                                                      : lines[i].date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(date);
+                const bool sameDay =
+                    wanted.isValid()
+                        ? index.dayOf[i] == wantedDay
+                        : lines[i].date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(date);
                 if (!sameDay)
                     continue;
             }
@@ -87,7 +91,8 @@ int ArticleTableModel::columnCount(const QModelIndex& parent) const {
 QString ArticleTableModel::cellText(const Article& line, Column column) const {
     switch (column) {
     case Status:
-        return line.quantite > line.quantite_minimale ? QStringLiteral("😄 Favorable") : QStringLiteral("😡 Critique");
+        return line.quantite > line.quantite_minimale ? QStringLiteral("😄 Favorable")
+                                                      : QStringLiteral("😡 Critique");
     case Id:
         return line.id ? QString::number(*line.id) : QString();
     case Label:
@@ -136,14 +141,22 @@ QVariant ArticleTableModel::headerData(int section, Qt::Orientation orientation,
     const Column column = columnKind(section);
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (column) {
-        case Status: return QStringLiteral("STATUS");
-        case Id: return QStringLiteral("ID");
-        case Label: return QStringLiteral("Libellé");
-        case Quantity: return QStringLiteral("Quantité");
-        case Price: return QStringLiteral("Prix");
-        case Date: return QStringLiteral("Date");
-        case Amount: return QStringLiteral("Montant");
-        case Actions: return QStringLiteral("Actions");
+        case Status:
+            return QStringLiteral("STATUS");
+        case Id:
+            return QStringLiteral("ID");
+        case Label:
+            return QStringLiteral("Libellé");
+        case Quantity:
+            return QStringLiteral("Quantité");
+        case Price:
+            return QStringLiteral("Prix");
+        case Date:
+            return QStringLiteral("Date");
+        case Amount:
+            return QStringLiteral("Montant");
+        case Actions:
+            return QStringLiteral("Actions");
         }
     }
     if (role == Qt::FontRole && section == columnCount() - 1) {

@@ -21,7 +21,8 @@ ArticleListParams tabParams(int index) {
     ArticleListParams params;
     switch (index) {
     case 0:
-        params = {false, QStringLiteral("Ajouter un article"), true, false, -1, QStringList{QStringLiteral("libelle")}};
+        params = {false, QStringLiteral("Ajouter un article"),  true, false,
+                  -1,    QStringList{QStringLiteral("libelle")}};
         break;
     case 1:
         params = {true, QStringLiteral("Ajouter un article"), false, false, EntryLine, std::nullopt};
@@ -70,18 +71,22 @@ ShopScreen::ShopScreen(QWidget* parent) : QWidget(parent) {
     connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
     // Tabs from the keyboard, and by swiping the page sideways.
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    connect(next, &QShortcut::activated, this, [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % 4); });
+    connect(next, &QShortcut::activated, this,
+            [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % 4); });
     auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
     connect(previous, &QShortcut::activated, this,
             [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 3) % 4); });
     grabGesture(Qt::SwipeGesture);
 
-    m_entrepriseSubscription = AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
+    m_entrepriseSubscription =
+        AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
     refreshTitle();
     showTab(0);
 }
 
-ShopScreen::~ShopScreen() { AppState::instance().entreprise.unsubscribe(m_entrepriseSubscription); }
+ShopScreen::~ShopScreen() {
+    AppState::instance().entreprise.unsubscribe(m_entrepriseSubscription);
+}
 
 void ShopScreen::refreshTitle() {
     const auto shop = currentBoutique();

@@ -33,8 +33,10 @@ class WebEngineView final : public WebView {
         prepareEngine();
         m_view = new QWebEngineView;
         m_view->setObjectName(QStringLiteral("webEngineView"));
-        connect(m_view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit urlChanged(url.toString()); });
-        connect(m_view, &QWebEngineView::loadStarted, this, [this] { emit loadingStateChanged(LoadingState::Loading); });
+        connect(m_view, &QWebEngineView::urlChanged, this,
+                [this](const QUrl& url) { emit urlChanged(url.toString()); });
+        connect(m_view, &QWebEngineView::loadStarted, this,
+                [this] { emit loadingStateChanged(LoadingState::Loading); });
         connect(m_view, &QWebEngineView::loadFinished, this,
                 [this](bool) { emit loadingStateChanged(LoadingState::NavigationCompleted); });
     }
@@ -59,4 +61,6 @@ class WebEngineView final : public WebView {
 };
 } // namespace
 
-extern "C" Q_DECL_EXPORT WebView* boutiquierCreateWebView() { return new WebEngineView; }
+extern "C" Q_DECL_EXPORT WebView* boutiquierCreateWebView() {
+    return new WebEngineView;
+}

@@ -45,7 +45,8 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     m_loadingLayer = new QWidget(m_page);
     m_loadingLayer->setObjectName(QStringLiteral("loadingLayer"));
     m_loadingLayer->setAttribute(Qt::WA_StyledBackground);
-    m_loadingLayer->setStyleSheet(QStringLiteral("QWidget#loadingLayer { background: rgba(255, 255, 255, 204); }"));
+    m_loadingLayer->setStyleSheet(
+        QStringLiteral("QWidget#loadingLayer { background: rgba(255, 255, 255, 204); }"));
     auto* loadingColumn = new QVBoxLayout(m_loadingLayer);
     loadingColumn->addStretch();
     loadingColumn->addWidget(new Spinner(m_loadingLayer), 0, Qt::AlignHCenter);
@@ -134,8 +135,8 @@ bool WebPageScreen::eventFilter(QObject* watched, QEvent* event) {
         // Qt reports a downward movement with a negative delta; the script scrolls by its opposite,
         // so the page follows the wheel. Logical pixels: the pixel delta when the device gives one,
         // else 100 pixels per notch of 120 units.
-        const double dy = !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y()
-                                                         : wheel->angleDelta().y() * 100.0 / 120.0;
+        const double dy =
+            !wheel->pixelDelta().isNull() ? wheel->pixelDelta().y() : wheel->angleDelta().y() * 100.0 / 120.0;
         if (dy != 0.0) {
             m_view->runScript(scrollScript(dy));
             return true; // the script does the scrolling, once

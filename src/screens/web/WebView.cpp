@@ -37,7 +37,8 @@ std::unique_ptr<WebView> createEngineView() {
     static CreateFunction create = nullptr;
     static QString failure;
     if (!create && failure.isEmpty()) {
-        QLibrary module(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boutiquier_webengine")));
+        QLibrary module(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boutiquier_webengine")));
         create = reinterpret_cast<CreateFunction>(module.resolve("boutiquierCreateWebView"));
         if (!create)
             failure = QStringLiteral("moteur web indisponible (%1)").arg(module.errorString());
