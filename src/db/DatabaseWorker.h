@@ -13,6 +13,10 @@
 
 class QThread;
 
+namespace detail {
+template <typename Result, typename Job> class WorkerAwaiter;
+}
+
 // The one background thread that owns every SQLite connection. Jobs run one at a time in the
 // order they were handed in; the awaiting coroutine resumes on the user-interface thread.
 class DatabaseWorker final {
@@ -31,6 +35,10 @@ class DatabaseWorker final {
     // Hands a job to the worker thread (used by the awaiter).
     void post(std::function<void()> job);
 
+    // How many coroutines wait for a job's answer (user-interface thread only). Tests let the
+    // event loop run until it is 0, so that no task is left half-way.
+    int pendingAnswers() const { return m_pendingAnswers; }
+
     ~DatabaseWorker();
 
   private:
@@ -38,6 +46,9 @@ class DatabaseWorker final {
 
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;
+    int m_pendingAnswers = 0;
+
+    template <typename, typename> friend class detail::WorkerAwaiter;
 };
 
 namespace detail {
@@ -48,6 +59,7 @@ template <typename Result, typename Job> class WorkerAwaiter {
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> handle) {
+        ++DatabaseWorker::instance().m_pendingAnswers;
         DatabaseWorker::instance().post([this, handle] {
             try {
                 if constexpr (std::is_void_v<Result>)
@@ -60,7 +72,12 @@ template <typename Result, typename Job> class WorkerAwaiter {
             // Back to the user-interface thread; the coroutine frame (and this awaiter) stays alive
             // until it is resumed there.
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+                QCoreApplication::instance(),
+                [handle] {
+                    --DatabaseWorker::instance().m_pendingAnswers;
+                    handle.resume();
+                },
+                Qt::QueuedConnection);
         });
     }
 

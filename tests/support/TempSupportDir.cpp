@@ -13,9 +13,13 @@
 #include "support/Await.h"
 
 #include <QDir>
+#include <QTest>
 #include <QFile>
 
 void resetProcessState() {
+    // Let every task that waits for the database finish first.
+    if (!QTest::qWaitFor([] { return DatabaseWorker::instance().pendingAnswers() == 0; }, 10000))
+        ADD_FAILURE() << "a task still waits for the database";
     await([]() -> QCoro::Task<> {
         auto work = DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); });
         co_await std::move(work);
