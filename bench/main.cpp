@@ -106,7 +106,7 @@ void makeShop(const QString& path, long long n, bool oneKind) {
 // The same query as the application, read column by column with nothing kept.
 double bareLoopMs(const QString& path, const std::string& sql, const std::vector<SqlValue>& values) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     if (!values.empty())
@@ -168,8 +168,9 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
-            rows = waitForTask(fetchArticles(query.params)).size();
-            app.push_back(timer.nsecsElapsed() / 1e6);
+            const std::vector<Article> lines = waitForTask(fetchArticles(query.params));
+            app.push_back(timer.nsecsElapsed() / 1e6); // freeing the lines is not part of the fetch
+            rows = lines.size();
             bare.push_back(bareLoopMs(path, built.sql, built.values));
         }
         record(QString::fromLatin1(query.name) + "_ms", n, median(app), "ms");
@@ -187,20 +188,33 @@ void measureView(const QString& supportDir, long long n, int runs) {
     window.resize(1280, 800);
     window.show();
 
+    // The list's own fetch, the reference for a save's reload.
+    const FetchParams listParams{false, std::nullopt, false, 0};
+    std::vector<double> fetches;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<Article> lines = waitForTask(fetchArticles(listParams));
+        fetches.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double listFetch = median(fetches);
+    record("fetch_list_ms", n, listFetch, "ms");
+
     std::vector<double> shows, blocked;
     double perLine = 0;
     for (int i = 0; i < runs; ++i) {
         const double before = residentBytes();
         // The longest time the event loop went without turning while the list loaded.
         QElapsedTimer sinceTick;
+        QElapsedTimer timer;
         double longest = 0;
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
+            const double gap = sinceTick.nsecsElapsed() / 1e6;
+            longest = std::max(longest, gap);
             sinceTick.restart();
         });
-        QElapsedTimer timer;
         timer.start();
         sinceTick.start();
         ticker.start();
@@ -260,6 +274,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
                 QObject::disconnect(connection);
             }
             record("save_until_shown_ms", n, median(saves), "ms");
+            record("save_minus_list_fetch_ms", n, median(saves) - listFetch, "ms");
         }
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

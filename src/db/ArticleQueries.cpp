@@ -164,7 +164,11 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
             throw RowTypeError(std::string("column \"") + name + "\" is missing");
         }
 
+    // Room for the rows at once: as many as the same query gave last time, or, the first time,
+    // the highest row id (never fewer than the rows). Growing a vector of a million lines by
+    // doubling would move them all over again.
     std::vector<Article> articles;
+    articles.reserve(connection.rowCountHint(built.sql));
     LabelPool labels;
     int rc;
     try {
@@ -218,7 +222,9 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
         throw DatabaseError(message);
     }
     sqlite3_reset(statement);
-    articles.shrink_to_fit(); // growth by doubling may have left up to half the room unused
+    connection.setRowCountHint(built.sql, articles.size());
+    if (articles.capacity() > articles.size() + articles.size() / 4 + 64)
+        articles.shrink_to_fit();
     return articles;
 }
 

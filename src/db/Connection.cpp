@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 Connection::~Connection() {
     close();
 }
@@ -68,6 +70,20 @@ std::int64_t Connection::execute(const std::string& sql, const std::vector<SqlVa
     return sqlite3_changes64(m_db);
 }
 
+size_t Connection::rowCountHint(const std::string& sql) {
+    if (auto it = m_rowCounts.find(sql); it != m_rowCounts.end())
+        return it->second + it->second / 16 + 16;
+    sqlite3_stmt* statement = nullptr;
+    size_t rows = 0;
+    // A failure here only means no hint: the query itself reports the error.
+    if (m_db &&
+        sqlite3_prepare_v2(m_db, "SELECT max(rowid) FROM articles", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        rows = static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(statement, 0)));
+    sqlite3_finalize(statement);
+    return std::min<size_t>(rows, 50'000'000);
+}
+
 void Connection::close() {
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
@@ -93,8 +109,9 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
         return existing;
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread uses each connection: SQLite need not lock around every call.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     ConnectionPtr connection(new Connection(path, db));
     if (rc != SQLITE_OK)
         connection->fail("open " + path.toStdString());

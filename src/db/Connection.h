@@ -40,6 +40,11 @@ class Connection final {
     std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& values = {});
     void close();
 
+    // How many rows to expect from a query: what it gave last time, else the highest row id of
+    // the stock lines.
+    size_t rowCountHint(const std::string& sql);
+    void setRowCountHint(const std::string& sql, size_t rows) { m_rowCounts[sql] = rows; }
+
     [[noreturn]] void fail(const std::string& context = {}) const;
 
   private:
@@ -49,6 +54,7 @@ class Connection final {
     QString m_path;
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+    std::unordered_map<std::string, size_t> m_rowCounts;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -54,7 +55,7 @@ class DatabaseWorker final {
 namespace detail {
 template <typename Result, typename Job> class WorkerAwaiter {
   public:
-    explicit WorkerAwaiter(Job job) : m_job(std::move(job)) {}
+    explicit WorkerAwaiter(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
 
     bool await_ready() const noexcept { return false; }
 
@@ -63,9 +64,9 @@ template <typename Result, typename Job> class WorkerAwaiter {
         DatabaseWorker::instance().post([this, handle] {
             try {
                 if constexpr (std::is_void_v<Result>)
-                    m_job();
+                    (*m_job)();
                 else
-                    m_result.emplace(m_job());
+                    m_result.emplace((*m_job)());
             } catch (...) {
                 m_error = std::current_exception();
             }
@@ -89,7 +90,7 @@ template <typename Result, typename Job> class WorkerAwaiter {
     }
 
   private:
-    Job m_job;
+    std::shared_ptr<Job> m_job;
     std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> m_result{};
     std::exception_ptr m_error;
 };
@@ -97,12 +98,15 @@ template <typename Result, typename Job> class WorkerAwaiter {
 
 template <typename Job> auto DatabaseWorker::run(Job job) {
     using Result = std::invoke_result_t<Job&>;
-    // The awaiter is a named local of this coroutine, never a temporary of a co_await expression.
-    return [](Job job) -> QCoro::Task<Result> {
+    // The job travels behind a shared pointer: g++ 12 copies, rather than moves, the by-value
+    // parameters of a coroutine, and a job may hold a million lines. The awaiter is a named local
+    // of the coroutine, never a temporary of a co_await expression.
+    auto shared = std::make_shared<Job>(std::move(job));
+    return [](std::shared_ptr<Job> job) -> QCoro::Task<Result> {
         detail::WorkerAwaiter<Result, Job> awaiter(std::move(job));
         if constexpr (std::is_void_v<Result>)
             co_await awaiter;
         else
             co_return co_await awaiter;
-    }(std::move(job));
+    }(std::move(shared));
 }

@@ -56,7 +56,7 @@ void ArticleTableModel::applyFilters(const QString& label, const QString& date) 
         const QDate wanted = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
         const std::int32_t wantedDay =
             wanted.isValid() ? static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted)) : 0;
-        m_shown.reserve(lines.size() / 4);
+        m_shown.reserve(lines.size()); // 4 bytes a line, and no regrowth while typing
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!labelMatches[index.labelOf[i]])
                 continue;
