@@ -188,18 +188,6 @@ void measureView(const QString& supportDir, long long n, int runs) {
     window.resize(1280, 800);
     window.show();
 
-    // The list's own fetch, the reference for a save's reload.
-    const FetchParams listParams{false, std::nullopt, false, 0};
-    std::vector<double> fetches;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::vector<Article> lines = waitForTask(fetchArticles(listParams));
-        fetches.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    const double listFetch = median(fetches);
-    record("fetch_list_ms", n, listFetch, "ms");
-
     std::vector<double> shows, blocked;
     double perLine = 0;
     for (int i = 0; i < runs; ++i) {
@@ -256,8 +244,14 @@ void measureView(const QString& supportDir, long long n, int runs) {
             record("filter_keystroke_max_ms", n, *std::max_element(keys.begin(), keys.end()), "ms");
 
             // "Enregistrer" until the reloaded table shows the new line.
-            std::vector<double> saves;
-            for (int s = 0; s < std::max(1, runs / 2); ++s) {
+            std::vector<double> saves, reloads;
+            for (int s = 0; s < runs; ++s) {
+                // The same list read again without a write, for comparison.
+                QElapsedTimer reload;
+                reload.start();
+                waitForTask(view->loadLines());
+                reloads.push_back(reload.nsecsElapsed() / 1e6);
+
                 view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))
                     ->setText(QStringLiteral("Nouveau %1").arg(s));
                 view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))
@@ -273,8 +267,9 @@ void measureView(const QString& supportDir, long long n, int runs) {
                 saves.push_back(t.nsecsElapsed() / 1e6);
                 QObject::disconnect(connection);
             }
+            record("reload_until_shown_ms", n, median(reloads), "ms");
             record("save_until_shown_ms", n, median(saves), "ms");
-            record("save_minus_list_fetch_ms", n, median(saves) - listFetch, "ms");
+            record("save_minus_reload_ms", n, median(saves) - median(reloads), "ms");
         }
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,10 +1,10 @@
 #include "screens/stock/ArticleTableModel.h"
 
-#include "db/DatabaseWorker.h"
 #include "model/AmountFormat.h"
 #include "ui/Theme.h"
 
 #include <QFont>
+#include <QThreadPool>
 
 #include <utility>
 
@@ -17,10 +17,11 @@ ArticleTableModel::ArticleTableModel(std::int64_t typeCode, QObject* parent)
 }
 
 namespace {
-// A million lines take a while to free: the worker thread does it.
+// A million lines take a while to free: a pool thread does it, outside the database worker's
+// queue, so that the next statement does not wait behind it.
 void releaseOffThread(LoadedLines loaded) {
     if (loaded.lines->size() > 10'000)
-        DatabaseWorker::instance().post([loaded = std::move(loaded)] {});
+        QThreadPool::globalInstance()->start([loaded = std::move(loaded)] {});
 }
 } // namespace
 
