@@ -3,6 +3,7 @@
 //
 //   boutiquier_bench [--runs R] [N ...]      (N = 100000 1000000 by default)
 #include "app/AppState.h"
+#include "app/Application.h"
 #include "app/Paths.h"
 #include "app/WaitForTask.h"
 #include "db/ArticleQueries.h"
@@ -307,6 +308,7 @@ void measureStart(const QString& home, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<long long> sizes;

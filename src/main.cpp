@@ -9,6 +9,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    keepFreedMemoryForReuse();
     // The web engine, loaded later on demand, shares the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -16,3 +16,7 @@ void applyLook();
 
 // Prints "first-frame" once the window has painted for the first time, then quits (benchmark).
 void reportFirstFrameAndQuit(QWidget* window);
+
+// Keeps the memory of discarded big lists for the next load instead of handing it back to the
+// system at once: a million lines are then read into memory that is already mapped.
+void keepFreedMemoryForReuse();
