@@ -1,18 +1,9 @@
 #include "app/AppState.h"
 
-namespace {
-std::unique_ptr<AppState>& holder() {
-    static std::unique_ptr<AppState> state;
-    return state;
-}
-} // namespace
-
 AppState& AppState::instance() {
-    if (!holder())
-        holder().reset(new AppState);
-    return *holder();
+    return ProcessInstance<AppState>::get();
 }
 
 void AppState::resetForTests() {
-    holder().reset();
+    ProcessInstance<AppState>::reset();
 }

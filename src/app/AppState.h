@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProcessInstance.h"
+
 #include "app/Observable.h"
 #include "model/Entreprise.h"
 
@@ -23,5 +25,6 @@ class AppState final {
     static void resetForTests();
 
   private:
+    friend class ProcessInstance<AppState>;
     AppState() = default;
 };

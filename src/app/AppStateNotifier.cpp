@@ -1,10 +1,6 @@
 #include "app/AppStateNotifier.h"
 
 namespace {
-std::unique_ptr<AppStateNotifier>& holder() {
-    static std::unique_ptr<AppStateNotifier> notifier;
-    return notifier;
-}
 
 AppStateSnapshotPtr takeSnapshot() {
     const AppState& state = AppState::instance();
@@ -14,13 +10,11 @@ AppStateSnapshotPtr takeSnapshot() {
 } // namespace
 
 AppStateNotifier& AppStateNotifier::instance() {
-    if (!holder())
-        holder().reset(new AppStateNotifier);
-    return *holder();
+    return ProcessInstance<AppStateNotifier>::get();
 }
 
 void AppStateNotifier::resetForTests() {
-    holder().reset();
+    ProcessInstance<AppStateNotifier>::reset();
 }
 
 AppStateNotifier::AppStateNotifier() : snapshot(takeSnapshot()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProcessInstance.h"
+
 #include "app/AppState.h"
 
 #include <memory>
@@ -22,6 +24,7 @@ class AppStateNotifier final {
     Observable<AppStateSnapshotPtr> snapshot;
 
   private:
+    friend class ProcessInstance<AppStateNotifier>;
     AppStateNotifier();
     void refresh();
     int m_entrepriseSubscription = 0;

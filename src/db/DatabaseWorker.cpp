@@ -4,17 +4,8 @@
 
 #include <memory>
 
-namespace {
-std::unique_ptr<DatabaseWorker>& holder() {
-    static std::unique_ptr<DatabaseWorker> worker;
-    return worker;
-}
-} // namespace
-
 DatabaseWorker& DatabaseWorker::instance() {
-    if (!holder())
-        holder().reset(new DatabaseWorker);
-    return *holder();
+    return ProcessInstance<DatabaseWorker>::get();
 }
 
 DatabaseWorker::DatabaseWorker() : m_thread(new QThread), m_context(new QObject) {
@@ -37,7 +28,7 @@ DatabaseWorker::~DatabaseWorker() {
 }
 
 void DatabaseWorker::shutdown() {
-    holder().reset();
+    ProcessInstance<DatabaseWorker>::reset();
 }
 
 void DatabaseWorker::post(std::function<void()> job) {

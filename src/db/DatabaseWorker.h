@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProcessInstance.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
@@ -43,6 +45,7 @@ class DatabaseWorker final {
     ~DatabaseWorker();
 
   private:
+    friend class ProcessInstance<DatabaseWorker>;
     DatabaseWorker();
 
     QThread* m_thread = nullptr;

@@ -8,21 +8,12 @@
 
 #include <memory>
 
-namespace {
-std::unique_ptr<StockDatabase>& holder() {
-    static std::unique_ptr<StockDatabase> database;
-    return database;
-}
-} // namespace
-
 StockDatabase& StockDatabase::instance() {
-    if (!holder())
-        holder().reset(new StockDatabase);
-    return *holder();
+    return ProcessInstance<StockDatabase>::get();
 }
 
 void StockDatabase::resetForTests() {
-    holder().reset();
+    ProcessInstance<StockDatabase>::reset();
 }
 
 QString StockDatabase::shopFilePath(const QString& shopId) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ProcessInstance.h"
+
 #include "db/Connection.h"
 #include "db/DatabaseWorker.h"
 
@@ -30,6 +32,7 @@ class StockDatabase final {
     std::optional<QString> heldShopId() const { return m_shopId; }
 
   private:
+    friend class ProcessInstance<StockDatabase>;
     StockDatabase() = default;
     ConnectionPtr m_connection;
     std::optional<QString> m_shopId;
