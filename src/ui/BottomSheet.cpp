@@ -47,7 +47,6 @@ void BottomSheet::addDivider() {
     line->setObjectName(QStringLiteral("divider"));
     line->setFrameShape(QFrame::NoFrame);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     m_entries->addWidget(line);
 }
 

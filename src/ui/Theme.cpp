@@ -43,8 +43,8 @@ QTabBar#shopTabs::tab { color: rgba(255,255,255,0.75); background: #2196F3; padd
     border-bottom: 2px solid transparent; font-weight: 600; }
 QTabBar#shopTabs::tab:selected { color: white; border-bottom: 2px solid white; }
 QTabBar#shopTabs::tab:focus { background: #1E88E5; }
-QLineEdit#searchField { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px; background: white; }
-QLineEdit#searchField:focus { border: 2px solid #2196F3; }
+QLineEdit[class="search"] { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px; background: white; }
+QLineEdit[class="search"]:focus { border: 2px solid #2196F3; }
 QTableView { background: white; border: none; gridline-color: #E0E0E0; }
 QHeaderView::section { background: white; border: none; border-bottom: 1px solid #E0E0E0; padding: 10px 8px;
     color: #424242; }
@@ -54,7 +54,7 @@ QDialog { background: white; }
 QFrame#card { background: white; border-radius: 20px; }
 QFrame#card:focus { border: 2px solid #2196F3; }
 QPushButton#addShopButton { background: #2196F3; color: white; border: none; border-radius: 24px;
-    padding: 14px 30px; font-size: 15px; font-weight: 600; }
+    padding: 0px 30px; font-size: 15px; font-weight: 600; }
 QPushButton#addShopButton:hover, QPushButton#addShopButton:focus { background: #1E88E5; }
 QFrame#divider { background: #B0BEC5; max-height: 1px; min-height: 1px; border: none; }
 QLabel#transientMessage { background: #323232; color: white; padding: 14px 24px; border-radius: 4px;
@@ -63,8 +63,10 @@ QLabel#transientMessage[failure="true"] { background: #F44336; }
 QDialog QPushButton { padding: 8px 16px; border-radius: 4px; }
 QPushButton[flat="true"] { border: none; background: transparent; color: #2196F3; font-weight: 600; }
 QPushButton[flat="true"]:hover, QPushButton[flat="true"]:focus { background: #E3F2FD; }
-QPushButton#raisedButton { background: #2196F3; color: white; border: none; font-weight: 600; }
-QPushButton#raisedButton:hover, QPushButton#raisedButton:focus { background: #1E88E5; }
+QPushButton[raised="true"] { background: #2196F3; color: white; border: none; font-weight: 600;
+    padding: 8px 16px; border-radius: 4px; }
+QPushButton[raised="true"]:hover, QPushButton[raised="true"]:focus { background: #1E88E5; }
+QLabel#dialogTitle { font-size: 20px; font-weight: 600; }
 QWidget#loadingLayer { background: rgba(255,255,255,204); }
 )");
 }

@@ -70,15 +70,11 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     add->setAccessibleName(QStringLiteral("Ajouter une boutique"));
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(48);
-    add->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
-                       " border-radius: 24px; padding: 0px 30px; font-size: 15px; font-weight: 600; }"
-                       " QPushButton:hover, QPushButton:focus { background: #1E88E5; }"));
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addSpacing(40);
     auto* divider = new QFrame(m_column);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #B0BEC5;"));
+    divider->setObjectName(QStringLiteral("divider"));
     column->addWidget(divider);
     column->addSpacing(5);
     auto* linksTitle = new QLabel(QStringLiteral("Autres Sites Web"), m_column);

@@ -23,7 +23,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     layout->setContentsMargins(24, 20, 24, 12);
     layout->setSpacing(12);
     auto* heading = new QLabel(title, this);
-    heading->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    heading->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(heading);
     auto field = [&](const QString& objectName, const QString& label) {
         auto* caption = new QLabel(label, this);
@@ -49,9 +49,6 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     auto* confirm = new QPushButton(confirmText, this);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setProperty("raised", true);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
-                                          " font-weight: 600; padding: 8px 16px; border-radius: 4px; }"
-                                          " QPushButton:hover, QPushButton:focus { background: #1E88E5; }"));
     confirm->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

@@ -30,9 +30,6 @@ QLineEdit* searchField(const QString& objectName, const QString& placeholder, ch
     field->setPlaceholderText(placeholder);
     field->setAccessibleName(placeholder);
     field->addAction(Theme::icon(icon, Theme::grey), QLineEdit::LeadingPosition);
-    field->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px;"
-                       " background: white; } QLineEdit:focus { border: 2px solid #2196F3; }"));
     return field;
 }
 } // namespace
@@ -188,7 +185,7 @@ void ArticleListView::confirmDelete(const Article& line) {
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 12);
     auto* title = new QLabel(QStringLiteral("Confirmation"), dialog);
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
+    title->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(title);
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);

@@ -45,8 +45,6 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     m_loadingLayer = new QWidget(m_page);
     m_loadingLayer->setObjectName(QStringLiteral("loadingLayer"));
     m_loadingLayer->setAttribute(Qt::WA_StyledBackground);
-    m_loadingLayer->setStyleSheet(
-        QStringLiteral("QWidget#loadingLayer { background: rgba(255, 255, 255, 204); }"));
     auto* loadingColumn = new QVBoxLayout(m_loadingLayer);
     loadingColumn->addStretch();
     loadingColumn->addWidget(new Spinner(m_loadingLayer), 0, Qt::AlignHCenter);
