@@ -109,6 +109,7 @@ double bareLoopMs(const QString& path, const std::string& sql, const std::vector
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* statement = nullptr;
+    prepareConnection(db); // the same lock wait and stock sum as the application
     sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
     if (!values.empty())
         sqlite3_bind_int64(statement, 1, std::get<std::int64_t>(values[0]));
@@ -157,8 +158,8 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         FetchParams params;
     };
     const Query queries[] = {
-        {"fetch_plain", FetchParams{false, std::nullopt, false, 1}},
-        {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt}},
+        {"fetch_plain", FetchParams{false, std::nullopt, false, 1, std::nullopt}},
+        {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt, std::nullopt}},
     };
     for (const Query& query : queries) {
         const BuiltStatement built = buildFetchStatement(query.params);
@@ -169,7 +170,7 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const std::vector<Article> lines = waitForTask(fetchArticles(query.params));
+            const std::vector<Article> lines = waitForTask(fetchArticles(query.params)).lines;
             app.push_back(timer.nsecsElapsed() / 1e6); // freeing the lines is not part of the fetch
             rows = lines.size();
             bare.push_back(bareLoopMs(path, built.sql, built.values));

@@ -1,5 +1,7 @@
 #include "app/Application.h"
+#include "app/InstanceLock.h"
 #include "app/LogLine.h"
+#include "app/Paths.h"
 #include "app/RunDetached.h"
 #include "db/DatabaseWorker.h"
 
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     keepFreedMemoryForReuse();
@@ -16,8 +19,23 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Boutiquier"));
     applyLook();
     QWidget* window = nullptr;
+    std::unique_ptr<InstanceLock> instance;
     try {
+        // One running copy per account: a second start shows the first one's window and ends.
+        instance = std::make_unique<InstanceLock>(Paths::supportDirectory());
+        if (!instance->acquire()) {
+            const bool shown = instance->askRunningCopyToShow();
+            logLine(shown ? QStringLiteral("Boutiquier est déjà ouvert : sa fenêtre est affichée.")
+                          : QStringLiteral("Boutiquier est déjà ouvert, mais ne répond pas."));
+            return 0;
+        }
         window = startApplication();
+        instance->onShowRequested([window] {
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window->show();
+            window->raise();
+            window->activateWindow();
+        });
     } catch (...) {
         const QString reason = errorText(std::current_exception());
         reportUnhandled(std::current_exception());

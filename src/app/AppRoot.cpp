@@ -5,6 +5,7 @@
 #include "screens/home/HomeScreen.h"
 #include "screens/stock/ShopScreen.h"
 #include "ui/PageStack.h"
+#include "ui/RunShown.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,8 +29,8 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
 
     // Once, when the root is first set up: the record and the selection are loaded again; their
     // effects reach the screens through the app-wide state.
-    runDetached(loadEntreprise());
-    runDetached(loadSelectedBoutique());
+    runShown(this, QStringLiteral("❌ Lecture de l'entreprise impossible : "), loadEntreprise());
+    runShown(this, QStringLiteral("❌ Lecture de la boutique sélectionnée impossible : "), loadSelectedBoutique());
 }
 
 AppRoot::~AppRoot() {

@@ -1,6 +1,8 @@
 #include "app/Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <optional>
@@ -33,6 +35,29 @@ QString Paths::downloadsDirectory() {
 
 QString Paths::join(const QString& directory, const QString& name) {
     return QDir::toNativeSeparators(QDir(directory).filePath(name));
+}
+
+namespace {
+bool taken(const QString& path) {
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+} // namespace
+
+QString Paths::unusedName(const QString& stem, const QString& extension) {
+    QString candidate = stem + extension;
+    for (int counter = 2; taken(candidate); ++counter)
+        candidate = stem + QLatin1Char('-') + QString::number(counter) + extension;
+    return candidate;
+}
+
+QString Paths::moveWithoutReplacing(const QString& from, const QString& to) {
+    // QFile::rename never replaces an existing file (on Linux it asks the kernel not to).
+    QFile file(from);
+    if (taken(to))
+        return QStringLiteral("le fichier existe déjà : ") + to;
+    if (!file.rename(to))
+        return file.errorString();
+    return {};
 }
 
 void Paths::setSupportDirectoryForTests(const QString& path) {

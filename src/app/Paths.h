@@ -12,6 +12,13 @@ QString downloadsDirectory();
 // Joins a file name to a directory with the platform's separator.
 QString join(const QString& directory, const QString& name);
 
+// `stem + extension` when nothing exists there, else the first free "<stem>-2<extension>",
+// "<stem>-3<extension>"…: a name that is never reused.
+QString unusedName(const QString& stem, const QString& extension = {});
+// Moves a file (with its name) without ever replacing one: fails when `to` exists. Gives the error
+// text, empty on success.
+QString moveWithoutReplacing(const QString& from, const QString& to);
+
 void setSupportDirectoryForTests(const QString& path);
 void setDownloadsDirectoryForTests(const QString& path);
 } // namespace Paths

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/LogLine.h"
 #include "app/Paths.h"
+#include "app/RunDetached.h"
 #include "store/EntrepriseStore.h"
 
 #include <QDir>
@@ -19,12 +20,25 @@ QCoro::Task<> prepareStorage() {
 
 QCoro::Task<> loadEntreprise() {
     PreferencesStore* store = co_await PreferencesStore::open();
-    const auto text = readStoredEntreprise(*store);
     Entreprise entreprise;
-    if (text)
-        entreprise = Entreprise::fromJsonText(*text);
-    else
-        entreprise.selectedBoutiqueId = std::nullopt;
+    try {
+        const auto text = readStoredEntreprise(*store);
+        if (text)
+            entreprise = Entreprise::fromJsonText(*text);
+        else
+            entreprise.selectedBoutiqueId = std::nullopt;
+    } catch (...) {
+        // A damaged record is never replaced: a copy of the file is kept and start-up stops.
+        const QString reason = errorText(std::current_exception());
+        QString kept;
+        try {
+            kept = QStringLiteral("\nUne copie du fichier a été conservée : ") + store->keepCopyAside();
+        } catch (...) {
+            kept = QStringLiteral("\n") + errorText(std::current_exception());
+        }
+        throw std::runtime_error(("La fiche de l'entreprise enregistrée est illisible : " + reason + kept)
+                                     .toStdString());
+    }
     co_await saveEntreprise(std::move(entreprise));
 }
 

@@ -51,10 +51,11 @@ class LabelPool {
     std::unordered_map<std::string, QString, StringHash, std::equal_to<>> m_labels;
 };
 
-[[noreturn]] void columnTypeError(const char* column, int actual, const char* expected) {
+// Why a row cannot be read; empty while it can.
+std::string columnTypeProblem(const char* column, int actual, const char* expected) {
     static const char* const names[] = {"?", "INTEGER", "REAL", "TEXT", "BLOB", "NULL"};
-    throw RowTypeError(std::string("type error: column \"") + column + "\" holds " + names[actual] +
-                       ", expected " + expected);
+    return std::string("type error: column \"") + column + "\" holds " + names[actual] + ", expected " +
+           expected;
 }
 } // namespace
 
@@ -67,8 +68,9 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     sql = "SELECT ";
     if (params.aggregate) {
         // The minimum of a label is the largest minimum among its lines: purchases and sales carry 0.
-        sql += "libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, "
-               "type ";
+        // somme_stock is SUM that survives a label past the 64-bit range (see Connection).
+        sql += "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+               "date, type ";
     } else {
         sql += "* ";
     }
@@ -88,7 +90,7 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
         sql += " GROUP BY " + columns.join(QStringLiteral(", ")).toStdString();
     }
     if (params.criticalOnly)
-        sql += " HAVING SUM(quantite) <= MAX(quantite_minimale)";
+        sql += " HAVING somme_stock(quantite) <= MAX(quantite_minimale)";
     sql += " ORDER BY id DESC";
     return built;
 }
@@ -136,7 +138,7 @@ BuiltStatement buildDeleteStatement(std::int64_t id) {
     return BuiltStatement{std::string("DELETE FROM ") + kTable + " WHERE id = ?", {SqlValue(id)}};
 }
 
-std::vector<Article> readArticles(Connection& connection, const BuiltStatement& built) {
+FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
     sqlite3_stmt* statement = connection.prepare(built.sql);
     connection.bind(statement, built.values);
 
@@ -167,57 +169,76 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
     // Room for the rows at once: as many as the same query gave last time, or, the first time,
     // the highest row id (never fewer than the rows). Growing a vector of a million lines by
     // doubling would move them all over again.
-    std::vector<Article> articles;
+    FetchedLines fetched;
+    std::vector<Article>& articles = fetched.lines;
     articles.reserve(connection.rowCountHint(built.sql));
     LabelPool labels;
+    // One row that cannot be read (a date in another format, a text quantity) is left out and
+    // counted; every other row is still shown.
+    auto refuse = [&](std::string problem) {
+        articles.pop_back();
+        if (fetched.unreadable++ == 0)
+            fetched.firstProblem = std::move(problem);
+    };
     int rc;
-    try {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            Article& article = articles.emplace_back();
-            if (idColumn >= 0) {
-                const int kind = sqlite3_column_type(statement, idColumn);
-                if (kind == SQLITE_INTEGER)
-                    article.id = sqlite3_column_int64(statement, idColumn);
-                else if (kind != SQLITE_NULL)
-                    columnTypeError("id", kind, "an integer");
-            }
-            if (int kind = sqlite3_column_type(statement, libelleColumn); kind != SQLITE_TEXT)
-                columnTypeError("libelle", kind, "a text");
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, libelleColumn));
-            article.libelle = labels.get(
-                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, libelleColumn))));
-            if (int kind = sqlite3_column_type(statement, quantiteColumn); kind != SQLITE_INTEGER)
-                columnTypeError("quantite", kind, "an integer");
-            article.quantite = sqlite3_column_int64(statement, quantiteColumn);
-            if (int kind = sqlite3_column_type(statement, prixColumn); kind != SQLITE_FLOAT)
-                columnTypeError("prix", kind, "a real number");
-            article.prix = sqlite3_column_double(statement, prixColumn);
-            if (int kind = sqlite3_column_type(statement, dateColumn); kind != SQLITE_TEXT)
-                columnTypeError("date", kind, "a text");
-            const std::string_view dateText(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
-                static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
-            const auto date = LocalDateTime::parseIso(dateText);
-            if (!date)
-                throw RowTypeError("invalid date format: \"" + std::string(dateText) + "\"");
-            article.date = *date;
-            if (int kind = sqlite3_column_type(statement, typeColumn); kind != SQLITE_INTEGER)
-                columnTypeError("type", kind, "an integer");
-            article.type = sqlite3_column_int64(statement, typeColumn);
-            if (minimumColumn >= 0) {
-                const int kind = sqlite3_column_type(statement, minimumColumn);
-                if (kind == SQLITE_INTEGER)
-                    article.quantite_minimale = sqlite3_column_int64(statement, minimumColumn);
-                else if (kind != SQLITE_NULL)
-                    columnTypeError("quantite_minimale", kind, "an integer");
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        Article& article = articles.emplace_back();
+        if (idColumn >= 0) {
+            const int kind = sqlite3_column_type(statement, idColumn);
+            if (kind == SQLITE_INTEGER)
+                article.id = sqlite3_column_int64(statement, idColumn);
+            else if (kind != SQLITE_NULL) {
+                refuse(columnTypeProblem("id", kind, "an integer"));
+                continue;
             }
         }
-    } catch (...) {
-        sqlite3_reset(statement);
-        throw;
+        if (int kind = sqlite3_column_type(statement, libelleColumn); kind != SQLITE_TEXT) {
+            refuse(columnTypeProblem("libelle", kind, "a text"));
+            continue;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, libelleColumn));
+        article.libelle = labels.get(
+            std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, libelleColumn))));
+        if (int kind = sqlite3_column_type(statement, quantiteColumn); kind != SQLITE_INTEGER) {
+            refuse(columnTypeProblem("quantite", kind, "an integer"));
+            continue;
+        }
+        article.quantite = sqlite3_column_int64(statement, quantiteColumn);
+        if (int kind = sqlite3_column_type(statement, prixColumn); kind != SQLITE_FLOAT) {
+            refuse(columnTypeProblem("prix", kind, "a real number"));
+            continue;
+        }
+        article.prix = sqlite3_column_double(statement, prixColumn);
+        if (int kind = sqlite3_column_type(statement, dateColumn); kind != SQLITE_TEXT) {
+            refuse(columnTypeProblem("date", kind, "a text"));
+            continue;
+        }
+        const std::string_view dateText(reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
+                                        static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
+        const auto date = LocalDateTime::parseIso(dateText);
+        if (!date) {
+            refuse("invalid date format: \"" + std::string(dateText) + "\"");
+            continue;
+        }
+        article.date = *date;
+        if (int kind = sqlite3_column_type(statement, typeColumn); kind != SQLITE_INTEGER) {
+            refuse(columnTypeProblem("type", kind, "an integer"));
+            continue;
+        }
+        article.type = sqlite3_column_int64(statement, typeColumn);
+        if (minimumColumn >= 0) {
+            const int kind = sqlite3_column_type(statement, minimumColumn);
+            if (kind == SQLITE_INTEGER)
+                article.quantite_minimale = sqlite3_column_int64(statement, minimumColumn);
+            else if (kind != SQLITE_NULL) {
+                refuse(columnTypeProblem("quantite_minimale", kind, "an integer"));
+                continue;
+            }
+        }
     }
     if (rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(connection.handle());
+        const std::string message =
+            describeSqliteError(sqlite3_extended_errcode(connection.handle()), sqlite3_errmsg(connection.handle()));
         sqlite3_reset(statement);
         throw DatabaseError(message);
     }
@@ -225,22 +246,27 @@ std::vector<Article> readArticles(Connection& connection, const BuiltStatement& 
     connection.setRowCountHint(built.sql, articles.size());
     if (articles.capacity() > articles.size() + articles.size() / 4 + 64)
         articles.shrink_to_fit();
-    return articles;
+    return fetched;
 }
 
-QCoro::Task<std::vector<Article>> fetchArticles(FetchParams params) {
+QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
     // Refused before anything is sent.
     BuiltStatement built = buildFetchStatement(params);
-    ConnectionPtr connection = co_await StockDatabase::instance().database();
+    ConnectionPtr connection = co_await StockDatabase::instance().database(params.shopId);
     logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
     auto work = DatabaseWorker::instance().run(
         [connection, built = std::move(built)] { return readArticles(*connection, built); });
-    co_return co_await std::move(work);
+    FetchedLines fetched = co_await std::move(work);
+    if (fetched.unreadable > 0)
+        logLine(QStringLiteral("⚠️ Lignes illisibles ignorées : %1 (%2)")
+                    .arg(fetched.unreadable)
+                    .arg(QString::fromStdString(fetched.firstProblem)));
+    co_return fetched;
 }
 
 namespace {
-QCoro::Task<std::int64_t> write(BuiltStatement built) {
-    ConnectionPtr connection = co_await StockDatabase::instance().database();
+QCoro::Task<std::int64_t> write(BuiltStatement built, std::optional<QString> shopId) {
+    ConnectionPtr connection = co_await StockDatabase::instance().database(shopId);
     auto work2 = DatabaseWorker::instance().run([connection, built = std::move(built)]() -> std::int64_t {
         const std::int64_t changes = connection->execute(built.sql, built.values);
         return changes;
@@ -249,8 +275,8 @@ QCoro::Task<std::int64_t> write(BuiltStatement built) {
 }
 } // namespace
 
-QCoro::Task<std::int64_t> insertArticle(Article article) {
-    ConnectionPtr connection = co_await StockDatabase::instance().database();
+QCoro::Task<std::int64_t> insertArticle(Article article, std::optional<QString> shopId) {
+    ConnectionPtr connection = co_await StockDatabase::instance().database(shopId);
     auto work3 = DatabaseWorker::instance().run([connection, built = buildInsertStatement(article)] {
         connection->execute(built.sql, built.values);
         return static_cast<std::int64_t>(sqlite3_last_insert_rowid(connection->handle()));
@@ -258,10 +284,10 @@ QCoro::Task<std::int64_t> insertArticle(Article article) {
     co_return co_await std::move(work3);
 }
 
-QCoro::Task<std::int64_t> updateArticle(Article article) {
-    return write(buildUpdateStatement(article));
+QCoro::Task<std::int64_t> updateArticle(Article article, std::optional<QString> shopId) {
+    return write(buildUpdateStatement(article), std::move(shopId));
 }
 
-QCoro::Task<std::int64_t> deleteArticle(std::int64_t id) {
-    return write(buildDeleteStatement(id));
+QCoro::Task<std::int64_t> deleteArticle(std::int64_t id, std::optional<QString> shopId) {
+    return write(buildDeleteStatement(id), std::move(shopId));
 }

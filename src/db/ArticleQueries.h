@@ -16,6 +16,15 @@ struct FetchParams {
     std::optional<QStringList> groupBy;
     bool criticalOnly = false;
     std::optional<std::int64_t> type;
+    // The shop whose lines are read; nothing: the selected shop.
+    std::optional<QString> shopId;
+};
+
+// The lines a query gave, and how many rows could not be read (left out, each alone).
+struct FetchedLines {
+    std::vector<Article> lines;
+    std::size_t unreadable = 0;
+    std::string firstProblem; // why the first unreadable row was left out
 };
 
 struct BuiltStatement {
@@ -29,10 +38,12 @@ BuiltStatement buildInsertStatement(const Article& article);
 BuiltStatement buildUpdateStatement(const Article& article);
 BuiltStatement buildDeleteStatement(std::int64_t id);
 
-// Runs a query on the worker thread and reads every row (worker thread only).
-std::vector<Article> readArticles(Connection& connection, const BuiltStatement& statement);
+// Runs a query on the worker thread and reads every row it can (worker thread only).
+FetchedLines readArticles(Connection& connection, const BuiltStatement& statement);
 
-QCoro::Task<std::vector<Article>> fetchArticles(FetchParams params);
-QCoro::Task<std::int64_t> insertArticle(Article article);
-QCoro::Task<std::int64_t> updateArticle(Article article);
-QCoro::Task<std::int64_t> deleteArticle(std::int64_t id);
+// The writes act on `shopId`, or on the selected shop when it is nothing. A line inserted with an
+// id keeps it (a deleted line put back).
+QCoro::Task<FetchedLines> fetchArticles(FetchParams params);
+QCoro::Task<std::int64_t> insertArticle(Article article, std::optional<QString> shopId = std::nullopt);
+QCoro::Task<std::int64_t> updateArticle(Article article, std::optional<QString> shopId = std::nullopt);
+QCoro::Task<std::int64_t> deleteArticle(std::int64_t id, std::optional<QString> shopId = std::nullopt);

@@ -1,5 +1,7 @@
 #include "db/Connection.h"
 
+#include "model/Article.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,11 +13,40 @@ Connection::~Connection() {
     close();
 }
 
+std::string describeSqliteError(int code, const std::string& detail) {
+    std::string french;
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        french = "La base de la boutique est verrouillée par un autre programme depuis plus de " +
+                 std::to_string(kBusyTimeoutMs / 1000) + " s. Fermez-le puis réessayez.";
+        break;
+    case SQLITE_FULL:
+        french = "Le disque est plein.";
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        french = "Le fichier de la base ne peut pas être ouvert en écriture.";
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        french = "Le fichier de la base est endommagé.";
+        break;
+    case SQLITE_IOERR:
+        french = "Erreur de lecture ou d'écriture sur le disque.";
+        break;
+    default:
+        return detail;
+    }
+    return french + " (" + detail + ")";
+}
+
 void Connection::fail(const std::string& context) const {
     std::string message = m_db ? sqlite3_errmsg(m_db) : "database is closed";
     if (!context.empty())
         message += " (" + context + ")";
-    throw DatabaseError(message);
+    throw DatabaseError(m_db ? describeSqliteError(sqlite3_extended_errcode(m_db), message) : message);
 }
 
 sqlite3_stmt* Connection::prepare(const std::string& sql) {
@@ -62,7 +93,7 @@ std::int64_t Connection::execute(const std::string& sql, const std::vector<SqlVa
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(m_db);
+        const std::string message = describeSqliteError(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
         sqlite3_reset(statement);
         throw DatabaseError(message);
     }
@@ -75,13 +106,14 @@ size_t Connection::rowCountHint(const std::string& sql) {
         return it->second + it->second / 16 + 16;
     sqlite3_stmt* statement = nullptr;
     size_t rows = 0;
-    // A failure here only means no hint: the query itself reports the error.
+    // The number of lines, never the highest id: one line numbered 40,000,000 must not reserve
+    // room for forty million. A failure here only means no hint: the query reports the error.
     if (m_db &&
-        sqlite3_prepare_v2(m_db, "SELECT max(rowid) FROM articles", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(m_db, "SELECT count(*) FROM articles", -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         rows = static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(statement, 0)));
     sqlite3_finalize(statement);
-    return std::min<size_t>(rows, 50'000'000);
+    return rows;
 }
 
 void Connection::close() {
@@ -92,6 +124,59 @@ void Connection::close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+namespace {
+// The sum of a label's quantities that never fails: SQLite's SUM stops the whole query with
+// "integer overflow" when one label passes the 64-bit range. Here such a label gives the nearest
+// bound (kQuantityOverflow…) and every other label is still read. A value that is not a whole
+// number makes the sum a real number, as SUM does; the reader then refuses that row alone.
+struct StockSum {
+    sqlite3_int64 sum = 0;
+    double approximate = 0.0;
+    bool overflow = false;
+    bool notWhole = false;
+    bool any = false;
+};
+
+void stockSumStep(sqlite3_context* context, int, sqlite3_value** values) {
+    auto* state = static_cast<StockSum*>(sqlite3_aggregate_context(context, sizeof(StockSum)));
+    if (!state)
+        return;
+    sqlite3_value* value = values[0];
+    const int type = sqlite3_value_numeric_type(value);
+    if (type == SQLITE_NULL)
+        return;
+    state->any = true;
+    if (type != SQLITE_INTEGER) {
+        state->notWhole = true;
+        state->approximate += sqlite3_value_double(value);
+        return;
+    }
+    const sqlite3_int64 added = sqlite3_value_int64(value);
+    state->approximate += static_cast<double>(added);
+    if (!state->overflow && __builtin_add_overflow(state->sum, added, &state->sum))
+        state->overflow = true;
+}
+
+void stockSumFinal(sqlite3_context* context) {
+    auto* state = static_cast<StockSum*>(sqlite3_aggregate_context(context, 0));
+    if (!state || !state->any)
+        sqlite3_result_null(context);
+    else if (state->notWhole)
+        sqlite3_result_double(context, state->approximate);
+    else if (state->overflow)
+        sqlite3_result_int64(context, state->approximate > 0 ? kQuantityOverflowHigh : kQuantityOverflowLow);
+    else
+        sqlite3_result_int64(context, state->sum);
+}
+} // namespace
+
+void prepareConnection(sqlite3* db) {
+    // Another program holding the file (a database browser, a backup tool) is waited for.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_create_function_v2(db, "somme_stock", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               stockSumStep, stockSumFinal, nullptr);
 }
 
 ConnectionFactory& ConnectionFactory::instance() {
@@ -115,6 +200,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
     ConnectionPtr connection(new Connection(path, db));
     if (rc != SQLITE_OK)
         connection->fail("open " + path.toStdString());
+    prepareConnection(db);
     try {
         connection->execute("BEGIN EXCLUSIVE");
         try {

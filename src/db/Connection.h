@@ -20,6 +20,14 @@ class DatabaseError final : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How long a statement waits for a lock that another program holds.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+// A French description of an SQLite error code for the user, followed by SQLite's own message.
+std::string describeSqliteError(int code, const std::string& detail);
+// What every connection of the program gets: the lock wait and the "somme_stock" aggregate.
+void prepareConnection(sqlite3* db);
+
 using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
 
 // One open SQLite connection. Only the database worker thread touches it.

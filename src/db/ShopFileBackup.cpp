@@ -1,15 +1,18 @@
 #include "db/ShopFileBackup.h"
 
+#include "app/LogLine.h"
 #include "app/Paths.h"
 #include "db/StockDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -31,6 +34,7 @@ void copyDatabase(sqlite3* from, const QString& targetPath) {
         sqlite3_close_v2(to);
         throw std::runtime_error(message + " : " + targetPath.toStdString());
     }
+    sqlite3_busy_timeout(to, kBusyTimeoutMs);
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup) {
         const std::string message = sqlite3_errmsg(to);
@@ -39,7 +43,7 @@ void copyDatabase(sqlite3* from, const QString& targetPath) {
     }
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
-    const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errstr(rc);
+    const std::string message = rc == SQLITE_DONE ? std::string() : describeSqliteError(rc, sqlite3_errstr(rc));
     if (sqlite3_close(to) != SQLITE_OK && message.empty()) {
         sqlite3_close_v2(to);
         throw std::runtime_error("close failed: " + targetPath.toStdString());
@@ -48,38 +52,60 @@ void copyDatabase(sqlite3* from, const QString& targetPath) {
         throw std::runtime_error(message);
 }
 
-// A read-only connection that is closed when it goes out of scope.
-struct ReadOnlyDatabase {
+// A connection of its own, closed when it goes out of scope; it waits for locks like the
+// program's connections.
+struct FileDatabase {
     sqlite3* db = nullptr;
-    explicit ReadOnlyDatabase(const QString& path) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    explicit FileDatabase(const QString& path, int flags = SQLITE_OPEN_READONLY) {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
             const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
             sqlite3_close_v2(db);
             db = nullptr;
             throw std::runtime_error(message + " : " + path.toStdString());
         }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
     }
-    ~ReadOnlyDatabase() { sqlite3_close_v2(db); }
-    ReadOnlyDatabase(const ReadOnlyDatabase&) = delete;
-    ReadOnlyDatabase& operator=(const ReadOnlyDatabase&) = delete;
+    ~FileDatabase() { sqlite3_close_v2(db); }
+    FileDatabase(const FileDatabase&) = delete;
+    FileDatabase& operator=(const FileDatabase&) = delete;
 
-    QString single(const char* sql) const {
+    // Every row of the first column.
+    QStringList column(const char* sql) const {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        QString value;
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        const std::string message = sqlite3_errmsg(db);
+            throw std::runtime_error(describeSqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)));
+        QStringList values;
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        const std::string message = describeSqliteError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
         sqlite3_finalize(statement);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE)
             throw std::runtime_error(message);
-        return value;
+        return values;
+    }
+    QString single(const char* sql) const {
+        const QStringList values = column(sql);
+        return values.isEmpty() ? QString() : values.first();
     }
 };
 
-void checkRestoreSource(const QString& source) {
+// The files SQLite keeps beside a database while it is in use.
+const QStringList& companionSuffixes() {
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+// Puts a database in the program's journal mode (SQLite's default, a rollback journal): the
+// content of a write-ahead log is copied into the file first, and nothing is left beside it.
+void useRollbackJournal(const QString& path) {
+    FileDatabase database(path, SQLITE_OPEN_READWRITE);
+    const QString mode = database.single("PRAGMA journal_mode = DELETE");
+    if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        throw std::runtime_error("le mode de journal de " + path.toStdString() + " reste " + mode.toStdString());
+}
+
+void checkSource(const QString& source) {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("impossible de lire " + source.toStdString() + " : " +
@@ -87,18 +113,62 @@ void checkRestoreSource(const QString& source) {
     if (file.read(16) != QByteArray("SQLite format 3\0", 16))
         throw std::runtime_error("le fichier n'est pas une base SQLite : " + source.toStdString());
     file.close();
-    ReadOnlyDatabase database(source);
+    FileDatabase database(source);
     if (const QString check = database.single("PRAGMA quick_check"); check != QLatin1String("ok"))
         throw std::runtime_error("base SQLite endommagée (" + check.toStdString() +
                                  ") : " + source.toStdString());
     if (database.single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'articles'") !=
         QLatin1String("1"))
         throw std::runtime_error("la base ne contient pas de table articles : " + source.toStdString());
+    // The rules the program applies when it opens a shop: the same version, the same columns.
+    const QString version = database.single("PRAGMA user_version");
+    if (version != QString::number(kSchemaVersion))
+        throw std::runtime_error("version de base " + version.toStdString() + " au lieu de " +
+                                 std::to_string(kSchemaVersion) + " : " + source.toStdString());
+    QStringList columns = database.column("SELECT name FROM pragma_table_info('articles')");
+    QStringList expected{"id", "libelle", "quantite", "prix", "date", "type", "quantite_minimale"};
+    columns.sort();
+    expected.sort();
+    if (columns != expected)
+        throw std::runtime_error("la table articles n'a pas les colonnes d'une boutique (" +
+                                 columns.join(QStringLiteral(", ")).toStdString() + ") : " + source.toStdString());
 }
 
 void removeQuietly(const QString& path) {
     std::error_code ignored;
     std::filesystem::remove(fsPath(path), ignored);
+}
+
+// A database and the files SQLite may have left beside it: nothing of a failed copy remains.
+void removeDatabaseQuietly(const QString& path) {
+    removeQuietly(path);
+    for (const QString& suffix : companionSuffixes())
+        removeQuietly(path + suffix);
+}
+
+void move(const QString& from, const QString& to) {
+    if (const QString error = Paths::moveWithoutReplacing(from, to); !error.isEmpty())
+        throw std::runtime_error("impossible de déplacer " + from.toStdString() + " vers " + to.toStdString() +
+                                 " : " + error.toStdString());
+}
+
+// Moves a database with the files beside it; gives what was moved, for putting it back.
+std::vector<std::pair<QString, QString>> moveDatabase(const QString& from, const QString& to) {
+    std::vector<std::pair<QString, QString>> moved;
+    try {
+        move(from, to);
+        moved.emplace_back(from, to);
+        for (const QString& suffix : companionSuffixes())
+            if (QFileInfo::exists(from + suffix)) {
+                move(from + suffix, to + suffix);
+                moved.emplace_back(from + suffix, to + suffix);
+            }
+    } catch (...) {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+            Paths::moveWithoutReplacing(it->second, it->first);
+        throw;
+    }
+    return moved;
 }
 } // namespace
 
@@ -115,7 +185,16 @@ QString safeFileNamePart(const QString& name) {
     for (QChar& c : safe)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\<>:\"|?*").contains(c))
             c = QLatin1Char('_');
-    return safe;
+    // File names hold at most 255 bytes (Linux) or 255 UTF-16 units (Windows): the name part is
+    // cut, between two characters, so that the time stamp and the extensions always fit.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, safe);
+    qsizetype end = 0;
+    for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
+        if (safe.left(next).toUtf8().size() > kMaxNameBytes)
+            break;
+        end = next;
+    }
+    return safe.left(end);
 }
 
 QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
@@ -133,17 +212,18 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
             throw std::runtime_error("impossible de créer le dossier " + target.toStdString());
         // The copy is made beside the target, then moved over it in one step.
         const QString partial = target + QStringLiteral(".partiel");
-        removeQuietly(partial);
+        removeDatabaseQuietly(partial);
         try {
             if (ConnectionPtr open = ConnectionFactory::instance().find(source)) {
                 copyDatabase(open->handle(), partial);
             } else {
-                ReadOnlyDatabase database(source);
+                FileDatabase database(source);
                 copyDatabase(database.db, partial);
             }
+            useRollbackJournal(partial);
             std::filesystem::rename(fsPath(partial), fsPath(target));
         } catch (...) {
-            removeQuietly(partial);
+            removeDatabaseQuietly(partial);
             throw;
         }
     });
@@ -151,21 +231,28 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
     co_return target;
 }
 
+QCoro::Task<> checkRestoreSource(QString source) {
+    auto work = DatabaseWorker::instance().run([source] { checkSource(source); });
+    co_await std::move(work);
+}
+
 QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalDateTime when) {
     const QString target = StockDatabase::shopFilePath(shop.id);
-    const QString asideName = Paths::join(Paths::supportDirectory(), shop.id + QStringLiteral("_backup_") +
-                                                                         backupTimeStamp(when) + ".db");
+    const QString asideStem =
+        Paths::join(Paths::supportDirectory(), shop.id + QStringLiteral("_backup_") + backupTimeStamp(when));
     const QString temporary =
         target + QStringLiteral(".restauration-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-    // Check the source and copy it beside the target before the shop's file is touched.
+    // Check the source and copy it beside the target before the shop's file is touched. The copy
+    // is put in the program's journal mode, so that it is one file, whole.
     auto work2 = DatabaseWorker::instance().run([source, temporary] {
         try {
-            checkRestoreSource(source);
-            ReadOnlyDatabase database(source);
+            checkSource(source);
+            FileDatabase database(source);
             copyDatabase(database.db, temporary);
+            useRollbackJournal(temporary);
         } catch (...) {
-            removeQuietly(temporary);
+            removeDatabaseQuietly(temporary);
             throw;
         }
     });
@@ -174,24 +261,33 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
     // Nothing may hold the shop's file while it is replaced.
     co_await StockDatabase::instance().closeShopConnections(shop.id);
 
-    auto work3 = DatabaseWorker::instance().run([target, asideName, temporary] {
+    auto work3 = DatabaseWorker::instance().run([target, asideStem, temporary] {
         RestoreResult result{target, std::nullopt};
+        std::vector<std::pair<QString, QString>> setAside;
         try {
             if (QFileInfo::exists(target)) {
-                std::filesystem::rename(fsPath(target), fsPath(asideName));
-                result.setAside = asideName;
-                // A journal left beside the former file would be applied to the new one.
-                const QString journal = target + QStringLiteral("-journal");
-                if (QFileInfo::exists(journal))
-                    std::filesystem::rename(fsPath(journal), fsPath(asideName + QStringLiteral("-journal")));
+                // What a write-ahead log or a journal holds goes into the former file first; when
+                // that cannot be done, they are moved with it, so the restored file never gets them.
+                try {
+                    useRollbackJournal(target);
+                } catch (const std::exception& error) {
+                    logLine(QStringLiteral("⚠️ Ancienne base laissée avec son journal : ") +
+                            QString::fromUtf8(error.what()));
+                }
+                QString aside = Paths::unusedName(asideStem, QStringLiteral(".db"));
+                for (int counter = 2; std::any_of(companionSuffixes().begin(), companionSuffixes().end(),
+                                                  [&](const QString& s) { return QFileInfo::exists(aside + s); });
+                     ++counter)
+                    aside = Paths::unusedName(asideStem + QLatin1Char('-') + QString::number(counter),
+                                              QStringLiteral(".db"));
+                setAside = moveDatabase(target, aside);
+                result.setAside = aside;
             }
-            std::filesystem::rename(fsPath(temporary), fsPath(target));
+            move(temporary, target);
         } catch (...) {
-            if (result.setAside && !QFileInfo::exists(target)) {
-                std::error_code ignored;
-                std::filesystem::rename(fsPath(asideName), fsPath(target), ignored);
-            }
-            removeQuietly(temporary);
+            for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
+                Paths::moveWithoutReplacing(it->second, it->first);
+            removeDatabaseQuietly(temporary);
             throw;
         }
         return result;

@@ -10,7 +10,9 @@
 
 // "ddyyyyMM_HHmmss": 17 May 2024 at 14:03:22 gives 17202405_140322.
 QString backupTimeStamp(const LocalDateTime& when);
-// A shop name made safe for a file name: characters that Windows or Linux refuse become "_".
+// A shop name made safe for a file name: characters that Windows or Linux refuse become "_", and
+// a long name is cut between two characters to at most kMaxNameBytes bytes of UTF-8.
+inline constexpr qsizetype kMaxNameBytes = 120;
 QString safeFileNamePart(const QString& name);
 
 // Copies a shop's database into the downloads directory with SQLite's online backup, after every
@@ -22,7 +24,11 @@ struct RestoreResult {
     std::optional<QString> setAside; // the former file, when there was one
 };
 
-// Replaces a shop's database by a checked copy of `source`: the source must be an SQLite database
-// holding a table "articles". The former file is set aside, never lost. Throws on failure, leaving
-// the shop's file as it was.
+// Checks that `source` is a shop database the program can open: an SQLite file, whole, of the
+// program's version, with a table "articles" of the seven columns. Throws with the reason.
+QCoro::Task<> checkRestoreSource(QString source);
+
+// Replaces a shop's database by a checked copy of `source`. The former file is set aside under a
+// name never used before ("<id>_backup_<time>.db", "-2"… when taken), with whatever its journal
+// held; it is never lost. Throws on failure, leaving the shop's file as it was.
 QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalDateTime when);

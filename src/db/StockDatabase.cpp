@@ -17,17 +17,27 @@ void StockDatabase::resetForTests() {
 }
 
 QString StockDatabase::shopFilePath(const QString& shopId) {
+    bool safe = !shopId.isEmpty() && shopId != QLatin1String("0") && !shopId.contains(QLatin1String("..")) &&
+                shopId.size() <= 200 && !shopId.startsWith(QLatin1Char('.')) && !shopId.endsWith(QLatin1Char(' '));
+    for (const QChar c : shopId)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\<>:\"|?*").contains(c))
+            safe = false;
+    if (!safe)
+        throw std::runtime_error("Identifiant de boutique refusé : « " + shopId.toStdString() +
+                                 " » ne peut pas nommer un fichier de ce dossier.");
     return Paths::join(Paths::supportDirectory(), shopId + QStringLiteral(".db"));
 }
 
-QCoro::Task<ConnectionPtr> StockDatabase::database() {
-    const std::optional<QString> selected = AppState::instance().selectedBoutiqueId.value();
+QCoro::Task<ConnectionPtr> StockDatabase::database(std::optional<QString> shopId) {
+    const std::optional<QString> selected =
+        shopId ? shopId : AppState::instance().selectedBoutiqueId.value();
     if (!selected || selected->isEmpty())
         throw std::runtime_error("⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
     if (m_connection && m_shopId == selected) {
         ConnectionPtr held = m_connection; // g++ 12 would move from a member named in co_return
         co_return held;
     }
+    const QString path = shopFilePath(*selected); // refused before the held connection is let go
     if (m_connection) {
         ConnectionPtr previous = std::move(m_connection);
         m_connection.reset();
@@ -36,7 +46,6 @@ QCoro::Task<ConnectionPtr> StockDatabase::database() {
             [path = previous->path()] { ConnectionFactory::instance().close(path); });
         co_await std::move(work);
     }
-    const QString path = shopFilePath(*selected);
     auto work2 = DatabaseWorker::instance().run([path] { return ConnectionFactory::instance().open(path); });
     ConnectionPtr connection = co_await std::move(work2);
     m_connection = connection;

@@ -17,8 +17,9 @@ class StockDatabase final {
     static StockDatabase& instance();
     static void resetForTests();
 
-    // The open connection of the selected shop, opening it or switching to it as needed.
-    QCoro::Task<ConnectionPtr> database();
+    // The open connection of `shopId` (nothing: the selected shop), opening it or switching to it
+    // as needed.
+    QCoro::Task<ConnectionPtr> database(std::optional<QString> shopId = std::nullopt);
     // Closes the held connection and every other connection the factory keeps for that file.
     QCoro::Task<> closeDatabase();
     // Closes every connection to a shop's file, held or not (before its file is replaced).
@@ -26,7 +27,9 @@ class StockDatabase final {
     // Creates the database file of a shop that has just been added.
     static QCoro::Task<> createShopDatabase(QString shopId);
 
-    // The shop's database file in the support directory.
+    // The shop's database file in the support directory. An id that is no shop ("0", empty) or
+    // that could name a file elsewhere ("/", "\\", "..", characters a file name cannot hold) is
+    // refused with a French message: nothing is ever created outside the folder.
     static QString shopFilePath(const QString& shopId);
 
     std::optional<QString> heldShopId() const { return m_shopId; }

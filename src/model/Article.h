@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,14 @@
 
 // Kinds of stock line.
 enum ArticleType : std::int64_t { EntryLine = 0, PurchaseLine = 1, SaleLine = 2 };
+
+// What a label's summed stock shows when its lines add up past the 64-bit range (only a file
+// written outside the program can hold such lines): the nearest bound.
+inline constexpr std::int64_t kQuantityOverflowHigh = INT64_MAX;
+inline constexpr std::int64_t kQuantityOverflowLow = INT64_MIN;
+inline bool isOverflowingSum(std::int64_t quantity) {
+    return quantity == kQuantityOverflowHigh || quantity == kQuantityOverflowLow;
+}
 
 // Column name and value pairs, in column order; a null QVariant is SQL NULL.
 using ArticleMap = std::vector<std::pair<QString, QVariant>>;

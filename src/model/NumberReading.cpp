@@ -3,10 +3,12 @@
 #include <QRegularExpression>
 
 #include <charconv>
-#include <limits>
+#include <cmath>
 
-std::int64_t readWholeNumber(const QString& text) {
+std::optional<std::int64_t> readQuantity(const QString& text) {
     QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
     if (trimmed.startsWith(QLatin1Char('+')))
         trimmed.remove(0, 1);
     const QByteArray latin = trimmed.toLatin1();
@@ -14,24 +16,25 @@ std::int64_t readWholeNumber(const QString& text) {
     const char* end = latin.constData() + latin.size();
     const auto result = std::from_chars(latin.constData(), end, value);
     if (latin.isEmpty() || result.ec != std::errc() || result.ptr != end)
-        return 0;
+        return std::nullopt;
+    if (value < -kQuantityLimit || value > kQuantityLimit)
+        return std::nullopt;
     return value;
 }
 
-double readDecimalNumber(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    const QString trimmed = text.trimmed();
-    if (trimmed == QLatin1String("NaN"))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (trimmed == QLatin1String("Infinity") || trimmed == QLatin1String("+Infinity"))
-        return std::numeric_limits<double>::infinity();
-    if (trimmed == QLatin1String("-Infinity"))
-        return -std::numeric_limits<double>::infinity();
-    if (!form.match(trimmed).hasMatch())
+std::optional<double> readPrice(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^[+-]?(\d+[.,]?\d*|[.,]\d+)([eE][+-]?\d+)?$)"));
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return 0.0;
+    if (!form.match(trimmed).hasMatch())
+        return std::nullopt;
+    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
     const QByteArray latin =
         trimmed.startsWith(QLatin1Char('+')) ? trimmed.mid(1).toLatin1() : trimmed.toLatin1();
     double value = 0.0;
-    std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > kPriceLimit)
+        return std::nullopt;
     return value;
 }

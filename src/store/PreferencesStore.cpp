@@ -12,7 +12,11 @@
 
 #include <chrono>
 #include <memory>
-#include <stdexcept>
+
+// The whole file as read: every key, the application's and any other, in file order.
+struct PreferencesStore::Document {
+    Json object = Json::object();
+};
 
 namespace {
 std::unique_ptr<PreferencesStore>& shared() {
@@ -22,7 +26,16 @@ std::unique_ptr<PreferencesStore>& shared() {
 
 constexpr int kCommitAttempts = 5;
 constexpr std::chrono::milliseconds kCommitPause{100};
+
+std::string fileKey(const QString& key) {
+    return PreferencesStore::kKeyPrefix + key.toStdString();
+}
 } // namespace
+
+PreferencesStore::PreferencesStore(QString filePath)
+    : m_filePath(std::move(filePath)), m_document(std::make_unique<Document>()) {}
+
+PreferencesStore::~PreferencesStore() = default;
 
 QCoro::Task<PreferencesStore*> PreferencesStore::open() {
     if (!shared()) {
@@ -44,41 +57,49 @@ void PreferencesStore::load() {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Impossible de lire " + m_filePath.toStdString() + " : " +
-                                 file.errorString().toStdString());
+        throw PreferencesError("Impossible de lire " + m_filePath.toStdString() + " : " +
+                               file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.trimmed().isEmpty())
         return;
     Json object = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (!object.is_object()) {
-        // A damaged file opens as an empty store, but is kept aside first so nothing is lost.
-        const QString aside = m_filePath + QStringLiteral(".illisible-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
-        QFile::copy(m_filePath, aside);
+        // A damaged file opens as an empty store, but only once a copy of it is safe: the next
+        // write replaces the file, which may still hold every shop.
+        const QString aside = keepCopyAside();
         logLine(QStringLiteral("⚠️ Fichier de préférences illisible, copie conservée : ") + aside);
         return;
     }
-    const std::string prefix = kKeyPrefix;
-    for (const auto& [key, value] : object.items()) {
-        if (key.rfind(prefix, 0) != 0 || !value.is_string())
-            continue;
-        m_entries[toQString(key.substr(prefix.size()))] = toQString(value.get<std::string>());
-    }
+    m_document->object = std::move(object);
+}
+
+QString PreferencesStore::keepCopyAside() const {
+    const QString aside = Paths::unusedName(
+        m_filePath + QStringLiteral(".illisible-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    QFile source(m_filePath);
+    // QFile::copy writes a temporary file and names it only once complete: a copy cut short
+    // leaves nothing that could pass for a good one.
+    if (!source.copy(aside))
+        throw PreferencesError("Le fichier de préférences est illisible et n'a pas pu être copié à part (" +
+                               source.errorString().toStdString() + ") : " + m_filePath.toStdString());
+    return aside;
 }
 
 std::optional<QString> PreferencesStore::read(const QString& key) const {
-    const auto it = m_entries.find(key);
-    if (it == m_entries.end())
+    const Json& object = m_document->object;
+    const auto it = object.find(fileKey(key));
+    if (it == object.end())
         return std::nullopt;
-    return it->second;
+    if (!it->is_string())
+        throw PreferencesError("La valeur enregistrée sous « " + fileKey(key) +
+                               " » est endommagée : un texte est attendu, pas " + it->type_name() + ".");
+    return toQString(it->get_ref<const std::string&>());
 }
 
 QString PreferencesStore::writeOnce() const {
-    Json object = Json::object();
-    for (const auto& [key, value] : m_entries)
-        object[kKeyPrefix + key.toStdString()] = value.toStdString();
-    const QByteArray bytes = QByteArray::fromStdString(object.dump());
+    const QByteArray bytes = QByteArray::fromStdString(m_document->object.dump());
 
     if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
         return QStringLiteral("impossible de créer le dossier ") + QFileInfo(m_filePath).absolutePath();
@@ -96,7 +117,12 @@ QString PreferencesStore::writeOnce() const {
 }
 
 QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) {
-    m_entries[key] = value;
+    const std::string name = fileKey(key);
+    Json& object = m_document->object;
+    std::optional<Json> previous;
+    if (const auto it = object.find(name); it != object.end())
+        previous = *it;
+    object[name] = value.toStdString();
     QString error;
     for (int attempt = 1; attempt <= kCommitAttempts; ++attempt) {
         // Each attempt writes the whole current memory copy, so the last write always wins.
@@ -107,6 +133,12 @@ QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) 
         if (attempt < kCommitAttempts)
             co_await QCoro::sleepFor(kCommitPause);
     }
+    // What the memory holds must be what the disk holds: the change is taken back.
+    if (previous)
+        object[name] = std::move(*previous);
+    else
+        object.erase(name);
     logLine(QStringLiteral("❌ Échec d'écriture des préférences (") + m_filePath + QStringLiteral(") : ") +
             error);
+    throw PreferencesError(std::string(kWriteFailed) + " (" + error.toStdString() + ").");
 }

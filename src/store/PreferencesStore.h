@@ -3,34 +3,52 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+
+// A stored preference that cannot be used: a value of the wrong kind, or a file that could not be
+// written. Its message is French and meant for the user.
+class PreferencesError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // The application's private key-value store of texts: one JSON file in the support directory,
-// read once into memory, rewritten whole and atomically on every write.
+// read once into memory, rewritten whole and atomically on every write. Keys it does not know,
+// and values it cannot read, are written back as they were found.
 class PreferencesStore final {
   public:
     static constexpr const char* kFileName = "preferences.json";
     static constexpr const char* kKeyPrefix = "boutiquier.";
+    static constexpr const char* kWriteFailed = "Vos modifications n'ont pas pu être enregistrées";
 
     // The one store of the process, opened on the first request. A failed opening is not kept:
-    // the next request tries again.
+    // the next request tries again. A damaged file (not a JSON object) is copied aside first and
+    // opens as an empty store; when that copy cannot be made, the opening fails and writes nothing.
     static QCoro::Task<PreferencesStore*> open();
     static void resetForTests();
 
+    // The text stored under `key`, or nothing when the key is absent. A value that is present but
+    // not a text is a damaged record: throws PreferencesError.
     std::optional<QString> read(const QString& key) const;
-    // Changes the memory copy at once, then writes the file. A failed disk write is logged and
-    // leaves the memory copy changed; it does not fail the task.
+    // Changes the key and writes the file. When the file cannot be written after a few attempts,
+    // the memory copy is put back as it was and the task throws PreferencesError (kWriteFailed).
     QCoro::Task<> write(const QString& key, const QString& value);
+    // Copies the file aside as "preferences.json.illisible-<time>" (never over an earlier copy)
+    // and gives the copy's path; throws PreferencesError when the copy cannot be made.
+    QString keepCopyAside() const;
 
     QString filePath() const { return m_filePath; }
+    ~PreferencesStore();
 
   private:
-    explicit PreferencesStore(QString filePath) : m_filePath(std::move(filePath)) {}
+    struct Document;
+    explicit PreferencesStore(QString filePath);
     void load();
     // One attempt at replacing the file; returns the error text, empty on success.
     QString writeOnce() const;
 
     QString m_filePath;
-    std::map<QString, QString> m_entries;
+    std::unique_ptr<Document> m_document;
 };

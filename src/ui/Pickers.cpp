@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,6 +51,27 @@ class CalendarDatePicker final : public DatePicker {
     }
 };
 
+class MessageBoxConfirmation final : public Confirmation {
+  public:
+    bool confirm(QWidget* parent, const QString& title, const QString& text,
+                 const QString& confirmText) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        box.setObjectName(QStringLiteral("confirmationBox"));
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* yes = box.addButton(confirmText, QMessageBox::AcceptRole);
+        QPushButton* no = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes;
+    }
+};
+
+Confirmation*& installedConfirmation() {
+    static Confirmation* confirmation = nullptr;
+    return confirmation;
+}
+
 FilePicker*& installedFilePicker() {
     static FilePicker* picker = nullptr;
     return picker;
@@ -74,4 +96,12 @@ DatePicker& DatePicker::current() {
 }
 void DatePicker::install(DatePicker* picker) {
     installedDatePicker() = picker;
+}
+
+Confirmation& Confirmation::current() {
+    static MessageBoxConfirmation box;
+    return installedConfirmation() ? *installedConfirmation() : box;
+}
+void Confirmation::install(Confirmation* confirmation) {
+    installedConfirmation() = confirmation;
 }

@@ -29,3 +29,16 @@ class DatePicker {
     static DatePicker& current();
     static void install(DatePicker* picker);
 };
+
+// The question asked before an action that replaces or removes something; tests install one that
+// answers at once.
+class Confirmation {
+  public:
+    virtual ~Confirmation() = default;
+    // Whether the user chose `confirmText` (Escape and "Annuler" say no).
+    virtual bool confirm(QWidget* parent, const QString& title, const QString& text,
+                         const QString& confirmText) = 0;
+
+    static Confirmation& current();
+    static void install(Confirmation* confirmation);
+};

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 
@@ -42,6 +44,38 @@ void TransientMessage::show(QWidget* anyWidget, const QString& text, int duratio
     message->m_timer->start(durationMs);
     QAccessibleEvent announce(message, QAccessible::Alert);
     QAccessible::updateAccessibility(&announce);
+}
+
+void TransientMessage::showFailure(QWidget* anyWidget, const QString& text) {
+    show(anyWidget, text, kFailureMs, Kind::Failure);
+}
+
+void TransientMessage::showWithAction(QWidget* anyWidget, const QString& text, const QString& actionText,
+                                      std::function<void()> action, int durationMs) {
+    show(anyWidget, text, durationMs);
+    TransientMessage* message = current(anyWidget);
+    if (!message)
+        return;
+    message->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    auto* button = new QPushButton(actionText, message);
+    button->setObjectName(QStringLiteral("messageActionButton"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("color: #90CAF9; font-weight: 700; border: none; padding: 4px 8px;"));
+    auto* layout = new QHBoxLayout(message);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->addStretch();
+    layout->addWidget(button, 0, Qt::AlignVCenter);
+    const QMargins margins = message->contentsMargins();
+    message->setContentsMargins(margins.left(), margins.top(), margins.right() + button->sizeHint().width() + 16,
+                                margins.bottom());
+    connect(button, &QPushButton::clicked, message, [message, action = std::move(action)] {
+        message->setObjectName(QString());
+        message->hide();
+        message->deleteLater();
+        action();
+    });
+    message->place();
 }
 
 void TransientMessage::place() {

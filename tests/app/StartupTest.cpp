@@ -1,11 +1,14 @@
 #include "app/Startup.h"
 #include "app/AppState.h"
 #include "app/Paths.h"
+#include "store/PreferencesStore.h"
 #include "support/Await.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempSupportDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,53 @@ TEST_F(StartupTest, AnUnreadableRecordStopsStartUpAndKeepsTheFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(AppState::instance().entreprise.value(), nullptr);
+}
+
+TEST_F(StartupTest, ARecordOfTheWrongKindStopsStartUpKeepsACopyAndWritesNothing) {
+    for (const char* stored : {R"({"boutiquier.entreprise":{"boutiques":[{"id":"b1","nom":"Centre","ville":"Lyon"}]}})",
+                               R"({"boutiquier.entreprise":5})", R"({"boutiquier.entreprise":"pas du JSON"})"}) {
+        SCOPED_TRACE(stored);
+        restart();
+        QFile file(preferencesPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+        file.close();
+        await(prepareStorage());
+        const std::string error = awaitError(loadEntreprise());
+        EXPECT_NE(error.find("illisible"), std::string::npos) << error;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(stored)); // the shops are still there
+        file.close();
+        EXPECT_EQ(AppState::instance().entreprise.value(), nullptr);
+        EXPECT_EQ(logs.count("🆕 Boutique par défaut ajoutée : Main"), 0);
+        const QStringList copies = QDir(supportDir()).entryList({"preferences.json.illisible-*"});
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(QDir(supportDir()).filePath(copies.first()));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), QByteArray(stored));
+    }
+}
+
+TEST_F(StartupTest, ADamagedFileThatCannotBeCopiedStopsStartUpAndCopiesNeverReplaceEachOther) {
+    QFile file(preferencesPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray damaged = QByteArray("{ not json, but the only list of shops: ") + QByteArray(4096, 'x');
+    file.write(damaged);
+    file.close();
+    {
+        // The copy cannot be written (as in a full or read-only folder): nothing may be written.
+        FileSizeLimit limit(1024);
+        EXPECT_NE(awaitError(prepareStorage()), "");
+    }
+    EXPECT_EQ(QFileInfo(preferencesPath()).size(), damaged.size());
+    EXPECT_TRUE(QDir(supportDir()).entryList({"preferences.json.illisible-*"}).isEmpty());
+    EXPECT_FALSE(logs.join('\n').contains("copie conservée"));
+
+    // Two starts in the same second keep two copies.
+    await(prepareStorage());
+    PreferencesStore::resetForTests();
+    await(prepareStorage());
+    EXPECT_EQ(QDir(supportDir()).entryList({"preferences.json.illisible-*"}).size(), 2);
 }
 
 TEST_F(StartupTest, ADamagedPreferencesFileIsKeptAsideBeforeAFreshStart) {

@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt};
-const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt};
+const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt, std::nullopt};
+const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt, std::nullopt};
 FetchParams plain(std::int64_t type) {
-    return FetchParams{false, std::nullopt, false, type};
+    return FetchParams{false, std::nullopt, false, type, std::nullopt};
 }
 
 Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type,
@@ -48,14 +48,14 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
     const Case cases[] = {
         {buildFetchStatement(plain(2)), "SELECT * FROM articles WHERE type = ? ORDER BY id DESC", 1},
         {buildFetchStatement(kArticles),
-         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
          "date, type "
          "FROM articles GROUP BY libelle ORDER BY id DESC",
          0},
         {buildFetchStatement(kCritical),
-         "SELECT libelle, SUM(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
          "date, type "
-         "FROM articles GROUP BY libelle HAVING SUM(quantite) <= MAX(quantite_minimale) ORDER BY id DESC",
+         "FROM articles GROUP BY libelle HAVING somme_stock(quantite) <= MAX(quantite_minimale) ORDER BY id DESC",
          0},
         {buildInsertStatement(line("Riz", 3, 1.5, 1)),
          "INSERT INTO articles (id, libelle, quantite, prix, date, type, quantite_minimale) VALUES (NULL, ?, "
@@ -85,11 +85,11 @@ class ArticleQueriesTest : public TempSupportDir {
         AppState::instance().selectedBoutiqueId.set(QStringLiteral("shop"));
     }
     std::int64_t insert(const Article& a) { return await(insertArticle(a)); }
-    std::vector<Article> fetch(const FetchParams& p) { return await(fetchArticles(p)); }
+    std::vector<Article> fetch(const FetchParams& p) { return await(fetchArticles(p)).lines; }
 };
 
 TEST_F(ArticleQueriesTest, HavingWithoutGroupIsRefusedBeforeAnythingIsSent) {
-    EXPECT_EQ(awaitError(fetchArticles(FetchParams{true, std::nullopt, true, std::nullopt})),
+    EXPECT_EQ(awaitError(fetchArticles(FetchParams{true, std::nullopt, true, std::nullopt, std::nullopt})),
               "HAVING clauses are only permitted when using a groupBy clause");
     EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
 }
@@ -145,16 +145,68 @@ TEST_F(ArticleQueriesTest, WritesReportTheirRowsAndIdsAreNeverReused) {
     EXPECT_EQ(entries[1].prix, 3.25);
 }
 
-TEST_F(ArticleQueriesTest, ATableWithoutArticlesOrWithBadRowsFails) {
+TEST_F(ArticleQueriesTest, ATableWithoutArticlesFails) {
     const QString path = StockDatabase::shopFilePath("shop");
     sqliteExec(path, "CREATE TABLE autre (x); PRAGMA user_version = 1");
     EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
-    await(StockDatabase::instance().closeDatabase());
-    sqliteExec(path,
-               QString(kCreateArticlesTable) +
-                   "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('x', 'beaucoup', 1.0, "
-                   "'2024-01-01T00:00:00.000')");
-    EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
+}
+
+TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead) {
+    const QString path = StockDatabase::shopFilePath("shop");
+    sqliteExec(path, QString(kCreateArticlesTable) +
+                         "; PRAGMA user_version = 1;"
+                         "INSERT INTO articles (libelle, quantite, prix, date) VALUES "
+                         "('Riz', 2, 1.0, '2024-01-01T00:00:00.000'),"
+                         "('Sel', 'beaucoup', 1.0, '2024-01-01T00:00:00.000'),"
+                         "('Thé', 1, 1.0, '01/02/2024'),"
+                         "('Riz', 3, 1.0, '2024-01-02T00:00:00.000')");
+    const FetchedLines plainLines = await(fetchArticles(plain(0)));
+    EXPECT_EQ(labelsAndQuantities(plainLines.lines), QStringList({"Riz=3", "Riz=2"}));
+    EXPECT_EQ(plainLines.unreadable, 2u);
+    EXPECT_TRUE(logs.contains("⚠️ Lignes illisibles ignorées : 2 (invalid date format: \"01/02/2024\")") ||
+                logs.contains("⚠️ Lignes illisibles ignorées : 2 (type error: column \"quantite\" holds TEXT, "
+                              "expected an integer)"))
+        << logs.join('\n').toStdString();
+    // In the stock view, only the labels whose own rows cannot be read are left out.
+    const FetchedLines stock = await(fetchArticles(kArticles));
+    EXPECT_EQ(labelsAndQuantities(stock.lines), QStringList("Riz=5"));
+    EXPECT_EQ(stock.unreadable, 2u);
+}
+
+TEST_F(ArticleQueriesTest, ALabelPastThe64BitRangeIsShownAtItsBoundAndOthersStay) {
+    const QString path = StockDatabase::shopFilePath("shop");
+    sqliteExec(path, QString(kCreateArticlesTable) +
+                         "; PRAGMA user_version = 1;"
+                         "INSERT INTO articles (libelle, quantite, prix, date, quantite_minimale) VALUES "
+                         "('Riz', 5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                         "('Riz', 5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                         "('Sel', -5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                         "('Sel', -5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                         "('Thé', 1, 1.0, '2024-01-01T00:00:00.000', 4)");
+    const std::vector<Article> stock = fetch(kArticles);
+    ASSERT_EQ(stock.size(), 3u);
+    EXPECT_EQ(labelsAndQuantities(stock),
+              QStringList({"Thé=1", QString("Sel=%1").arg(INT64_MIN), QString("Riz=%1").arg(INT64_MAX)}));
+    EXPECT_TRUE(isOverflowingSum(stock[1].quantite));
+    EXPECT_TRUE(isOverflowingSum(stock[2].quantite));
+    // The critical page keeps its rule: a sum far below the minimum is critical, far above is not.
+    EXPECT_EQ(labelsAndQuantities(fetch(kCritical)), QStringList({"Thé=1", QString("Sel=%1").arg(INT64_MIN)}));
+}
+
+TEST_F(ArticleQueriesTest, MemoryIsNeverSizedByTheHighestId) {
+    const QString path = StockDatabase::shopFilePath("shop");
+    sqliteExec(path, QString(kCreateArticlesTable) +
+                         "; PRAGMA user_version = 1;"
+                         "INSERT INTO articles (id, libelle, quantite, prix, date) VALUES "
+                         "(40000000, 'Riz', 1, 1.0, '2024-01-01T00:00:00.000')");
+    ConnectionPtr connection = await(StockDatabase::instance().database());
+    const BuiltStatement built = buildFetchStatement(plain(0));
+    const size_t hint = await([](ConnectionPtr c, std::string sql) -> QCoro::Task<size_t> {
+        auto work = DatabaseWorker::instance().run([c, sql] { return c->rowCountHint(sql); });
+        co_return co_await std::move(work);
+    }(connection, built.sql));
+    EXPECT_EQ(hint, 1u);
+    EXPECT_LT(fetch(plain(0)).capacity(), 1000u);
 }
 
 TEST_F(ArticleQueriesTest, AFileMadeByTheSqliteShellIsRead) {

@@ -134,7 +134,7 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
                 EXPECT_EQ(labels(QDir(supportDir()).filePath(aside.first())), before);
             }
             // The screens read the restored lines through the holder.
-            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0}));
+            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})).lines;
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].libelle, "Sauvé");
         } else {

@@ -70,7 +70,7 @@ TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {
         AppState::instance().selectedBoutiqueId.set(id);
         EXPECT_EQ(awaitError(StockDatabase::instance().database()),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
-        EXPECT_EQ(awaitError(fetchArticles(FetchParams{false, std::nullopt, false, 0})),
+        EXPECT_EQ(awaitError(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
     }
     EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());

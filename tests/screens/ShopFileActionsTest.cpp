@@ -44,6 +44,7 @@ class ShopFileActionsTest : public TempSupportDir {
     const Boutique shop{"shop", "Centre", "Lyon"};
     FakeClock clock{*LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)};
     FakeFilePicker picker;
+    FakeConfirmation confirmation;
     std::unique_ptr<QWidget> window;
 };
 

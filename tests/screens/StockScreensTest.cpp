@@ -265,19 +265,30 @@ TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
               R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
 }
 
-TEST(NumberReadingTest, FieldsReadNumbersOrZero) {
-    const std::pair<const char*, std::int64_t> wholes[] = {
-        {"5", 5},   {" 12 ", 12}, {"-3", -3},
-        {"+4", 4},  {"2.5", 0},   {"", 0},
-        {"abc", 0}, {"1e3", 0},   {"99999999999999999999", 0},
+TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused) {
+    const std::pair<const char*, std::optional<std::int64_t>> wholes[] = {
+        {"5", 5},
+        {" 12 ", 12},
+        {"-3", -3},
+        {"+4", 4},
+        {"", 0},
+        {"1000000000000", 1'000'000'000'000},
+        {"-1000000000000", -1'000'000'000'000},
+        {"1000000000001", std::nullopt},
+        {"-9223372036854775808", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"2.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
     };
     for (const auto& [text, value] : wholes)
-        EXPECT_EQ(readWholeNumber(QString::fromLatin1(text)), value) << text;
-    const std::pair<const char*, double> decimals[] = {
-        {"12.5", 12.5}, {"1500", 1500.0}, {"1e3", 1000.0},  {" .5 ", 0.5},
-        {"12,5", 0.0},  {"", 0.0},        {"-2.25", -2.25}, {"abc", 0.0},
+        EXPECT_EQ(readQuantity(QString::fromLatin1(text)), value) << text;
+    const std::pair<const char*, std::optional<double>> decimals[] = {
+        {"12.5", 12.5},         {"12,5", 12.5},         {"1500", 1500.0},       {"1e3", 1000.0},
+        {" .5 ", 0.5},          {",5", 0.5},            {"", 0.0},              {"-2.25", -2.25},
+        {"1e12", 1e12},         {"1e13", std::nullopt}, {"abc", std::nullopt},  {"NaN", std::nullopt},
+        {"Infinity", std::nullopt}, {"1e999", std::nullopt}, {"1,2,3", std::nullopt}, {"1.5.", std::nullopt},
     };
     for (const auto& [text, value] : decimals)
-        EXPECT_EQ(readDecimalNumber(QString::fromLatin1(text)), value) << text;
-    EXPECT_TRUE(std::isnan(readDecimalNumber("NaN")));
+        EXPECT_EQ(readPrice(QString::fromLatin1(text)), value) << text;
 }

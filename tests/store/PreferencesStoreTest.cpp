@@ -42,15 +42,31 @@ TEST_F(PreferencesStoreTest, KeysCarryThePrefixOnDiskAndReadBack) {
     EXPECT_EQ(store->read("autre"), std::nullopt);
     EXPECT_EQ(await(PreferencesStore::open()), store); // one shared opening
     await(store->write("b", "é"));
-    EXPECT_EQ(readFile(preferencesPath()), QByteArray(R"({"boutiquier.a":"1","boutiquier.b":"é"})"));
+    // Keys of other programs and values the store cannot read are written back as found.
+    EXPECT_EQ(readFile(preferencesPath()),
+              QByteArray(R"({"boutiquier.a":"1","autre":"x","boutiquier.n":3,"boutiquier.b":"é"})"));
 }
 
-TEST_F(PreferencesStoreTest, AFailedWriteIsLoggedAndKeepsTheMemoryCopy) {
+TEST_F(PreferencesStoreTest, AValueOfTheWrongKindIsDamagedNotAbsent) {
+    writeFile(preferencesPath(), R"({"boutiquier.n":3,"boutiquier.o":{"a":1}})");
+    PreferencesStore* store = await(PreferencesStore::open());
+    for (const char* key : {"n", "o"}) {
+        try {
+            store->read(key);
+            ADD_FAILURE() << key << " was read";
+        } catch (const PreferencesError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains("endommagée")) << error.what();
+        }
+    }
+}
+
+TEST_F(PreferencesStoreTest, AFailedWriteFailsTheTaskAndTakesTheChangeBack) {
     PreferencesStore* store = await(PreferencesStore::open());
     // A directory where the file should be: every replacement fails, even for root.
     ASSERT_TRUE(QDir().mkpath(preferencesPath() + "/occupied"));
-    await(store->write("a", "2"));
-    EXPECT_EQ(store->read("a"), QStringLiteral("2"));
+    const std::string error = awaitError(store->write("a", "2"));
+    EXPECT_EQ(error.rfind(PreferencesStore::kWriteFailed, 0), 0u) << error;
+    EXPECT_EQ(store->read("a"), std::nullopt);
     ASSERT_FALSE(logs.isEmpty());
     EXPECT_TRUE(logs.last().startsWith("❌ Échec d'écriture des préférences")) << logs.last().toStdString();
     EXPECT_TRUE(QDir(preferencesPath()).exists("occupied"));

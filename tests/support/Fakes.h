@@ -40,6 +40,19 @@ class FakeFilePicker final : public FilePicker {
     std::optional<QString> m_next;
 };
 
+// Answers every question with `answer` at once and keeps the questions.
+class FakeConfirmation final : public Confirmation {
+  public:
+    FakeConfirmation() { Confirmation::install(this); }
+    ~FakeConfirmation() override { Confirmation::install(nullptr); }
+    bool confirm(QWidget*, const QString&, const QString& text, const QString&) override {
+        questions << text;
+        return answer;
+    }
+    bool answer = true;
+    QStringList questions;
+};
+
 class FakeDatePicker final : public DatePicker {
   public:
     FakeDatePicker() { DatePicker::install(this); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Fakes.h"
 #include "support/TempSupportDir.h"
 
 #include <QTest>
@@ -26,6 +27,9 @@ class GuiFixture : public TempSupportDir {
     }
     void click(QWidget* widget);
     void type(QWidget* widget, const QString& text);
+
+    // Answers the questions asked before a removal or a replacement ("yes" unless told).
+    FakeConfirmation confirmation;
 
   private:
     std::unique_ptr<AppRoot> m_root;

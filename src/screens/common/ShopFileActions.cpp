@@ -23,7 +23,8 @@ QCoro::Task<> backupShopDatabase(QWidget* screen, Boutique shop) {
     } catch (...) {
         error = errorText(std::current_exception());
     }
-    TransientMessage::show(window, QStringLiteral("Erreur lors de la sauvegarde  ❌:  ") + error);
+    TransientMessage::show(window, QStringLiteral("Erreur lors de la sauvegarde  ❌:  ") + error,
+                           TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
     logLine(QStringLiteral("Erreur lors de la sauvegarde  ❌: ") + error);
 }
 
@@ -35,12 +36,22 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
             FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")});
         if (!source)
             co_return;
-        const LocalDateTime now = Clock::current().now();
+        // A file the shop could not open is refused before anything is asked or touched.
+        co_await checkRestoreSource(*source);
         const QString nom = shop.nom;
+        if (!Confirmation::current().confirm(
+                window, QStringLiteral("Restaurer"),
+                QStringLiteral("Remplacer les lignes de « %1 » par celles de ce fichier ?").arg(nom),
+                QStringLiteral("Remplacer")))
+            co_return;
+        const LocalDateTime now = Clock::current().now();
         const RestoreResult result = co_await restoreShopFile(std::move(shop), *source, now);
-        if (result.setAside)
+        QString done = QStringLiteral("✅ Base restaurée pour ") + nom;
+        if (result.setAside) {
             logLine(QStringLiteral("🗄 Ancienne base renommée : ") + *result.setAside);
-        TransientMessage::show(window, QStringLiteral("✅ Base restaurée pour ") + nom, 6000);
+            done += QStringLiteral(". L'ancienne base est conservée : ") + *result.setAside;
+        }
+        TransientMessage::show(window, done, 8000);
         logLine(QStringLiteral("✅ Base restaurée depuis ") + *source + QStringLiteral(" vers ") +
                 result.target);
         co_return;
@@ -48,6 +59,6 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
         error = errorText(std::current_exception());
     }
     TransientMessage::show(window, QStringLiteral("❌ Erreur lors de la restauration : ") + error,
-                           TransientMessage::kDefaultMs, TransientMessage::Kind::Failure);
+                           TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
     logLine(QStringLiteral("❌ Erreur restauration : ") + error);
 }

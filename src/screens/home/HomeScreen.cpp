@@ -1,5 +1,6 @@
 #include "screens/home/HomeScreen.h"
 
+#include "app/LogLine.h"
 #include "app/RunDetached.h"
 #include "app/Settings.h"
 #include "screens/common/ShopFileActions.h"
@@ -10,6 +11,7 @@
 #include "ui/Card.h"
 #include "ui/FlowLayout.h"
 #include "ui/PageStack.h"
+#include "ui/Pickers.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
@@ -99,7 +101,15 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
 
 QCoro::Task<> HomeScreen::load() {
     QPointer<HomeScreen> self(this);
-    std::vector<Boutique> shops = co_await loadBoutiques();
+    std::vector<Boutique> shops;
+    try {
+        shops = co_await loadBoutiques();
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        logLine(QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
+        if (self)
+            TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
+    }
     if (!self)
         co_return;
     m_shops = std::move(shops);
@@ -141,7 +151,14 @@ void HomeScreen::rebuildShopCards() {
 QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
     // The message belongs to the window: it stays over the shop screen that replaces this one.
     QPointer<QWidget> window = this->window();
-    co_await selectBoutique(shop.id);
+    try {
+        co_await selectBoutique(shop.id);
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        logLine(QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
+        TransientMessage::showFailure(window, QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
+        co_return;
+    }
     TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + QStringLiteral(" sélectionnée"));
 }
 
@@ -154,34 +171,58 @@ void HomeScreen::openLink(const Boutique& link) {
 void HomeScreen::openShopMenu(const Boutique& shop) {
     auto* sheet = new BottomSheet(this);
     QPointer<BottomSheet> guard(sheet);
+    QPointer<HomeScreen> self(this);
+    // The sheet belongs to the window: it goes with the chooser, so that no entry ever acts on a
+    // screen that is gone.
+    connect(this, &QObject::destroyed, sheet, &QObject::deleteLater);
     sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, QStringLiteral("Modifier"),
-                    Theme::blueGrey, [this, guard, shop] {
+                    Theme::blueGrey, [self, guard, shop] {
                         if (guard)
                             guard->dismiss();
-                        openEditDialog(shop);
+                        if (self)
+                            self->openEditDialog(shop);
                     });
     sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteBin, QStringLiteral("Supprimer"),
-                    Theme::red,
-                    [this, guard, shop] { runDetached(removeShop(shop, QPointer<QWidget>(guard.data()))); });
-    sheet->addDivider();
-    sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
-                    QStringLiteral("Restaurer depuis un fichier SQLite"), Theme::blue, [this, guard, shop] {
+                    Theme::red, [self, guard, shop] {
                         if (guard)
                             guard->dismiss();
-                        runDetached(restoreShopDatabase(this, shop));
+                        if (self)
+                            runDetached(self->removeShop(shop, nullptr));
+                    });
+    sheet->addDivider();
+    sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
+                    QStringLiteral("Restaurer depuis un fichier SQLite"), Theme::blue, [self, guard, shop] {
+                        if (guard)
+                            guard->dismiss();
+                        if (self)
+                            runDetached(restoreShopDatabase(self, shop));
                     });
     sheet->open();
 }
 
 QCoro::Task<> HomeScreen::removeShop(Boutique shop, QPointer<QWidget> sheet) {
     QPointer<HomeScreen> self(this);
-    co_await deleteBoutique(shop.id);
+    QPointer<QWidget> window = this->window();
+    if (auto* bottom = qobject_cast<BottomSheet*>(sheet.data()))
+        bottom->dismiss();
+    if (!Confirmation::current().confirm(
+            window, QStringLiteral("Supprimer la boutique"),
+            QStringLiteral("Supprimer la boutique « %1 » ? Son fichier reste sur ce poste.").arg(shop.nom),
+            QStringLiteral("Supprimer")))
+        co_return;
+    try {
+        co_await deleteBoutique(shop.id);
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        logLine(QStringLiteral("❌ Échec de la suppression de la boutique : ") + failure);
+        TransientMessage::showFailure(window, QStringLiteral("❌ Échec de la suppression : ") + failure);
+        co_return;
+    }
     if (!self)
         co_return;
     std::erase_if(m_shops, [&](const Boutique& b) { return b.id == shop.id; });
     rebuildShopCards();
-    if (auto* bottom = qobject_cast<BottomSheet*>(sheet.data()))
-        bottom->dismiss();
+    TransientMessage::show(window, QStringLiteral("Boutique supprimée : ") + shop.nom);
 }
 
 void HomeScreen::openAddDialog() {

@@ -3,6 +3,7 @@
 #include "app/RunDetached.h"
 #include "store/ShopOperations.h"
 
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,6 +42,13 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     };
     m_name = field(QStringLiteral("nameEdit"), nameLabel);
     m_town = field(QStringLiteral("townEdit"), townLabel);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("dialogError"));
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setStyleSheet(QStringLiteral("color: #F44336; font-size: 12px;"));
+    m_error->hide();
+    layout->addWidget(m_error);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
@@ -71,28 +79,81 @@ ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
     return dialog;
 }
 
+void ShopDialog::setBusy(bool busy) {
+    m_busy = busy;
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setEnabled(!busy);
+}
+
+void ShopDialog::showError(const QString& text) {
+    m_error->setText(text);
+    m_error->show();
+}
+
+void ShopDialog::reject() {
+    if (!m_busy)
+        QDialog::reject();
+}
+
+void ShopDialog::closeEvent(QCloseEvent* event) {
+    if (m_busy)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
 QCoro::Task<> ShopDialog::create() {
     const QString name = m_name->text();
-    if (name.trimmed().isEmpty())
-        co_return; // the dialog stays open, nothing is said
+    if (name.trimmed().isEmpty()) {
+        showError(QStringLiteral("Le nom de la boutique est requis."));
+        m_name->setFocus();
+        co_return; // the dialog stays open
+    }
+    if (m_busy)
+        co_return;
     QPointer<ShopDialog> self(this);
     const QString town = m_town->text();
-    const Boutique shop = co_await addBoutique(name, town);
+    setBusy(true);
+    std::optional<Boutique> shop;
+    QString failure;
+    try {
+        shop = co_await addBoutique(name, town);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
     if (!self)
         co_return;
-    m_result = shop;
-    emit shopReady(shop);
+    setBusy(false);
+    if (!shop) {
+        showError(QStringLiteral("❌ La boutique n'a pas pu être créée : ") + failure);
+        co_return;
+    }
+    m_result = *shop;
+    emit shopReady(*shop);
     accept();
 }
 
 QCoro::Task<> ShopDialog::save() {
+    if (m_busy)
+        co_return;
     QPointer<ShopDialog> self(this);
     Boutique shop = *m_editing;
     shop.nom = m_name->text();
     shop.ville = m_town->text();
-    co_await updateBoutique(shop);
+    setBusy(true);
+    QString failure;
+    try {
+        co_await updateBoutique(shop);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
     if (!self)
         co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(QStringLiteral("❌ La boutique n'a pas pu être enregistrée : ") + failure);
+        co_return;
+    }
     m_result = shop;
     emit shopReady(shop);
     accept();

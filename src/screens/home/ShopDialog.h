@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 // The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
@@ -26,14 +27,26 @@ class ShopDialog final : public QDialog {
   signals:
     void shopReady(const Boutique& shop);
 
+  public:
+    // While its operation runs the dialog cannot be closed: what it stores always reaches the
+    // chooser.
+    void reject() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     ShopDialog(QWidget* parent, const QString& title, const QString& nameLabel, const QString& townLabel,
                const QString& confirmText);
     QCoro::Task<> create();
     QCoro::Task<> save();
+    void setBusy(bool busy);
+    void showError(const QString& text);
 
     QLineEdit* m_name;
     QLineEdit* m_town;
     std::optional<Boutique> m_editing;
     std::optional<Boutique> m_result;
+    QLabel* m_error;
+    bool m_busy = false;
 };

@@ -1,5 +1,6 @@
 #include "screens/stock/ArticleListView.h"
 
+#include "app/AppState.h"
 #include "app/LogLine.h"
 #include "app/RunDetached.h"
 #include "db/DatabaseWorker.h"
@@ -8,6 +9,7 @@
 #include "screens/stock/EntryPanel.h"
 #include "ui/Pickers.h"
 #include "ui/Theme.h"
+#include "ui/TransientMessage.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -22,6 +24,21 @@
 #include <QVBoxLayout>
 
 namespace {
+// Inserts a deleted line again, with its id; the list shows it when it is still there.
+QCoro::Task<> putBackLine(Article line, std::optional<QString> shop, QPointer<QWidget> window,
+                          QPointer<ArticleListView> view) {
+    try {
+        co_await insertArticle(std::move(line), std::move(shop));
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        TransientMessage::showFailure(window, QStringLiteral("❌ Échec de l'annulation : ") + failure);
+        logLine(QStringLiteral("❌ Échec de l'annulation : ") + failure);
+        co_return;
+    }
+    if (view)
+        co_await view->reload();
+}
+
 QLineEdit* searchField(const QString& objectName, const QString& placeholder, char16_t icon,
                        QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -35,7 +52,8 @@ QLineEdit* searchField(const QString& objectName, const QString& placeholder, ch
 } // namespace
 
 ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
-    : QWidget(parent), m_params(std::move(params)) {
+    : QWidget(parent), m_params(std::move(params)),
+      m_shopId(AppState::instance().selectedBoutiqueId.value()) {
     setObjectName(QStringLiteral("articleListView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +123,25 @@ ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
                 [this](int r) { confirmDelete(m_model->lineAt(r)); });
     }
     row->addWidget(m_table, 1, Qt::AlignTop);
+    // In place of the table when a load fails: why, and a way to try again.
+    m_errorPanel = new QWidget(this);
+    m_errorPanel->setObjectName(QStringLiteral("loadErrorPanel"));
+    auto* errorLayout = new QVBoxLayout(m_errorPanel);
+    m_errorText = new QLabel(m_errorPanel);
+    m_errorText->setObjectName(QStringLiteral("loadErrorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setStyleSheet(QStringLiteral("color: #F44336; font-size: 15px;"));
+    auto* retry = new QPushButton(QStringLiteral("Réessayer"), m_errorPanel);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setProperty("raised", true);
+    retry->setCursor(Qt::PointingHandCursor);
+    errorLayout->addWidget(m_errorText);
+    errorLayout->addWidget(retry, 0, Qt::AlignLeft);
+    errorLayout->addStretch();
+    m_errorPanel->hide();
+    row->addWidget(m_errorPanel, 1);
+    connect(retry, &QPushButton::clicked, this, [this] { runDetached(loadLines()); });
     if (m_params.showEntryForm) {
         m_panel = new EntryPanel(this);
         row->addWidget(m_panel, 0, Qt::AlignTop);
@@ -128,31 +165,62 @@ FetchParams ArticleListView::fetchParams() const {
     params.criticalOnly = m_params.criticalOnly;
     if (m_params.typeCode >= 0)
         params.type = m_params.typeCode;
+    params.shopId = m_shopId;
     return params;
 }
 
 QCoro::Task<LoadedLines> ArticleListView::fetchLoaded(FetchParams params) {
-    std::vector<Article> lines = co_await fetchArticles(std::move(params));
-    auto index = DatabaseWorker::instance().run([lines = std::move(lines)]() mutable {
+    FetchedLines fetched = co_await fetchArticles(std::move(params));
+    auto index = DatabaseWorker::instance().run([fetched = std::move(fetched)]() mutable {
         LoadedLines loaded;
-        loaded.index = std::make_shared<const LabelIndex>(LabelIndex::build(lines));
-        loaded.lines = std::make_shared<const std::vector<Article>>(std::move(lines));
+        loaded.index = std::make_shared<const LabelIndex>(LabelIndex::build(fetched.lines));
+        loaded.lines = std::make_shared<const std::vector<Article>>(std::move(fetched.lines));
+        loaded.unreadable = fetched.unreadable;
         return loaded;
     });
     co_return co_await std::move(index);
 }
 
+bool ArticleListView::loadFailed() const {
+    return !m_errorPanel->isHidden();
+}
+
 QCoro::Task<> ArticleListView::loadLines() {
     QPointer<ArticleListView> self(this);
     FetchParams params = fetchParams();
-    LoadedLines loaded = co_await fetchLoaded(std::move(params));
+    LoadedLines loaded;
+    QString failure;
+    try {
+        loaded = co_await fetchLoaded(std::move(params));
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
     if (!self)
         co_return; // the view was discarded meanwhile
+    if (!failure.isEmpty()) {
+        showLoadFailure(failure);
+        co_return;
+    }
+    m_errorPanel->hide();
+    m_table->show();
     const size_t count = loaded.lines->size();
+    if (loaded.unreadable > 0)
+        TransientMessage::showFailure(
+            this, QStringLiteral("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
+                      .arg(loaded.unreadable));
     showLoaded(std::move(loaded));
     logLine(QStringLiteral("voici la taille des articles"));
     logLine(QString::number(count));
     logLine(QStringLiteral("fin -----------------"));
+}
+
+void ArticleListView::showLoadFailure(const QString& reason) {
+    logLine(QStringLiteral("❌ Échec du chargement des lignes : ") + reason);
+    m_errorText->setText(QStringLiteral("Impossible de charger les lignes.\n") + reason);
+    m_table->hide();
+    m_errorPanel->show();
+    TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement : ") + reason);
+    emit linesFailed();
 }
 
 void ArticleListView::showLoaded(LoadedLines loaded) {
@@ -218,11 +286,27 @@ void ArticleListView::confirmDelete(const Article& line) {
 
 QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> dialog) {
     QPointer<ArticleListView> self(this);
-    co_await deleteArticle(line.id.value_or(0));
+    QPointer<QWidget> window = this->window();
+    QString failure;
+    try {
+        co_await deleteArticle(line.id.value_or(0), m_shopId);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
     if (dialog)
         dialog->close();
+    if (!failure.isEmpty()) {
+        TransientMessage::showFailure(window, QStringLiteral("❌ Échec de la suppression : ") + failure);
+        logLine(QStringLiteral("❌ Échec de la suppression : ") + failure);
+        co_return;
+    }
+    // For a few seconds the line can be put back as it was, with its id.
+    TransientMessage::showWithAction(window, QStringLiteral("Ligne supprimée : ") + line.libelle,
+                                     QStringLiteral("Annuler"), [self, line, window, shop = m_shopId] {
+                                         runDetached(putBackLine(line, shop, window, self));
+                                     });
     if (self)
-        runDetached(loadLines());
+        co_await reload();
 }
 
 void ArticleListView::fitToWindow() {

@@ -24,11 +24,19 @@ class ArticleListView final : public QWidget {
     const ArticleListParams& params() const { return m_params; }
     FetchParams fetchParams() const;
     ArticleTableModel* model() const { return m_model; }
+    // The shop this list belongs to, fixed when the list is made: a save that ends after the user
+    // left the shop still goes to its file.
+    const std::optional<QString>& shopId() const { return m_shopId; }
+    // Whether the last load failed (the list then shows its error and "Réessayer").
+    bool loadFailed() const;
     EntryPanel* entryPanel() const { return m_panel; }
     QTableView* table() const { return m_table; }
 
-    // Reads the lines of this list and shows them all.
+    // Reads the lines of this list and shows them all; a failure is shown in the list and in the
+    // window, never as an empty shop.
     QCoro::Task<> loadLines();
+    // The same, after a write; signals linesShown once shown.
+    QCoro::Task<> reload() { return loadLines(); }
     // Fetches with this list's parameters and indexes the labels off the user-interface thread.
     static QCoro::Task<LoadedLines> fetchLoaded(FetchParams params);
     // Shows a new load: every line, whatever the searches hold.
@@ -40,6 +48,8 @@ class ArticleListView final : public QWidget {
   signals:
     // A load or a save's reload has been put in the table.
     void linesShown();
+    // A load failed; the list shows why and "Réessayer".
+    void linesFailed();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -47,9 +57,13 @@ class ArticleListView final : public QWidget {
 
   private:
     QCoro::Task<> deleteConfirmed(Article line, QPointer<QWidget> dialog);
+    void showLoadFailure(const QString& reason);
     void fitToWindow();
 
+    QWidget* m_errorPanel = nullptr;
+    QLabel* m_errorText = nullptr;
     ArticleListParams m_params;
+    std::optional<QString> m_shopId;
     QWidget* m_filterBar;
     QLineEdit* m_labelSearch;
     QLineEdit* m_dateSearch;

@@ -92,6 +92,8 @@ int ArticleTableModel::columnCount(const QModelIndex& parent) const {
 QString ArticleTableModel::cellText(const Article& line, Column column) const {
     switch (column) {
     case Status:
+        if (isOverflowingSum(line.quantite))
+            return QStringLiteral("⚠️ Hors limites");
         return line.quantite > line.quantite_minimale ? QStringLiteral("😄 Favorable")
                                                       : QStringLiteral("😡 Critique");
     case Id:
@@ -99,7 +101,12 @@ QString ArticleTableModel::cellText(const Article& line, Column column) const {
     case Label:
         return line.libelle;
     case Quantity:
-        return QString::number(m_typeCode == SaleLine ? -line.quantite : line.quantite);
+        if (m_typeCode < 0 && isOverflowingSum(line.quantite))
+            return line.quantite > 0 ? QStringLiteral("> 9,2 × 10¹⁸") : QStringLiteral("< −9,2 × 10¹⁸");
+        // A sale is stored negated; the smallest 64-bit number (written outside the program)
+        // has no opposite and is shown as it is.
+        return QString::number(m_typeCode == SaleLine && line.quantite != INT64_MIN ? -line.quantite
+                                                                                     : line.quantite);
     case Price:
         return formatDecimal(line.prix);
     case Date:

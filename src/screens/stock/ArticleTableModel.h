@@ -12,6 +12,7 @@
 struct LoadedLines {
     std::shared_ptr<const std::vector<Article>> lines = std::make_shared<const std::vector<Article>>();
     std::shared_ptr<const LabelIndex> index = std::make_shared<const LabelIndex>();
+    std::size_t unreadable = 0; // rows of the file that could not be read and are not shown
 };
 
 // The rows of an article list. It serves the loaded lines through a vector of shown positions,

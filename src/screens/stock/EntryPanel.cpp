@@ -1,6 +1,7 @@
 #include "screens/stock/EntryPanel.h"
 
 #include "app/Clock.h"
+#include "app/LogLine.h"
 #include "app/RunDetached.h"
 #include "db/ArticleQueries.h"
 #include "model/AmountFormat.h"
@@ -9,6 +10,7 @@
 #include "ui/ActionButton.h"
 #include "ui/OutlinedField.h"
 #include "ui/Theme.h"
+#include "ui/TransientMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,8 +78,8 @@ void EntryPanel::refreshButtons() {
 }
 
 void EntryPanel::updateAmount() {
-    const double amount =
-        static_cast<double>(readWholeNumber(m_quantity->text())) * readDecimalNumber(m_price->text());
+    const double amount = static_cast<double>(readQuantity(m_quantity->text()).value_or(0)) *
+                          readPrice(m_price->text()).value_or(0.0);
     m_amountText = formatAmount(amount);
     m_amount->setText(QStringLiteral("Montant: ") + m_amountText);
 }
@@ -95,53 +97,96 @@ bool EntryPanel::labelIsFree(const QString& label) const {
     return true;
 }
 
-void EntryPanel::showNameWarning() {
-    m_label->setCaption(QString::fromUtf8(kNameTaken));
-    m_label->setOutlineColour(Theme::red);
-    QTimer::singleShot(kWarningMs, this, [this] {
-        m_label->setCaption(QString::fromUtf8(kLabelCaption));
-        m_label->setOutlineColour(Theme::blue);
+void EntryPanel::showFieldWarning(OutlinedField* field, const QString& warning) {
+    const QString own = field->property("ownCaption").isValid() ? field->property("ownCaption").toString()
+                                                                : field->caption();
+    field->setProperty("ownCaption", own);
+    field->setCaption(warning);
+    field->setOutlineColour(Theme::red);
+    // Only the latest warning of a field puts its caption back.
+    const int generation = field->property("warningGeneration").toInt() + 1;
+    field->setProperty("warningGeneration", generation);
+    QTimer::singleShot(kWarningMs, field, [field, own, generation] {
+        if (field->property("warningGeneration").toInt() != generation)
+            return;
+        field->setCaption(own);
+        field->setOutlineColour(Theme::blue);
     });
 }
 
 QCoro::Task<> EntryPanel::saveLine() {
+    if (m_saving)
+        co_return; // a second press while the first save runs records nothing twice
     QPointer<EntryPanel> self(this);
-    const QString label = m_label->text();
-    if (m_typeCode == EntryLine && !labelIsFree(label)) {
-        showNameWarning();
+    const QString label = m_label->text().trimmed();
+    if (label.isEmpty()) {
+        showFieldWarning(m_label, QString::fromUtf8(kLabelRequired));
         emit saveRefused();
         co_return;
     }
-    const std::int64_t quantity = readWholeNumber(m_quantity->text());
+    if (m_typeCode == EntryLine && !labelIsFree(label)) {
+        showFieldWarning(m_label, QString::fromUtf8(kNameTaken));
+        emit saveRefused();
+        co_return;
+    }
+    const std::optional<std::int64_t> quantity = readQuantity(m_quantity->text());
+    const std::optional<std::int64_t> minimum = readQuantity(m_minimum->text());
+    const std::optional<double> price = readPrice(m_price->text());
+    if (!quantity || !minimum || !price) {
+        for (auto [field, valid] : {std::pair{m_quantity, quantity.has_value()},
+                                    std::pair{m_minimum, minimum.has_value()}, std::pair{m_price, price.has_value()}})
+            if (!valid)
+                showFieldWarning(field, QString::fromUtf8(kInvalidNumber));
+        emit saveRefused();
+        co_return;
+    }
     Article line = blankArticle();
-    line.libelle = label.trimmed();
-    line.quantite = m_typeCode == SaleLine ? -quantity : quantity;
-    line.prix = readDecimalNumber(m_price->text());
+    line.libelle = label;
+    line.quantite = m_typeCode == SaleLine ? -*quantity : *quantity;
+    line.prix = *price;
     line.date = Clock::current().now();
-    line.quantite_minimale = readWholeNumber(m_minimum->text());
-    if (isModifying()) {
-        line.id = m_currentLine.id;
-        line.type = m_currentLine.type;
-        co_await updateArticle(std::move(line));
-    } else {
-        line.type = m_typeCode;
-        co_await insertArticle(std::move(line));
+    line.quantite_minimale = *minimum;
+    const std::optional<QString> shop = m_view->shopId();
+    const bool modifying = isModifying();
+    m_saving = true;
+    QString failure;
+    try {
+        if (modifying) {
+            line.id = m_currentLine.id;
+            line.type = m_currentLine.type;
+            const std::int64_t changed = co_await updateArticle(std::move(line), shop);
+            if (changed == 0)
+                throw std::runtime_error("la ligne n'existe plus dans la base");
+        } else {
+            line.type = m_typeCode;
+            co_await insertArticle(std::move(line), shop);
+        }
+    } catch (...) {
+        failure = errorText(std::current_exception());
     }
     if (!self)
         co_return;
-    FetchParams params = m_view->fetchParams();
-    LoadedLines loaded = co_await ArticleListView::fetchLoaded(std::move(params));
-    if (!self)
-        co_return; // the view was discarded meanwhile
-    m_view->showLoaded(std::move(loaded));
+    m_saving = false;
+    if (!failure.isEmpty()) {
+        // Nothing typed is lost: the fields keep their text for another try.
+        TransientMessage::showFailure(this, QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
+        logLine(QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
+        emit saveRefused();
+        co_return;
+    }
+    // Saved: the panel is ready for the next line, in add mode.
+    m_currentLine = blankArticle();
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
+    refreshButtons();
+    co_await m_view->reload();
 }
 
 void EntryPanel::cancelEdit() {
     m_currentLine = blankArticle();
     m_label->clear();
     m_quantity->clear();
+    m_minimum->clear();
     m_price->clear();
     refreshButtons();
 }
@@ -149,7 +194,9 @@ void EntryPanel::cancelEdit() {
 void EntryPanel::editLine(const Article& line) {
     m_currentLine = line;
     m_label->setText(line.libelle);
-    m_quantity->setText(QString::number(line.quantite < 0 ? -line.quantite : line.quantite));
+    // The smallest 64-bit number has no opposite: it is shown as it is (and refused on save).
+    m_quantity->setText(QString::number(line.quantite < 0 && line.quantite != INT64_MIN ? -line.quantite
+                                                                                        : line.quantite));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(formatDecimal(line.prix));
     refreshButtons();

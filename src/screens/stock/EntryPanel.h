@@ -17,6 +17,8 @@ class EntryPanel final : public QWidget {
   public:
     static constexpr const char* kLabelCaption = "Libellé*";
     static constexpr const char* kNameTaken = "Ce nom existe déjà";
+    static constexpr const char* kLabelRequired = "Libellé requis";
+    static constexpr const char* kInvalidNumber = "Nombre invalide";
     static constexpr int kWarningMs = 5000;
 
     explicit EntryPanel(ArticleListView* view);
@@ -31,14 +33,16 @@ class EntryPanel final : public QWidget {
     void editLine(const Article& line);
 
   signals:
-    // The label was refused: nothing was written.
+    // The save was refused (a label or a number) or failed: nothing was written, every field
+    // keeps its text.
     void saveRefused();
 
   private:
+    // Shows `warning` in red as the field's caption for kWarningMs, then its own caption again.
+    void showFieldWarning(OutlinedField* field, const QString& warning);
     // Whether `label` may be saved on an inventory list: not empty, and not the label of another
     // loaded line (trimmed, letter case ignored).
     bool labelIsFree(const QString& label) const;
-    void showNameWarning();
     void refreshButtons();
 
     ArticleListView* m_view;
@@ -51,5 +55,6 @@ class EntryPanel final : public QWidget {
     ActionButton* m_cancel;
     ActionButton* m_save;
     Article m_currentLine;
+    bool m_saving = false;
     QString m_amountText;
 };

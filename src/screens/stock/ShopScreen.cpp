@@ -8,6 +8,7 @@
 #include "store/ShopOperations.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
+#include "ui/RunShown.h"
 
 #include <QGestureEvent>
 #include <QPushButton>
@@ -62,7 +63,9 @@ ShopScreen::ShopScreen(QWidget* parent) : QWidget(parent) {
     m_body->setContentsMargins(0, 8, 0, 0);
     layout->addLayout(m_body, 1);
 
-    connect(accounts, &QPushButton::clicked, this, [] { runDetached(selectBoutique(QStringLiteral("0"))); });
+    connect(accounts, &QPushButton::clicked, this, [this] {
+        runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
+    });
     connect(urgent, &QPushButton::clicked, this, [this] {
         if (PageStack* stack = PageStack::of(this))
             stack->push(new CriticalStockScreen);

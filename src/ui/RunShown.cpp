@@ -1,0 +1,24 @@
+#include "ui/RunShown.h"
+
+#include "app/LogLine.h"
+#include "app/RunDetached.h"
+#include "ui/TransientMessage.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+QCoro::Task<> shown(QPointer<QWidget> window, QString failurePrefix, QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        const QString failure = failurePrefix + errorText(std::current_exception());
+        logLine(failure);
+        TransientMessage::showFailure(window, failure);
+    }
+}
+} // namespace
+
+void runShown(QWidget* anyWidget, const QString& failurePrefix, QCoro::Task<> task) {
+    runDetached(shown(anyWidget ? anyWidget->window() : nullptr, failurePrefix, std::move(task)));
+}
