@@ -59,6 +59,7 @@ TEST_F(ShopFileActionsTest, BackupReportsItsFileOrItsError) {
     await(backupShopDatabase(window.get(), Boutique{"absent", "Absent", ""}));
     EXPECT_TRUE(message().startsWith("Erreur lors de la sauvegarde  ❌:  ")) << message().toStdString();
     EXPECT_TRUE(logs.last().startsWith("Erreur lors de la sauvegarde  ❌: "));
+    EXPECT_TRUE(failureStyle()); // a failed backup is shown in red
 }
 
 TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
@@ -77,9 +78,17 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
 
     clock.set(*LocalDateTime::fromParts(2024, 5, 17, 15, 0, 0));
     picker.setNextFileName(backup);
+    // The user is asked first; "Annuler" changes nothing.
+    confirmation.answer = false;
+    logs.clear();
+    await(restoreShopDatabase(window.get(), shop));
+    EXPECT_EQ(confirmation.questions, QStringList("Remplacer les lignes de « Centre » par celles de ce fichier ?"));
+    EXPECT_TRUE(logs.isEmpty());
+    EXPECT_TRUE(QDir(supportDir()).entryList({"shop_backup_*"}).isEmpty());
+    confirmation.answer = true;
     await(restoreShopDatabase(window.get(), shop));
     const QString aside = QDir::toNativeSeparators(supportDir() + "/shop_backup_17202405_150000.db");
-    EXPECT_EQ(message(), "✅ Base restaurée pour Centre");
+    EXPECT_EQ(message(), "✅ Base restaurée pour Centre. L'ancienne base est conservée : " + aside);
     EXPECT_FALSE(failureStyle());
     EXPECT_TRUE(logs.contains("🗄 Ancienne base renommée : " + aside));
     EXPECT_EQ(logs.last(),
@@ -93,7 +102,9 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     file.write("pas une base");
     file.close();
     picker.setNextFileName(text);
+    confirmation.questions.clear();
     await(restoreShopDatabase(window.get(), shop));
+    EXPECT_TRUE(confirmation.questions.isEmpty()); // a file the shop cannot open is refused first
     EXPECT_TRUE(message().startsWith("❌ Erreur lors de la restauration : ")) << message().toStdString();
     EXPECT_TRUE(failureStyle());
     EXPECT_TRUE(logs.last().startsWith("❌ Erreur restauration : "));

@@ -1,5 +1,7 @@
 #include "app/AppRoot.h"
 #include "app/AppState.h"
+#include "app/RunDetached.h"
+#include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "model/AmountFormat.h"
 #include "model/NumberReading.h"
@@ -12,6 +14,7 @@
 #include "support/SqliteFile.h"
 #include "ui/OutlinedField.h"
 #include "ui/PageStack.h"
+#include "ui/TransientMessage.h"
 
 #include <QAbstractItemModelTester>
 #include <QDialog>
@@ -21,8 +24,13 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cmath>
+
+#include <sqlite3.h>
 
 namespace {
 const char* kShop =
@@ -146,15 +154,26 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
     clock->set(*LocalDateTime::fromParts(2024, 6, 1, 9, 0, 0));
     type(field("quantityFieldEdit"), "4");
     pressSave();
-    // The save keeps the mode and the line; the row keeps its place with the date of the change.
-    EXPECT_EQ(button("saveButton")->text(), "Modifier");
+    // The row keeps its place with the date of the change; the panel is back in add mode, so the
+    // next entry is a new line and never overwrites the one just changed.
+    EXPECT_EQ(button("saveButton")->text(), "Enregistrer");
+    EXPECT_FALSE(button("cancelButton")->isVisible());
+    EXPECT_FALSE(panel()->isModifying());
     EXPECT_EQ(column(2), QStringList({"2", "4"}));
     EXPECT_EQ(column(4), QStringList({"2024-05-17", "2024-06-01"}));
     EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 0");
-
+    save("Sel", "1", "1");
+    EXPECT_EQ(column(1), QStringList({"Sel", "Sucre", "Farine"}));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle, quantite FROM articles ORDER BY id"),
+              QStringList({"Farine|4", "Sucre|2", "Sel|1"}));
+    panel()->editLine(list()->model()->lineAt(0));
     click(button("cancelButton"));
     EXPECT_EQ(button("saveButton")->text(), "Enregistrer");
     EXPECT_FALSE(button("cancelButton")->isVisible());
+    EXPECT_EQ(field("labelFieldEdit")->text(), "");
+    list()->confirmDelete(list()->model()->lineAt(0));
+    click(list()->findChild<QDialog*>("confirmDeleteDialog")->findChild<QPushButton*>("confirmDeleteButton"));
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 2; }));
 
     // Delete: "Annuler" keeps the line, "Confirmer" removes it after the reload.
     for (const char* choice : {"cancelDeleteButton", "confirmDeleteButton"}) {
@@ -172,6 +191,20 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
     }
     EXPECT_EQ(column(1), QStringList("Farine"));
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle FROM articles"), QStringList("Farine"));
+
+    // For a few seconds the deletion can be undone: the line comes back with its id.
+    auto* message = TransientMessage::current(list());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Ligne supprimée : Sucre");
+    auto* undo = message->findChild<QPushButton*>("messageActionButton");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), "Annuler");
+    const int before = loads();
+    click(undo);
+    waitForLoads(before + 1);
+    EXPECT_EQ(column(1), QStringList({"Sucre", "Farine"}));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT id, libelle, quantite FROM articles ORDER BY id"),
+              QStringList({"1|Farine|4", "2|Sucre|2"}));
 }
 
 TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
@@ -230,11 +263,15 @@ TEST_F(StockScreensTest, InventoryNameCheckRefusesOnlyAnotherLineWithTheSameLabe
     pressSave();
     EXPECT_EQ(column(2), QStringList({"7", "1"}));
 
-    // In the other lists the same label is simply another line.
+    // In the other lists the same label is simply another line; an empty label is refused in
+    // every list, with its own caption.
     openTab(Achats);
     save("Riz au lait", "1", "1");
-    save("", "1", "1");
-    EXPECT_EQ(list()->model()->rowCount(), 2);
+    save("  ", "1", "1");
+    EXPECT_EQ(list()->model()->rowCount(), 1);
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Libellé requis");
+    EXPECT_EQ(field("quantityFieldEdit")->text(), "1");
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE type = 1"), QStringList("1"));
 }
 
 TEST_F(StockScreensTest, RowsShowTheirCells) {
@@ -263,6 +300,134 @@ TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
     EXPECT_EQ(storedEntreprise(),
               R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
+}
+
+TEST_F(StockScreensTest, AMistypedNumberIsRefusedWithItsCaptionAndNothingIsWritten) {
+    openTab(Ventes);
+    struct Case {
+        const char* quantity;
+        const char* price;
+        bool quantityRefused;
+        bool priceRefused;
+    };
+    const Case refused[] = {
+        {"-9223372036854775808", "1", true, false}, // once negated, the smallest 64-bit number
+        {"1000000000001", "1", true, false},
+        {"deux", "1", true, false},
+        {"2", "1e13", false, true},
+        {"2", "douze", false, true},
+        {"2.5", "NaN", true, true},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.quantity + std::string(" × ") + c.price);
+        save("Riz", c.quantity, c.price);
+        for (auto [name, refused] :
+             {std::pair{"quantityField", c.quantityRefused}, std::pair{"priceField", c.priceRefused}}) {
+            if (refused) {
+                EXPECT_EQ(list()->findChild<OutlinedField*>(name)->caption(), "Nombre invalide") << name;
+            }
+        }
+        EXPECT_EQ(field("labelFieldEdit")->text(), "Riz"); // every field keeps its text
+        EXPECT_EQ(field("quantityFieldEdit")->text(), c.quantity);
+        EXPECT_EQ(field("priceFieldEdit")->text(), c.price);
+        EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("0"));
+    }
+    QTest::qWait(EntryPanel::kWarningMs + 600); // a coarse timer may fire up to 5 % late
+    EXPECT_EQ(list()->findChild<OutlinedField*>("quantityField")->caption(), "Quantité");
+    EXPECT_EQ(list()->findChild<OutlinedField*>("priceField")->caption(), "Prix unitaire");
+    // A comma is a decimal mark; an empty field still counts 0.
+    save("Riz", "1000000000000", "12,5");
+    save("Sel", "", "");
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle, quantite, prix FROM articles ORDER BY id"),
+              QStringList({"Riz|-1000000000000|12.5", "Sel|0|0.0"}));
+}
+
+// A second real connection holds the shop's file, as a database browser would.
+class HeldLock {
+  public:
+    explicit HeldLock(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    ~HeldLock() { release(); }
+    void release() {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+  private:
+    sqlite3* m_db = nullptr;
+};
+
+TEST_F(StockScreensTest, ALockHeldByAnotherProgramIsWaitedForThenShownAndNothingIsLost) {
+    openTab(Achats);
+    save("Riz", "1", "1");
+    {
+        // A short lock is waited for: the save goes through.
+        HeldLock lock(shopFile());
+        QTimer::singleShot(300, [&] { lock.release(); });
+        save("Sel", "2", "1");
+        EXPECT_EQ(column(1), QStringList({"Sel", "Riz"}));
+    }
+    {
+        // A lock that lasts: after the wait the window says so; the fields keep what was typed.
+        HeldLock lock(shopFile());
+        QSignalSpy refused(panel(), &EntryPanel::saveRefused);
+        type(field("labelFieldEdit"), "Thé");
+        type(field("quantityFieldEdit"), "3");
+        click(button("saveButton"));
+        ASSERT_TRUE(waitUntil([&] { return refused.count() > 0; }, kBusyTimeoutMs + 3000));
+        auto* message = TransientMessage::current(list());
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->property("failure").toBool());
+        EXPECT_TRUE(message->text().startsWith("❌ Échec de l'enregistrement : La base de la boutique est verrouillée"))
+            << message->text().toStdString();
+        EXPECT_EQ(field("labelFieldEdit")->text(), "Thé");
+        EXPECT_EQ(field("quantityFieldEdit")->text(), "3");
+
+        // A load that cannot read shows why and "Réessayer", never an empty shop.
+        QSignalSpy failed(list(), &ArticleListView::linesFailed);
+        runDetached(list()->loadLines());
+        ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, kBusyTimeoutMs + 3000));
+        EXPECT_TRUE(list()->loadFailed());
+        EXPECT_FALSE(list()->table()->isVisible());
+        EXPECT_TRUE(list()->findChild<QLabel*>("loadErrorText")->text().contains("verrouillée"));
+    }
+    const int loaded = loads();
+    click(list()->findChild<QPushButton*>("retryButton"));
+    waitForLoads(loaded + 1);
+    EXPECT_FALSE(list()->loadFailed());
+    EXPECT_EQ(column(1), QStringList({"Sel", "Riz"}));
+    pressSave(); // the kept fields, once more
+    EXPECT_EQ(column(1), QStringList({"Thé", "Sel", "Riz"}));
+}
+
+TEST_F(StockScreensTest, UnreadableRowsAreCountedInRedAndTheOthersShown) {
+    sqliteExec(shopFile(), "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
+                           "('Riz', 2, 1.0, '2024-05-17T10:00:00.000', 1),"
+                           "('Sel', 'x', 1.0, '2024-05-17T10:00:00.000', 1)");
+    openTab(Achats);
+    EXPECT_EQ(column(1), QStringList("Riz"));
+    auto* message = TransientMessage::current(list());
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->property("failure").toBool());
+    EXPECT_TRUE(message->text().contains("1 ligne(s) illisible(s)")) << message->text().toStdString();
+}
+
+TEST_F(StockScreensTest, ASaveStillRunningWhenLeavingTheShopGoesToItsOwnFile) {
+    openTab(Achats);
+    type(field("labelFieldEdit"), "Riz");
+    type(field("quantityFieldEdit"), "1");
+    click(button("saveButton"));
+    click(find<QPushButton>("accountsButton"));
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
+    EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath("shop").replace("shop.db", "0.db")));
+    EXPECT_EQ(QDir(supportDir()).entryList({"*.db"}), QStringList("shop.db"));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle FROM articles"), QStringList("Riz"));
 }
 
 TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused) {
