@@ -121,10 +121,10 @@ void checkSource(const QString& source) {
         QLatin1String("1"))
         throw std::runtime_error("la base ne contient pas de table articles : " + source.toStdString());
     // The rules the program applies when it opens a shop: the same version, the same columns.
+    // Version 0 means "no table yet": the open would try to create the table and fail.
     const QString version = database.single("PRAGMA user_version");
-    if (version != QString::number(kSchemaVersion))
-        throw std::runtime_error("version de base " + version.toStdString() + " au lieu de " +
-                                 std::to_string(kSchemaVersion) + " : " + source.toStdString());
+    if (version == QLatin1String("0"))
+        throw std::runtime_error("la base n'a pas de version (user_version 0) : " + source.toStdString());
     QStringList columns = database.column("SELECT name FROM pragma_table_info('articles')");
     QStringList expected{"id", "libelle", "quantite", "prix", "date", "type", "quantite_minimale"};
     columns.sort();

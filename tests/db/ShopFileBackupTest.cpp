@@ -4,11 +4,15 @@
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempSupportDir.h"
+#include "app/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -145,11 +149,134 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
     }
 }
 
-TEST_F(ShopFileBackupTest, TwoRestoresKeepBothFormerFiles) {
+TEST_F(ShopFileBackupTest, RestoresInTheSameSecondNeverReplaceAFormerFile) {
     await(insertArticle(line("Un", 1)));
     const QString source = await(backupShopFile(shop, kWhen));
-    await(restoreShopFile(shop, source, kWhen));
+    await(insertArticle(line("Deux", 1)));
+    const RestoreResult first = await(restoreShopFile(shop, source, kWhen));
+    await(insertArticle(line("Trois", 1)));
+    const RestoreResult second = await(restoreShopFile(shop, source, kWhen));
     await(restoreShopFile(shop, source, kLater));
     EXPECT_EQ(QDir(supportDir()).entryList({"shop_backup_*"}),
-              QStringList({"shop_backup_17202405_140322.db", "shop_backup_17202405_140323.db"}));
+              QStringList({"shop_backup_17202405_140322-2.db", "shop_backup_17202405_140322.db",
+                           "shop_backup_17202405_140323.db"}));
+    EXPECT_EQ(labels(*first.setAside), QStringList({"Un", "Deux"}));
+    EXPECT_EQ(labels(*second.setAside), QStringList({"Un", "Trois"}));
+    // A move never replaces a file, whatever the name it is given.
+    QFile occupied(rootDir() + "/occupied.db");
+    ASSERT_TRUE(occupied.open(QIODevice::WriteOnly));
+    occupied.write("keep");
+    occupied.close();
+    EXPECT_NE(Paths::moveWithoutReplacing(shopFile(), occupied.fileName()), "");
+    EXPECT_TRUE(QFileInfo::exists(shopFile()));
+    EXPECT_EQ(QFileInfo(occupied.fileName()).size(), 4);
+}
+
+namespace {
+// Leaves `path` as a program that crashed in write-ahead-log mode leaves it: the lines written
+// last are only in "-wal", beside a main file that does not hold them.
+void crashInWalMode(const QString& path, int lines) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < lines; ++i)
+        sqlite3_exec(db,
+                     QString("INSERT INTO articles (libelle, quantite, prix, date) VALUES ('W%1', 1, 1.0, "
+                             "'2024-01-01T00:00:00.000')")
+                         .arg(i)
+                         .toUtf8()
+                         .constData(),
+                     nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const QString saved = path + ".saved";
+    QFile::copy(path, saved);
+    QFile::copy(path + "-wal", saved + "-wal");
+    sqlite3_close(db); // checkpoints and removes the log; the crash copy is put back below
+    QFile::remove(path);
+    QFile::rename(saved, path);
+    QFile::rename(saved + "-wal", path + "-wal");
+}
+} // namespace
+
+TEST_F(ShopFileBackupTest, ARestoreOverAFileInWalModeLosesNothingAndLeavesNoLogBehind) {
+    await(insertArticle(line("Avant", 1)));
+    const QString source = await(backupShopFile(shop, kWhen));
+    await(StockDatabase::instance().closeDatabase());
+    crashInWalMode(shopFile(), 2000);
+    ASSERT_TRUE(QFileInfo::exists(shopFile() + "-wal"));
+    // The source itself in WAL mode too: the restored file must come out as one whole file.
+    sqliteExec(source, "PRAGMA journal_mode = WAL");
+
+    const RestoreResult result = await(restoreShopFile(shop, source, kLater));
+    ASSERT_TRUE(result.setAside);
+    EXPECT_EQ(sqliteRows(*result.setAside, "SELECT count(*) FROM articles"), QStringList("2001"));
+    EXPECT_EQ(sqliteRows(*result.setAside, "PRAGMA integrity_check"), QStringList("ok"));
+    for (const char* companion : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(shopFile() + companion)) << companion;
+    EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA journal_mode"), QStringList("delete"));
+    EXPECT_EQ(labels(shopFile()), QStringList("Avant"));
+    EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA integrity_check"), QStringList("ok"));
+    const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})).lines;
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingAnything) {
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"version 0 with a table articles", "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite "
+                                            "INTEGER, prix REAL, date TEXT, type INTEGER, quantite_minimale INTEGER)"},
+        {"another layout", "CREATE TABLE articles (id INTEGER PRIMARY KEY, nom TEXT); PRAGMA user_version = 1"},
+        {"a column missing", "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite INTEGER, prix "
+                             "REAL, date TEXT, type INTEGER); PRAGMA user_version = 1"},
+    };
+    await(insertArticle(line("Avant", 1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = rootDir() + "/" + QString::fromLatin1(c.name).replace(' ', '_') + ".db";
+        sqliteExec(source, c.sql);
+        EXPECT_NE(awaitError(checkRestoreSource(source)), "");
+        EXPECT_NE(awaitError(restoreShopFile(shop, source, kLater)), "");
+        EXPECT_EQ(labels(shopFile()), QStringList("Avant"));
+        EXPECT_TRUE(QDir(supportDir()).entryList({"shop_backup_*", "*restauration*"}).isEmpty());
+    }
+}
+
+TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
+    sqliteExec(shopFile(), QString(kCreateArticlesTable) + "; PRAGMA user_version = 1");
+    QStringList values;
+    for (int i = 0; i < 3000; ++i)
+        values << QString("('Article numéro %1 avec un libellé assez long', 1, 1.0, '2024-01-01T00:00:00.000')").arg(i);
+    sqliteExec(shopFile(), "INSERT INTO articles (libelle, quantite, prix, date) VALUES " + values.join(','));
+    const QString source = rootDir() + "/source.db";
+    QFile::copy(shopFile(), source);
+    const qint64 size = QFileInfo(shopFile()).size();
+    ASSERT_GT(size, 100'000);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(size / 2)); // the disk fills up halfway
+        EXPECT_NE(awaitError(backupShopFile(shop, kWhen)), "");
+        EXPECT_NE(awaitError(restoreShopFile(shop, source, kLater)), "");
+    }
+    EXPECT_TRUE(QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(downloadsDir()).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList("shop.db"));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("3000"));
+}
+
+TEST_F(ShopFileBackupTest, ALongShopNameIsCutBetweenTwoCharactersAndStillBacksUp) {
+    await(insertArticle(line("Riz", 1)));
+    const QString name = QString("Épicerie 🇫🇷 ").repeated(30); // 14 characters, 22 bytes each time
+    const QString path = await(backupShopFile(Boutique{"shop", name, ""}, kWhen));
+    const QString fileName = QFileInfo(path).fileName();
+    EXPECT_TRUE(fileName.endsWith("_17202405_140322_backup_articles.db"));
+    const QString part = fileName.chopped(QString("_17202405_140322_backup_articles.db").size());
+    EXPECT_LE(part.toUtf8().size(), kMaxNameBytes);
+    EXPECT_GT(part.toUtf8().size(), kMaxNameBytes - 24);
+    EXPECT_TRUE(name.startsWith(part));
+    EXPECT_FALSE(part.endsWith(QChar(0xD83C))); // never half a flag's surrogate pair
+    EXPECT_EQ(labels(path), QStringList("Riz"));
+    EXPECT_EQ(safeFileNamePart("Centre"), "Centre");
 }

@@ -76,6 +76,18 @@ TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {
     EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());
 }
 
+TEST_F(StockDatabaseTest, AnIdThatCouldNameAnotherFileIsRefusedAndNothingIsCreated) {
+    for (const char* id : {"../dehors", "a/b", "..", "a\\b", "0", "c:x", ".cache"}) {
+        SCOPED_TRACE(id);
+        select(id);
+        const std::string error = awaitError(StockDatabase::instance().database());
+        EXPECT_EQ(error.rfind("Identifiant de boutique refusé", 0), 0u) << error;
+        EXPECT_NE(awaitError(StockDatabase::createShopDatabase(id)), "");
+    }
+    EXPECT_TRUE(QDir(supportDir()).entryList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(rootDir()).entryList({"*.db", "dehors*"}).isEmpty());
+}
+
 TEST_F(StockDatabaseTest, SameShopSameConnectionAndASwitchClosesTheOldOne) {
     select("a");
     const ConnectionPtr first = await(StockDatabase::instance().database());

@@ -4,6 +4,8 @@
 #include "db/StockDatabase.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/ShopOperations.h"
+#include "support/Await.h"
 #include "screens/web/WebPageScreen.h"
 #include "support/Fakes.h"
 #include "support/GuiFixture.h"
@@ -13,6 +15,10 @@
 #include "ui/TransientMessage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +92,56 @@ TEST_F(HomeScreenTest, DeletingTheLastShopShowsTheEmptyText) {
     EXPECT_TRUE(find<QPushButton>("addShopButton")->isVisible());
     EXPECT_NE(card("Kalvane Pro"), nullptr);
     EXPECT_EQ(storedEntreprise(), R"({"boutiques":[],"selectedBoutiqueId":"0"})");
+}
+
+TEST_F(HomeScreenTest, DeletingAShopAsksFirstKeepsItsFileAndShowsAFailedWrite) {
+    startHome(kTwoShops);
+    await(StockDatabase::createShopDatabase("a"));
+    home()->openShopMenu(home()->shops()[0]);
+    confirmation.answer = false;
+    click(sheet()->findChild<QPushButton*>("deleteEntry"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    EXPECT_EQ(confirmation.questions,
+              QStringList("Supprimer la boutique « Centre » ? Son fichier reste sur ce poste."));
+    EXPECT_EQ(shopCardTitles(), QStringList({"Centre", "Gare"}));
+
+    // The preferences cannot be written: the window says so and the card stays.
+    QFile::remove(preferencesPath());
+    ASSERT_TRUE(QDir().mkpath(preferencesPath() + "/occupied"));
+    confirmation.answer = true;
+    home()->openShopMenu(home()->shops()[0]);
+    click(sheet()->findChild<QPushButton*>("deleteEntry"));
+    ASSERT_TRUE(waitUntil([&] { return message().contains("Vos modifications n'ont pas pu être enregistrées"); }));
+    EXPECT_TRUE(TransientMessage::current(root())->property("failure").toBool());
+    EXPECT_EQ(shopCardTitles(), QStringList({"Centre", "Gare"}));
+
+    QDir(preferencesPath()).removeRecursively();
+    home()->openShopMenu(home()->shops()[0]);
+    click(sheet()->findChild<QPushButton*>("deleteEntry"));
+    ASSERT_TRUE(waitUntil([&] { return shopCardTitles() == QStringList("Gare"); }));
+    EXPECT_TRUE(QFileInfo::exists(StockDatabase::shopFilePath("a")));
+}
+
+TEST_F(HomeScreenTest, TheShopMenuGoesWithTheChooser) {
+    startHome(kTwoShops);
+    home()->openShopMenu(home()->shops()[0]);
+    QPointer<BottomSheet> menu = sheet();
+    ASSERT_TRUE(menu);
+    await(selectBoutique("b")); // the screen changes while the menu is open
+    ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr && !home(); }));
+    ASSERT_TRUE(waitUntil([&] { return menu.isNull(); }));
+}
+
+TEST_F(HomeScreenTest, ClosingTheNewShopDialogWhileItSavesStillAddsTheCard) {
+    startHome(kTwoShops);
+    click(find<QPushButton>("addShopButton"));
+    type(dialog()->nameEdit(), "Port");
+    click(dialog()->findChild<QPushButton*>("confirmButton"));
+    QPointer<ShopDialog> open = dialog();
+    QTest::keyClick(open, Qt::Key_Escape);
+    open->reject();
+    ASSERT_TRUE(waitUntil([&] { return open.isNull() || !open->isVisible(); }));
+    EXPECT_EQ(shopCardTitles(), QStringList({"Centre", "Gare", "Port"}));
 }
 
 TEST_F(HomeScreenTest, SingleClickOpensTheMenuDoubleClickChoosesTheShop) {
