@@ -159,7 +159,8 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
     };
     const Query queries[] = {
         {"fetch_plain", FetchParams{false, std::nullopt, false, 1, std::nullopt}},
-        {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt, std::nullopt}},
+        {"fetch_aggregated",
+         FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt, std::nullopt}},
     };
     for (const Query& query : queries) {
         const BuiltStatement built = buildFetchStatement(query.params);

@@ -30,7 +30,8 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
     // Once, when the root is first set up: the record and the selection are loaded again; their
     // effects reach the screens through the app-wide state.
     runShown(this, QStringLiteral("❌ Lecture de l'entreprise impossible : "), loadEntreprise());
-    runShown(this, QStringLiteral("❌ Lecture de la boutique sélectionnée impossible : "), loadSelectedBoutique());
+    runShown(this, QStringLiteral("❌ Lecture de la boutique sélectionnée impossible : "),
+             loadSelectedBoutique());
 }
 
 AppRoot::~AppRoot() {

@@ -12,7 +12,8 @@
 #include <stdexcept>
 
 InstanceLock::InstanceLock(const QString& directory)
-    : m_directory(directory), m_lock(std::make_unique<QLockFile>(QDir(directory).filePath(QString::fromLatin1(kLockName)))) {
+    : m_directory(directory),
+      m_lock(std::make_unique<QLockFile>(QDir(directory).filePath(QString::fromLatin1(kLockName)))) {
     // Held for the whole session: never stale by age, only when its process is gone.
     m_lock->setStaleLockTime(0);
 }
@@ -20,18 +21,20 @@ InstanceLock::InstanceLock(const QString& directory)
 InstanceLock::~InstanceLock() = default;
 
 QString InstanceLock::requestPath() const {
-    return QDir(m_directory).filePath(QString::fromLatin1(kRequestFolder) + QLatin1Char('/') +
-                                      QString::fromLatin1(kShowRequest));
+    return QDir(m_directory)
+        .filePath(QString::fromLatin1(kRequestFolder) + QLatin1Char('/') + QString::fromLatin1(kShowRequest));
 }
 
 bool InstanceLock::acquire() {
     if (!QDir().mkpath(QDir(m_directory).filePath(QString::fromLatin1(kRequestFolder))))
-        throw std::runtime_error("Impossible de créer le dossier de l'application : " + m_directory.toStdString());
+        throw std::runtime_error("Impossible de créer le dossier de l'application : " +
+                                 m_directory.toStdString());
     if (m_lock->tryLock(0))
         return true;
     if (m_lock->error() == QLockFile::LockFailedError)
         return false;
-    throw std::runtime_error("Impossible de créer le verrou de l'application dans " + m_directory.toStdString());
+    throw std::runtime_error("Impossible de créer le verrou de l'application dans " +
+                             m_directory.toStdString());
 }
 
 void InstanceLock::onShowRequested(std::function<void()> show) {

@@ -36,8 +36,8 @@ QCoro::Task<> loadEntreprise() {
         } catch (...) {
             kept = QStringLiteral("\n") + errorText(std::current_exception());
         }
-        throw std::runtime_error(("La fiche de l'entreprise enregistrée est illisible : " + reason + kept)
-                                     .toStdString());
+        throw std::runtime_error(
+            ("La fiche de l'entreprise enregistrée est illisible : " + reason + kept).toStdString());
     }
     co_await saveEntreprise(std::move(entreprise));
 }

@@ -69,8 +69,9 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     if (params.aggregate) {
         // The minimum of a label is the largest minimum among its lines: purchases and sales carry 0.
         // somme_stock is SUM that survives a label past the 64-bit range (see Connection).
-        sql += "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
-               "date, type ";
+        sql +=
+            "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+            "date, type ";
     } else {
         sql += "* ";
     }
@@ -213,8 +214,9 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
             refuse(columnTypeProblem("date", kind, "a text"));
             continue;
         }
-        const std::string_view dateText(reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
-                                        static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
+        const std::string_view dateText(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
+            static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
         const auto date = LocalDateTime::parseIso(dateText);
         if (!date) {
             refuse("invalid date format: \"" + std::string(dateText) + "\"");
@@ -237,8 +239,8 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
         }
     }
     if (rc != SQLITE_DONE) {
-        const std::string message =
-            describeSqliteError(sqlite3_extended_errcode(connection.handle()), sqlite3_errmsg(connection.handle()));
+        const std::string message = describeSqliteError(sqlite3_extended_errcode(connection.handle()),
+                                                        sqlite3_errmsg(connection.handle()));
         sqlite3_reset(statement);
         throw DatabaseError(message);
     }

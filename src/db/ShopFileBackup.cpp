@@ -43,7 +43,8 @@ void copyDatabase(sqlite3* from, const QString& targetPath) {
     }
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
-    const std::string message = rc == SQLITE_DONE ? std::string() : describeSqliteError(rc, sqlite3_errstr(rc));
+    const std::string message =
+        rc == SQLITE_DONE ? std::string() : describeSqliteError(rc, sqlite3_errstr(rc));
     if (sqlite3_close(to) != SQLITE_OK && message.empty()) {
         sqlite3_close_v2(to);
         throw std::runtime_error("close failed: " + targetPath.toStdString());
@@ -92,7 +93,8 @@ struct FileDatabase {
 
 // The files SQLite keeps beside a database while it is in use.
 const QStringList& companionSuffixes() {
-    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
     return suffixes;
 }
 
@@ -102,7 +104,8 @@ void useRollbackJournal(const QString& path) {
     FileDatabase database(path, SQLITE_OPEN_READWRITE);
     const QString mode = database.single("PRAGMA journal_mode = DELETE");
     if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        throw std::runtime_error("le mode de journal de " + path.toStdString() + " reste " + mode.toStdString());
+        throw std::runtime_error("le mode de journal de " + path.toStdString() + " reste " +
+                                 mode.toStdString());
 }
 
 void checkSource(const QString& source) {
@@ -131,7 +134,8 @@ void checkSource(const QString& source) {
     expected.sort();
     if (columns != expected)
         throw std::runtime_error("la table articles n'a pas les colonnes d'une boutique (" +
-                                 columns.join(QStringLiteral(", ")).toStdString() + ") : " + source.toStdString());
+                                 columns.join(QStringLiteral(", ")).toStdString() +
+                                 ") : " + source.toStdString());
 }
 
 void removeQuietly(const QString& path) {
@@ -148,8 +152,8 @@ void removeDatabaseQuietly(const QString& path) {
 
 void move(const QString& from, const QString& to) {
     if (const QString error = Paths::moveWithoutReplacing(from, to); !error.isEmpty())
-        throw std::runtime_error("impossible de déplacer " + from.toStdString() + " vers " + to.toStdString() +
-                                 " : " + error.toStdString());
+        throw std::runtime_error("impossible de déplacer " + from.toStdString() + " vers " +
+                                 to.toStdString() + " : " + error.toStdString());
 }
 
 // Moves a database with the files beside it; gives what was moved, for putting it back.
@@ -275,8 +279,9 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
                             QString::fromUtf8(error.what()));
                 }
                 QString aside = Paths::unusedName(asideStem, QStringLiteral(".db"));
-                for (int counter = 2; std::any_of(companionSuffixes().begin(), companionSuffixes().end(),
-                                                  [&](const QString& s) { return QFileInfo::exists(aside + s); });
+                for (int counter = 2;
+                     std::any_of(companionSuffixes().begin(), companionSuffixes().end(),
+                                 [&](const QString& s) { return QFileInfo::exists(aside + s); });
                      ++counter)
                     aside = Paths::unusedName(asideStem + QLatin1Char('-') + QString::number(counter),
                                               QStringLiteral(".db"));

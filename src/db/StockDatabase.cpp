@@ -18,7 +18,8 @@ void StockDatabase::resetForTests() {
 
 QString StockDatabase::shopFilePath(const QString& shopId) {
     bool safe = !shopId.isEmpty() && shopId != QLatin1String("0") && !shopId.contains(QLatin1String("..")) &&
-                shopId.size() <= 200 && !shopId.startsWith(QLatin1Char('.')) && !shopId.endsWith(QLatin1Char(' '));
+                shopId.size() <= 200 && !shopId.startsWith(QLatin1Char('.')) &&
+                !shopId.endsWith(QLatin1Char(' '));
     for (const QChar c : shopId)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\<>:\"|?*").contains(c))
             safe = false;
@@ -29,8 +30,7 @@ QString StockDatabase::shopFilePath(const QString& shopId) {
 }
 
 QCoro::Task<ConnectionPtr> StockDatabase::database(std::optional<QString> shopId) {
-    const std::optional<QString> selected =
-        shopId ? shopId : AppState::instance().selectedBoutiqueId.value();
+    const std::optional<QString> selected = shopId ? shopId : AppState::instance().selectedBoutiqueId.value();
     if (!selected || selected->isEmpty())
         throw std::runtime_error("⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
     if (m_connection && m_shopId == selected) {

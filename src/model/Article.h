@@ -5,8 +5,8 @@
 #include <QString>
 #include <QVariant>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>

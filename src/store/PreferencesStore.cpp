@@ -75,9 +75,9 @@ void PreferencesStore::load() {
 }
 
 QString PreferencesStore::keepCopyAside() const {
-    const QString aside = Paths::unusedName(
-        m_filePath + QStringLiteral(".illisible-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const QString aside =
+        Paths::unusedName(m_filePath + QStringLiteral(".illisible-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     QFile source(m_filePath);
     // QFile::copy writes a temporary file and names it only once complete: a copy cut short
     // leaves nothing that could pass for a good one.

@@ -61,14 +61,15 @@ void TransientMessage::showWithAction(QWidget* anyWidget, const QString& text, c
     button->setObjectName(QStringLiteral("messageActionButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("color: #90CAF9; font-weight: 700; border: none; padding: 4px 8px;"));
+    button->setStyleSheet(
+        QStringLiteral("color: #90CAF9; font-weight: 700; border: none; padding: 4px 8px;"));
     auto* layout = new QHBoxLayout(message);
     layout->setContentsMargins(0, 0, 8, 0);
     layout->addStretch();
     layout->addWidget(button, 0, Qt::AlignVCenter);
     const QMargins margins = message->contentsMargins();
-    message->setContentsMargins(margins.left(), margins.top(), margins.right() + button->sizeHint().width() + 16,
-                                margins.bottom());
+    message->setContentsMargins(margins.left(), margins.top(),
+                                margins.right() + button->sizeHint().width() + 16, margins.bottom());
     connect(button, &QPushButton::clicked, message, [message, action = std::move(action)] {
         message->setObjectName(QString());
         message->hide();

@@ -82,8 +82,9 @@ TEST_F(StartupTest, AnUnreadableRecordStopsStartUpAndKeepsTheFile) {
 }
 
 TEST_F(StartupTest, ARecordOfTheWrongKindStopsStartUpKeepsACopyAndWritesNothing) {
-    for (const char* stored : {R"({"boutiquier.entreprise":{"boutiques":[{"id":"b1","nom":"Centre","ville":"Lyon"}]}})",
-                               R"({"boutiquier.entreprise":5})", R"({"boutiquier.entreprise":"pas du JSON"})"}) {
+    for (const char* stored :
+         {R"({"boutiquier.entreprise":{"boutiques":[{"id":"b1","nom":"Centre","ville":"Lyon"}]}})",
+          R"({"boutiquier.entreprise":5})", R"({"boutiquier.entreprise":"pas du JSON"})"}) {
         SCOPED_TRACE(stored);
         restart();
         QFile file(preferencesPath());

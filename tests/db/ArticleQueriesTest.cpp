@@ -48,14 +48,17 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
     const Case cases[] = {
         {buildFetchStatement(plain(2)), "SELECT * FROM articles WHERE type = ? ORDER BY id DESC", 1},
         {buildFetchStatement(kArticles),
-         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
+         "quantite_minimale, "
          "date, type "
          "FROM articles GROUP BY libelle ORDER BY id DESC",
          0},
         {buildFetchStatement(kCritical),
-         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
+         "quantite_minimale, "
          "date, type "
-         "FROM articles GROUP BY libelle HAVING somme_stock(quantite) <= MAX(quantite_minimale) ORDER BY id DESC",
+         "FROM articles GROUP BY libelle HAVING somme_stock(quantite) <= MAX(quantite_minimale) ORDER BY id "
+         "DESC",
          0},
         {buildInsertStatement(line("Riz", 3, 1.5, 1)),
          "INSERT INTO articles (id, libelle, quantite, prix, date, type, quantite_minimale) VALUES (NULL, ?, "
@@ -145,6 +148,14 @@ TEST_F(ArticleQueriesTest, WritesReportTheirRowsAndIdsAreNeverReused) {
     EXPECT_EQ(entries[1].prix, 3.25);
 }
 
+namespace {
+// The selected shop's file as another program may have written it: the table, then `insert`.
+void writeShopFile(const QString& insert) {
+    sqliteExec(StockDatabase::shopFilePath("shop"),
+               QString(kCreateArticlesTable) + "; PRAGMA user_version = 1; " + insert);
+}
+} // namespace
+
 TEST_F(ArticleQueriesTest, ATableWithoutArticlesFails) {
     const QString path = StockDatabase::shopFilePath("shop");
     sqliteExec(path, "CREATE TABLE autre (x); PRAGMA user_version = 1");
@@ -152,20 +163,18 @@ TEST_F(ArticleQueriesTest, ATableWithoutArticlesFails) {
 }
 
 TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead) {
-    const QString path = StockDatabase::shopFilePath("shop");
-    sqliteExec(path, QString(kCreateArticlesTable) +
-                         "; PRAGMA user_version = 1;"
-                         "INSERT INTO articles (libelle, quantite, prix, date) VALUES "
-                         "('Riz', 2, 1.0, '2024-01-01T00:00:00.000'),"
-                         "('Sel', 'beaucoup', 1.0, '2024-01-01T00:00:00.000'),"
-                         "('Thé', 1, 1.0, '01/02/2024'),"
-                         "('Riz', 3, 1.0, '2024-01-02T00:00:00.000')");
+    writeShopFile("INSERT INTO articles (libelle, quantite, prix, date) VALUES "
+                  "('Riz', 2, 1.0, '2024-01-01T00:00:00.000'),"
+                  "('Sel', 'beaucoup', 1.0, '2024-01-01T00:00:00.000'),"
+                  "('Thé', 1, 1.0, '01/02/2024'),"
+                  "('Riz', 3, 1.0, '2024-01-02T00:00:00.000')");
     const FetchedLines plainLines = await(fetchArticles(plain(0)));
     EXPECT_EQ(labelsAndQuantities(plainLines.lines), QStringList({"Riz=3", "Riz=2"}));
     EXPECT_EQ(plainLines.unreadable, 2u);
-    EXPECT_TRUE(logs.contains("⚠️ Lignes illisibles ignorées : 2 (invalid date format: \"01/02/2024\")") ||
-                logs.contains("⚠️ Lignes illisibles ignorées : 2 (type error: column \"quantite\" holds TEXT, "
-                              "expected an integer)"))
+    EXPECT_TRUE(
+        logs.contains("⚠️ Lignes illisibles ignorées : 2 (invalid date format: \"01/02/2024\")") ||
+        logs.contains("⚠️ Lignes illisibles ignorées : 2 (type error: column \"quantite\" holds TEXT, "
+                      "expected an integer)"))
         << logs.join('\n').toStdString();
     // In the stock view, only the labels whose own rows cannot be read are left out.
     const FetchedLines stock = await(fetchArticles(kArticles));
@@ -174,15 +183,12 @@ TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead
 }
 
 TEST_F(ArticleQueriesTest, ALabelPastThe64BitRangeIsShownAtItsBoundAndOthersStay) {
-    const QString path = StockDatabase::shopFilePath("shop");
-    sqliteExec(path, QString(kCreateArticlesTable) +
-                         "; PRAGMA user_version = 1;"
-                         "INSERT INTO articles (libelle, quantite, prix, date, quantite_minimale) VALUES "
-                         "('Riz', 5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
-                         "('Riz', 5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
-                         "('Sel', -5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
-                         "('Sel', -5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
-                         "('Thé', 1, 1.0, '2024-01-01T00:00:00.000', 4)");
+    writeShopFile("INSERT INTO articles (libelle, quantite, prix, date, quantite_minimale) VALUES "
+                  "('Riz', 5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                  "('Riz', 5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                  "('Sel', -5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                  "('Sel', -5000000000000000000, 1.0, '2024-01-01T00:00:00.000', 0),"
+                  "('Thé', 1, 1.0, '2024-01-01T00:00:00.000', 4)");
     const std::vector<Article> stock = fetch(kArticles);
     ASSERT_EQ(stock.size(), 3u);
     EXPECT_EQ(labelsAndQuantities(stock),
@@ -190,15 +196,13 @@ TEST_F(ArticleQueriesTest, ALabelPastThe64BitRangeIsShownAtItsBoundAndOthersStay
     EXPECT_TRUE(isOverflowingSum(stock[1].quantite));
     EXPECT_TRUE(isOverflowingSum(stock[2].quantite));
     // The critical page keeps its rule: a sum far below the minimum is critical, far above is not.
-    EXPECT_EQ(labelsAndQuantities(fetch(kCritical)), QStringList({"Thé=1", QString("Sel=%1").arg(INT64_MIN)}));
+    EXPECT_EQ(labelsAndQuantities(fetch(kCritical)),
+              QStringList({"Thé=1", QString("Sel=%1").arg(INT64_MIN)}));
 }
 
 TEST_F(ArticleQueriesTest, MemoryIsNeverSizedByTheHighestId) {
-    const QString path = StockDatabase::shopFilePath("shop");
-    sqliteExec(path, QString(kCreateArticlesTable) +
-                         "; PRAGMA user_version = 1;"
-                         "INSERT INTO articles (id, libelle, quantite, prix, date) VALUES "
-                         "(40000000, 'Riz', 1, 1.0, '2024-01-01T00:00:00.000')");
+    writeShopFile("INSERT INTO articles (id, libelle, quantite, prix, date) VALUES "
+                  "(40000000, 'Riz', 1, 1.0, '2024-01-01T00:00:00.000')");
     ConnectionPtr connection = await(StockDatabase::instance().database());
     const BuiltStatement built = buildFetchStatement(plain(0));
     const size_t hint = await([](ConnectionPtr c, std::string sql) -> QCoro::Task<size_t> {

@@ -1,12 +1,12 @@
 #include "db/ShopFileBackup.h"
 #include "app/AppState.h"
+#include "app/Paths.h"
 #include "db/ArticleQueries.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
-#include "support/SqliteFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
-#include "app/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +138,8 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
                 EXPECT_EQ(labels(QDir(supportDir()).filePath(aside.first())), before);
             }
             // The screens read the restored lines through the holder.
-            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})).lines;
+            const auto lines =
+                await(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})).lines;
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].libelle, "Sauvé");
         } else {
@@ -227,11 +228,14 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
         const char* sql;
     };
     const Case cases[] = {
-        {"version 0 with a table articles", "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite "
-                                            "INTEGER, prix REAL, date TEXT, type INTEGER, quantite_minimale INTEGER)"},
-        {"another layout", "CREATE TABLE articles (id INTEGER PRIMARY KEY, nom TEXT); PRAGMA user_version = 1"},
-        {"a column missing", "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite INTEGER, prix "
-                             "REAL, date TEXT, type INTEGER); PRAGMA user_version = 1"},
+        {"version 0 with a table articles",
+         "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite "
+         "INTEGER, prix REAL, date TEXT, type INTEGER, quantite_minimale INTEGER)"},
+        {"another layout",
+         "CREATE TABLE articles (id INTEGER PRIMARY KEY, nom TEXT); PRAGMA user_version = 1"},
+        {"a column missing",
+         "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite INTEGER, prix "
+         "REAL, date TEXT, type INTEGER); PRAGMA user_version = 1"},
     };
     await(insertArticle(line("Avant", 1)));
     for (const Case& c : cases) {
@@ -249,7 +253,9 @@ TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
     sqliteExec(shopFile(), QString(kCreateArticlesTable) + "; PRAGMA user_version = 1");
     QStringList values;
     for (int i = 0; i < 3000; ++i)
-        values << QString("('Article numéro %1 avec un libellé assez long', 1, 1.0, '2024-01-01T00:00:00.000')").arg(i);
+        values << QString(
+                      "('Article numéro %1 avec un libellé assez long', 1, 1.0, '2024-01-01T00:00:00.000')")
+                      .arg(i);
     sqliteExec(shopFile(), "INSERT INTO articles (libelle, quantite, prix, date) VALUES " + values.join(','));
     const QString source = rootDir() + "/source.db";
     QFile::copy(shopFile(), source);

@@ -4,9 +4,9 @@
 #include "db/StockDatabase.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/stock/ShopScreen.h"
+#include "screens/web/WebPageScreen.h"
 #include "store/ShopOperations.h"
 #include "support/Await.h"
-#include "screens/web/WebPageScreen.h"
 #include "support/Fakes.h"
 #include "support/GuiFixture.h"
 #include "ui/BottomSheet.h"
@@ -18,9 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -111,7 +111,8 @@ TEST_F(HomeScreenTest, DeletingAShopAsksFirstKeepsItsFileAndShowsAFailedWrite) {
     confirmation.answer = true;
     home()->openShopMenu(home()->shops()[0]);
     click(sheet()->findChild<QPushButton*>("deleteEntry"));
-    ASSERT_TRUE(waitUntil([&] { return message().contains("Vos modifications n'ont pas pu être enregistrées"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return message().contains("Vos modifications n'ont pas pu être enregistrées"); }));
     EXPECT_TRUE(TransientMessage::current(root())->property("failure").toBool());
     EXPECT_EQ(shopCardTitles(), QStringList({"Centre", "Gare"}));
 

@@ -82,7 +82,8 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     confirmation.answer = false;
     logs.clear();
     await(restoreShopDatabase(window.get(), shop));
-    EXPECT_EQ(confirmation.questions, QStringList("Remplacer les lignes de « Centre » par celles de ce fichier ?"));
+    EXPECT_EQ(confirmation.questions,
+              QStringList("Remplacer les lignes de « Centre » par celles de ce fichier ?"));
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_TRUE(QDir(supportDir()).entryList({"shop_backup_*"}).isEmpty());
     confirmation.answer = true;

@@ -18,6 +18,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,8 +27,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -383,7 +383,8 @@ TEST_F(StockScreensTest, ALockHeldByAnotherProgramIsWaitedForThenShownAndNothing
         auto* message = TransientMessage::current(list());
         ASSERT_NE(message, nullptr);
         EXPECT_TRUE(message->property("failure").toBool());
-        EXPECT_TRUE(message->text().startsWith("❌ Échec de l'enregistrement : La base de la boutique est verrouillée"))
+        EXPECT_TRUE(message->text().startsWith(
+            "❌ Échec de l'enregistrement : La base de la boutique est verrouillée"))
             << message->text().toStdString();
         EXPECT_EQ(field("labelFieldEdit")->text(), "Thé");
         EXPECT_EQ(field("quantityFieldEdit")->text(), "3");
@@ -449,10 +450,22 @@ TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused
     for (const auto& [text, value] : wholes)
         EXPECT_EQ(readQuantity(QString::fromLatin1(text)), value) << text;
     const std::pair<const char*, std::optional<double>> decimals[] = {
-        {"12.5", 12.5},         {"12,5", 12.5},         {"1500", 1500.0},       {"1e3", 1000.0},
-        {" .5 ", 0.5},          {",5", 0.5},            {"", 0.0},              {"-2.25", -2.25},
-        {"1e12", 1e12},         {"1e13", std::nullopt}, {"abc", std::nullopt},  {"NaN", std::nullopt},
-        {"Infinity", std::nullopt}, {"1e999", std::nullopt}, {"1,2,3", std::nullopt}, {"1.5.", std::nullopt},
+        {"12.5", 12.5},
+        {"12,5", 12.5},
+        {"1500", 1500.0},
+        {"1e3", 1000.0},
+        {" .5 ", 0.5},
+        {",5", 0.5},
+        {"", 0.0},
+        {"-2.25", -2.25},
+        {"1e12", 1e12},
+        {"1e13", std::nullopt},
+        {"abc", std::nullopt},
+        {"NaN", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"1e999", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1.5.", std::nullopt},
     };
     for (const auto& [text, value] : decimals)
         EXPECT_EQ(readPrice(QString::fromLatin1(text)), value) << text;

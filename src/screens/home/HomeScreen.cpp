@@ -108,7 +108,8 @@ QCoro::Task<> HomeScreen::load() {
         const QString failure = errorText(std::current_exception());
         logLine(QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
         if (self)
-            TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
+            TransientMessage::showFailure(this,
+                                          QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
     }
     if (!self)
         co_return;
@@ -156,7 +157,8 @@ QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
     } catch (...) {
         const QString failure = errorText(std::current_exception());
         logLine(QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
-        TransientMessage::showFailure(window, QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
+        TransientMessage::showFailure(window,
+                                      QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
         co_return;
     }
     TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + QStringLiteral(" sélectionnée"));

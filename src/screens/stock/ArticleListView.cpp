@@ -206,8 +206,9 @@ QCoro::Task<> ArticleListView::loadLines() {
     const size_t count = loaded.lines->size();
     if (loaded.unreadable > 0)
         TransientMessage::showFailure(
-            this, QStringLiteral("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
-                      .arg(loaded.unreadable));
+            this,
+            QStringLiteral("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
+                .arg(loaded.unreadable));
     showLoaded(std::move(loaded));
     logLine(QStringLiteral("voici la taille des articles"));
     logLine(QString::number(count));
@@ -301,10 +302,9 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
         co_return;
     }
     // For a few seconds the line can be put back as it was, with its id.
-    TransientMessage::showWithAction(window, QStringLiteral("Ligne supprimée : ") + line.libelle,
-                                     QStringLiteral("Annuler"), [self, line, window, shop = m_shopId] {
-                                         runDetached(putBackLine(line, shop, window, self));
-                                     });
+    TransientMessage::showWithAction(
+        window, QStringLiteral("Ligne supprimée : ") + line.libelle, QStringLiteral("Annuler"),
+        [self, line, window, shop = m_shopId] { runDetached(putBackLine(line, shop, window, self)); });
     if (self)
         co_await reload();
 }

@@ -106,7 +106,7 @@ QString ArticleTableModel::cellText(const Article& line, Column column) const {
         // A sale is stored negated; the smallest 64-bit number (written outside the program)
         // has no opposite and is shown as it is.
         return QString::number(m_typeCode == SaleLine && line.quantite != INT64_MIN ? -line.quantite
-                                                                                     : line.quantite);
+                                                                                    : line.quantite);
     case Price:
         return formatDecimal(line.prix);
     case Date:

@@ -98,8 +98,8 @@ bool EntryPanel::labelIsFree(const QString& label) const {
 }
 
 void EntryPanel::showFieldWarning(OutlinedField* field, const QString& warning) {
-    const QString own = field->property("ownCaption").isValid() ? field->property("ownCaption").toString()
-                                                                : field->caption();
+    const QString own =
+        field->property("ownCaption").isValid() ? field->property("ownCaption").toString() : field->caption();
     field->setProperty("ownCaption", own);
     field->setCaption(warning);
     field->setOutlineColour(Theme::red);
@@ -133,8 +133,9 @@ QCoro::Task<> EntryPanel::saveLine() {
     const std::optional<std::int64_t> minimum = readQuantity(m_minimum->text());
     const std::optional<double> price = readPrice(m_price->text());
     if (!quantity || !minimum || !price) {
-        for (auto [field, valid] : {std::pair{m_quantity, quantity.has_value()},
-                                    std::pair{m_minimum, minimum.has_value()}, std::pair{m_price, price.has_value()}})
+        for (auto [field, valid] :
+             {std::pair{m_quantity, quantity.has_value()}, std::pair{m_minimum, minimum.has_value()},
+              std::pair{m_price, price.has_value()}})
             if (!valid)
                 showFieldWarning(field, QString::fromUtf8(kInvalidNumber));
         emit saveRefused();
@@ -195,8 +196,8 @@ void EntryPanel::editLine(const Article& line) {
     m_currentLine = line;
     m_label->setText(line.libelle);
     // The smallest 64-bit number has no opposite: it is shown as it is (and refused on save).
-    m_quantity->setText(QString::number(line.quantite < 0 && line.quantite != INT64_MIN ? -line.quantite
-                                                                                        : line.quantite));
+    m_quantity->setText(
+        QString::number(line.quantite < 0 && line.quantite != INT64_MIN ? -line.quantite : line.quantite));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(formatDecimal(line.prix));
     refreshButtons();

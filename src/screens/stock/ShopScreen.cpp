@@ -64,7 +64,8 @@ ShopScreen::ShopScreen(QWidget* parent) : QWidget(parent) {
     layout->addLayout(m_body, 1);
 
     connect(accounts, &QPushButton::clicked, this, [this] {
-        runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
+        runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "),
+                 selectBoutique(QStringLiteral("0")));
     });
     connect(urgent, &QPushButton::clicked, this, [this] {
         if (PageStack* stack = PageStack::of(this))
