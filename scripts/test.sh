@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite twice: once in a
-# normal build, once built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs the whole test suite three times: in a
+# normal build with g++, in a build with Clang, and in a g++ build with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Warnings are errors in all three.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +11,10 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
+cmake --build build/clang
+ctest --test-dir build/clang --output-on-failure -j "$jobs"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON -DBOUTIQUIER_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
