@@ -263,7 +263,7 @@ QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
         logLine(QStringLiteral("⚠️ Lignes illisibles ignorées : %1 (%2)")
                     .arg(fetched.unreadable)
                     .arg(QString::fromStdString(fetched.firstProblem)));
-    co_return fetched;
+    co_return std::move(fetched); // g++ 12 copies a named local in co_return
 }
 
 namespace {
