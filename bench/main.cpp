@@ -2,10 +2,10 @@
 // line per figure for scripts; exits non-zero only when it could not measure.
 //
 //   boutiquier_bench [--runs R] [N ...]      (N = 100000 1000000 by default)
-#include "app/AppState.h"
 #include "app/Application.h"
-#include "app/Paths.h"
-#include "app/WaitForTask.h"
+#include "core/AppState.h"
+#include "core/Paths.h"
+#include "core/WaitForTask.h"
 #include "db/ArticleQueries.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
@@ -142,11 +142,15 @@ double bareLoopMs(const QString& path, const std::string& sql, const std::vector
 }
 
 double residentBytes() {
+#ifdef Q_OS_LINUX
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
+#else
+    return 0; // the figure is measured on Linux only
+#endif
 }
 
 void measureFetch(const QString& supportDir, long long n, int runs) {
@@ -158,9 +162,9 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         FetchParams params;
     };
     const Query queries[] = {
-        {"fetch_plain", FetchParams{false, std::nullopt, false, 1, std::nullopt}},
-        {"fetch_aggregated",
-         FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt, std::nullopt}},
+        {"fetch_plain", FetchParams{false, std::nullopt, false, 1, QStringLiteral("mixed")}},
+        {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt,
+                                         QStringLiteral("mixed")}},
     };
     for (const Query& query : queries) {
         const BuiltStatement built = buildFetchStatement(query.params);

@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite three times: in a
-# normal build with g++, in a build with Clang, and in a g++ build with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Warnings are errors in all three.
+# Installs what is missing, builds everything and runs the whole test suite twice, warnings as
+# errors: once built by g++, once built by Clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, so that code only one compiler accepts fails here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
+CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
-cmake --build build/clang
-ctest --test-dir build/clang --output-on-failure -j "$jobs"
-
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON -DBOUTIQUIER_SANITIZE=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON \
+  -DBOUTIQUIER_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE no-sanitizer

@@ -1,9 +1,9 @@
 #include "app/AppRoot.h"
 
-#include "app/RunDetached.h"
-#include "app/Startup.h"
+#include "core/RunDetached.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/Startup.h"
 #include "ui/PageStack.h"
 #include "ui/RunShown.h"
 

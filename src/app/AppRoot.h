@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppStateNotifier.h"
+#include "core/AppStateNotifier.h"
 
 #include <QWidget>
 

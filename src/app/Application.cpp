@@ -1,8 +1,8 @@
 #include "app/Application.h"
 
 #include "app/AppRoot.h"
-#include "app/Startup.h"
-#include "app/WaitForTask.h"
+#include "core/WaitForTask.h"
+#include "store/Startup.h"
 #include "ui/Theme.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "db/ArticleQueries.h"
 
-#include "app/LogLine.h"
-#include "app/Paths.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
 #include "db/StockDatabase.h"
 
 #include <sqlite3.h>
@@ -267,7 +267,7 @@ QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
 }
 
 namespace {
-QCoro::Task<std::int64_t> write(BuiltStatement built, std::optional<QString> shopId) {
+QCoro::Task<std::int64_t> write(QString shopId, BuiltStatement built) {
     ConnectionPtr connection = co_await StockDatabase::instance().database(shopId);
     auto work2 = DatabaseWorker::instance().run([connection, built = std::move(built)]() -> std::int64_t {
         const std::int64_t changes = connection->execute(built.sql, built.values);
@@ -277,7 +277,7 @@ QCoro::Task<std::int64_t> write(BuiltStatement built, std::optional<QString> sho
 }
 } // namespace
 
-QCoro::Task<std::int64_t> insertArticle(Article article, std::optional<QString> shopId) {
+QCoro::Task<std::int64_t> insertArticle(QString shopId, Article article) {
     ConnectionPtr connection = co_await StockDatabase::instance().database(shopId);
     auto work3 = DatabaseWorker::instance().run([connection, built = buildInsertStatement(article)] {
         connection->execute(built.sql, built.values);
@@ -286,10 +286,10 @@ QCoro::Task<std::int64_t> insertArticle(Article article, std::optional<QString> 
     co_return co_await std::move(work3);
 }
 
-QCoro::Task<std::int64_t> updateArticle(Article article, std::optional<QString> shopId) {
-    return write(buildUpdateStatement(article), std::move(shopId));
+QCoro::Task<std::int64_t> updateArticle(QString shopId, Article article) {
+    return write(std::move(shopId), buildUpdateStatement(article));
 }
 
-QCoro::Task<std::int64_t> deleteArticle(std::int64_t id, std::optional<QString> shopId) {
-    return write(buildDeleteStatement(id), std::move(shopId));
+QCoro::Task<std::int64_t> deleteArticle(QString shopId, std::int64_t id) {
+    return write(std::move(shopId), buildDeleteStatement(id));
 }

@@ -16,8 +16,8 @@ struct FetchParams {
     std::optional<QStringList> groupBy;
     bool criticalOnly = false;
     std::optional<std::int64_t> type;
-    // The shop whose lines are read; nothing: the selected shop.
-    std::optional<QString> shopId;
+    // The shop whose lines are read.
+    QString shopId;
 };
 
 // The lines a query gave, and how many rows could not be read (left out, each alone).
@@ -41,9 +41,8 @@ BuiltStatement buildDeleteStatement(std::int64_t id);
 // Runs a query on the worker thread and reads every row it can (worker thread only).
 FetchedLines readArticles(Connection& connection, const BuiltStatement& statement);
 
-// The writes act on `shopId`, or on the selected shop when it is nothing. A line inserted with an
-// id keeps it (a deleted line put back).
+// Each acts on the shop it is given. A line inserted with an id keeps it (a deleted line put back).
 QCoro::Task<FetchedLines> fetchArticles(FetchParams params);
-QCoro::Task<std::int64_t> insertArticle(Article article, std::optional<QString> shopId = std::nullopt);
-QCoro::Task<std::int64_t> updateArticle(Article article, std::optional<QString> shopId = std::nullopt);
-QCoro::Task<std::int64_t> deleteArticle(std::int64_t id, std::optional<QString> shopId = std::nullopt);
+QCoro::Task<std::int64_t> insertArticle(QString shopId, Article article);
+QCoro::Task<std::int64_t> updateArticle(QString shopId, Article article);
+QCoro::Task<std::int64_t> deleteArticle(QString shopId, std::int64_t id);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProcessInstance.h"
+#include "core/ProcessInstance.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "db/ShopFileBackup.h"
 
-#include "app/LogLine.h"
-#include "app/Paths.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
 #include "db/StockDatabase.h"
 
 #include <QDir>

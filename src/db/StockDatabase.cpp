@@ -1,8 +1,7 @@
 #include "db/StockDatabase.h"
 
-#include "app/AppState.h"
-#include "app/LogLine.h"
-#include "app/Paths.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
 
 #include <QFileInfo>
 
@@ -29,15 +28,14 @@ QString StockDatabase::shopFilePath(const QString& shopId) {
     return Paths::join(Paths::supportDirectory(), shopId + QStringLiteral(".db"));
 }
 
-QCoro::Task<ConnectionPtr> StockDatabase::database(std::optional<QString> shopId) {
-    const std::optional<QString> selected = shopId ? shopId : AppState::instance().selectedBoutiqueId.value();
-    if (!selected || selected->isEmpty())
+QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId) {
+    if (shopId.isEmpty())
         throw std::runtime_error("⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
-    if (m_connection && m_shopId == selected) {
+    if (m_connection && m_shopId == shopId) {
         ConnectionPtr held = m_connection; // g++ 12 would move from a member named in co_return
         co_return held;
     }
-    const QString path = shopFilePath(*selected); // refused before the held connection is let go
+    const QString path = shopFilePath(shopId); // refused before the held connection is let go
     if (m_connection) {
         ConnectionPtr previous = std::move(m_connection);
         m_connection.reset();
@@ -49,7 +47,7 @@ QCoro::Task<ConnectionPtr> StockDatabase::database(std::optional<QString> shopId
     auto work2 = DatabaseWorker::instance().run([path] { return ConnectionFactory::instance().open(path); });
     ConnectionPtr connection = co_await std::move(work2);
     m_connection = connection;
-    m_shopId = selected;
+    m_shopId = shopId;
     co_return connection;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProcessInstance.h"
+#include "core/ProcessInstance.h"
 
 #include "db/Connection.h"
 #include "db/DatabaseWorker.h"
@@ -10,16 +10,16 @@
 
 #include <optional>
 
-// The one holder of the selected shop's connection. Lives on the user-interface thread; the
+// The one holder of the open shop's connection. Lives on the user-interface thread; the
 // connections themselves live on the database worker.
 class StockDatabase final {
   public:
     static StockDatabase& instance();
     static void resetForTests();
 
-    // The open connection of `shopId` (nothing: the selected shop), opening it or switching to it
-    // as needed.
-    QCoro::Task<ConnectionPtr> database(std::optional<QString> shopId = std::nullopt);
+    // The open connection of the shop `shopId`, opening it or switching to it as needed. The
+    // caller says which shop: a task that ends after the user has left a shop still acts on it.
+    QCoro::Task<ConnectionPtr> database(QString shopId);
     // Closes the held connection and every other connection the factory keeps for that file.
     QCoro::Task<> closeDatabase();
     // Closes every connection to a shop's file, held or not (before its file is replaced).

@@ -1,7 +1,7 @@
 #include "store/EntrepriseStore.h"
 
-#include "app/AppState.h"
-#include "app/LogLine.h"
+#include "core/AppState.h"
+#include "core/LogLine.h"
 
 std::optional<QString> readStoredEntreprise(const PreferencesStore& store) {
     return store.read(QString::fromLatin1(kEntrepriseKey));

@@ -1,7 +1,7 @@
 #include "store/PreferencesStore.h"
 
-#include "app/LogLine.h"
-#include "app/Paths.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
 #include "model/Json.h"
 
 #include <QCoroTimer>

@@ -1,7 +1,7 @@
 #include "store/ShopOperations.h"
 
-#include "app/AppState.h"
-#include "app/LogLine.h"
+#include "core/AppState.h"
+#include "core/LogLine.h"
 #include "db/StockDatabase.h"
 #include "store/EntrepriseStore.h"
 

@@ -1,7 +1,7 @@
 #include "ui/RunShown.h"
 
-#include "app/LogLine.h"
-#include "app/RunDetached.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
 #include "ui/TransientMessage.h"
 
 #include <QPointer>

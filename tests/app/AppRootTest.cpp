@@ -1,5 +1,5 @@
 #include "app/AppRoot.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/stock/ShopScreen.h"
 #include "store/ShopOperations.h"

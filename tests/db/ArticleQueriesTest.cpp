@@ -1,5 +1,5 @@
 #include "db/ArticleQueries.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt, std::nullopt};
-const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt, std::nullopt};
+const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt, "shop"};
+const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt, "shop"};
 FetchParams plain(std::int64_t type) {
-    return FetchParams{false, std::nullopt, false, type, std::nullopt};
+    return FetchParams{false, std::nullopt, false, type, "shop"};
 }
 
 Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type,
@@ -87,12 +87,12 @@ class ArticleQueriesTest : public TempSupportDir {
         TempSupportDir::SetUp();
         AppState::instance().selectedBoutiqueId.set(QStringLiteral("shop"));
     }
-    std::int64_t insert(const Article& a) { return await(insertArticle(a)); }
+    std::int64_t insert(const Article& a) { return await(insertArticle("shop", a)); }
     std::vector<Article> fetch(const FetchParams& p) { return await(fetchArticles(p)).lines; }
 };
 
 TEST_F(ArticleQueriesTest, HavingWithoutGroupIsRefusedBeforeAnythingIsSent) {
-    EXPECT_EQ(awaitError(fetchArticles(FetchParams{true, std::nullopt, true, std::nullopt, std::nullopt})),
+    EXPECT_EQ(awaitError(fetchArticles(FetchParams{true, std::nullopt, true, std::nullopt, "shop"})),
               "HAVING clauses are only permitted when using a groupBy clause");
     EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
 }
@@ -133,14 +133,14 @@ TEST_F(ArticleQueriesTest, WritesReportTheirRowsAndIdsAreNeverReused) {
     const auto first = insert(line("A", 1, 1.0, EntryLine));
     const auto second = insert(line("B", 1, 1.0, EntryLine));
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(await(deleteArticle(second)), 1);
+    EXPECT_EQ(await(deleteArticle("shop", second)), 1);
     EXPECT_EQ(insert(line("C", 1, 1.0, EntryLine)), second + 1);
     Article changed = line("A2", 9, 3.25, EntryLine, 4);
     changed.id = first;
-    EXPECT_EQ(await(updateArticle(changed)), 1);
+    EXPECT_EQ(await(updateArticle("shop", changed)), 1);
     changed.id = 999;
-    EXPECT_EQ(await(updateArticle(changed)), 0);
-    EXPECT_EQ(await(deleteArticle(999)), 0);
+    EXPECT_EQ(await(updateArticle("shop", changed)), 0);
+    EXPECT_EQ(await(deleteArticle("shop", 999)), 0);
     const auto entries = fetch(plain(0));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].libelle, "A2");
@@ -203,7 +203,7 @@ TEST_F(ArticleQueriesTest, ALabelPastThe64BitRangeIsShownAtItsBoundAndOthersStay
 TEST_F(ArticleQueriesTest, MemoryIsNeverSizedByTheHighestId) {
     writeShopFile("INSERT INTO articles (id, libelle, quantite, prix, date) VALUES "
                   "(40000000, 'Riz', 1, 1.0, '2024-01-01T00:00:00.000')");
-    ConnectionPtr connection = await(StockDatabase::instance().database());
+    ConnectionPtr connection = await(StockDatabase::instance().database("shop"));
     const BuiltStatement built = buildFetchStatement(plain(0));
     const size_t hint = await([](ConnectionPtr c, std::string sql) -> QCoro::Task<size_t> {
         auto work = DatabaseWorker::instance().run([c, sql] { return c->rowCountHint(sql); });

@@ -1,6 +1,6 @@
 #include "db/ShopFileBackup.h"
-#include "app/AppState.h"
-#include "app/Paths.h"
+#include "core/AppState.h"
+#include "core/Paths.h"
 #include "db/ArticleQueries.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
@@ -51,13 +51,13 @@ TEST_F(ShopFileBackupTest, BackupHoldsEveryWriteIssuedBeforeIt) {
     // Writes and the backup are started together; the copy comes after all of them.
     std::vector<QCoro::Task<std::int64_t>> writes;
     for (int i = 0; i < 50; ++i)
-        writes.push_back(insertArticle(line(QString("L%1").arg(i), i)));
+        writes.push_back(insertArticle("shop", line(QString("L%1").arg(i), i)));
     // The first write is still opening the database: wait for the holder, then start the backup.
     for (auto& write : writes)
         await(std::move(write));
     std::vector<QCoro::Task<std::int64_t>> more;
     for (int i = 50; i < 100; ++i)
-        more.push_back(insertArticle(line(QString("L%1").arg(i), i)));
+        more.push_back(insertArticle("shop", line(QString("L%1").arg(i), i)));
     const QString path = await(backupShopFile(shop, kWhen));
     EXPECT_EQ(path, QDir::toNativeSeparators(downloadsDir() + "/Centre_17202405_140322_backup_articles.db"));
     EXPECT_EQ(sqliteRows(path, "SELECT count(*) FROM articles"), QStringList("100"));
@@ -68,9 +68,9 @@ TEST_F(ShopFileBackupTest, BackupHoldsEveryWriteIssuedBeforeIt) {
 }
 
 TEST_F(ShopFileBackupTest, SameSecondReplacesAndDangerousNamesStayInDownloads) {
-    await(insertArticle(line("Riz", 1)));
+    await(insertArticle("shop", line("Riz", 1)));
     const QString first = await(backupShopFile(shop, kWhen));
-    await(insertArticle(line("Sel", 1)));
+    await(insertArticle("shop", line("Sel", 1)));
     EXPECT_EQ(await(backupShopFile(shop, kWhen)), first);
     EXPECT_EQ(labels(first), QStringList({"Riz", "Sel"}));
 
@@ -106,10 +106,10 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
         // The source, prepared while the shop holds "Avant".
         QString source = rootDir() + "/source.db";
         if (c.source == BackupOfShop) {
-            await(insertArticle(line("Sauvé", 1)));
+            await(insertArticle("shop", line("Sauvé", 1)));
             source = await(backupShopFile(shop, kWhen));
-            await(insertArticle(line("Après", 1)));
-            await(deleteArticle(1));
+            await(insertArticle("shop", line("Après", 1)));
+            await(deleteArticle("shop", 1));
         } else if (c.source == ShellFile) {
             sqliteExec(source,
                        QString(kCreateArticlesTable) +
@@ -123,7 +123,7 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
             sqliteExec(source, "CREATE TABLE autre (x)");
         }
         if (c.shopHasFile && c.source != BackupOfShop)
-            await(insertArticle(line(c.source == OwnFile ? "Sauvé" : "Avant", 1)));
+            await(insertArticle("shop", line(c.source == OwnFile ? "Sauvé" : "Avant", 1)));
         if (c.source == OwnFile)
             source = shopFile();
         const QStringList before = c.shopHasFile ? labels(shopFile()) : QStringList();
@@ -138,8 +138,7 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
                 EXPECT_EQ(labels(QDir(supportDir()).filePath(aside.first())), before);
             }
             // The screens read the restored lines through the holder.
-            const auto lines =
-                await(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})).lines;
+            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop"})).lines;
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].libelle, "Sauvé");
         } else {
@@ -151,11 +150,11 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
 }
 
 TEST_F(ShopFileBackupTest, RestoresInTheSameSecondNeverReplaceAFormerFile) {
-    await(insertArticle(line("Un", 1)));
+    await(insertArticle("shop", line("Un", 1)));
     const QString source = await(backupShopFile(shop, kWhen));
-    await(insertArticle(line("Deux", 1)));
+    await(insertArticle("shop", line("Deux", 1)));
     const RestoreResult first = await(restoreShopFile(shop, source, kWhen));
-    await(insertArticle(line("Trois", 1)));
+    await(insertArticle("shop", line("Trois", 1)));
     const RestoreResult second = await(restoreShopFile(shop, source, kWhen));
     await(restoreShopFile(shop, source, kLater));
     EXPECT_EQ(QDir(supportDir()).entryList({"shop_backup_*"}),
@@ -201,7 +200,7 @@ void crashInWalMode(const QString& path, int lines) {
 } // namespace
 
 TEST_F(ShopFileBackupTest, ARestoreOverAFileInWalModeLosesNothingAndLeavesNoLogBehind) {
-    await(insertArticle(line("Avant", 1)));
+    await(insertArticle("shop", line("Avant", 1)));
     const QString source = await(backupShopFile(shop, kWhen));
     await(StockDatabase::instance().closeDatabase());
     crashInWalMode(shopFile(), 2000);
@@ -218,7 +217,7 @@ TEST_F(ShopFileBackupTest, ARestoreOverAFileInWalModeLosesNothingAndLeavesNoLogB
     EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA journal_mode"), QStringList("delete"));
     EXPECT_EQ(labels(shopFile()), QStringList("Avant"));
     EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA integrity_check"), QStringList("ok"));
-    const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})).lines;
+    const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop"})).lines;
     EXPECT_EQ(lines.size(), 1u);
 }
 
@@ -237,7 +236,7 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
          "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite INTEGER, prix "
          "REAL, date TEXT, type INTEGER); PRAGMA user_version = 1"},
     };
-    await(insertArticle(line("Avant", 1)));
+    await(insertArticle("shop", line("Avant", 1)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = rootDir() + "/" + QString::fromLatin1(c.name).replace(' ', '_') + ".db";
@@ -250,6 +249,8 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
 }
 
 TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
+    if (!FileSizeLimit::kAvailable)
+        GTEST_SKIP() << "no file size limit on this platform";
     sqliteExec(shopFile(), QString(kCreateArticlesTable) + "; PRAGMA user_version = 1");
     QStringList values;
     for (int i = 0; i < 3000; ++i)
@@ -273,7 +274,7 @@ TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
 }
 
 TEST_F(ShopFileBackupTest, ALongShopNameIsCutBetweenTwoCharactersAndStillBacksUp) {
-    await(insertArticle(line("Riz", 1)));
+    await(insertArticle("shop", line("Riz", 1)));
     const QString name = QString("Épicerie 🇫🇷 ").repeated(30); // 14 characters, 22 bytes each time
     const QString path = await(backupShopFile(Boutique{"shop", name, ""}, kWhen));
     const QString fileName = QFileInfo(path).fileName();

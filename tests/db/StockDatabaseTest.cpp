@@ -1,5 +1,5 @@
 #include "db/StockDatabase.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "db/ArticleQueries.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
@@ -13,13 +13,16 @@
 
 class StockDatabaseTest : public TempSupportDir {
   protected:
-    void select(const QString& id) { AppState::instance().selectedBoutiqueId.set(id); }
+    // The shop the next requests name.
+    void select(const std::optional<QString>& id) { m_shop = id.value_or(QString()); }
+    QCoro::Task<ConnectionPtr> database() const { return StockDatabase::instance().database(m_shop); }
+    QString m_shop;
     QString file(const QString& id) const { return StockDatabase::shopFilePath(id); }
 };
 
 TEST_F(StockDatabaseTest, FirstRequestCreatesTheFileWithItsSchema) {
     select("shop");
-    await(StockDatabase::instance().database());
+    await(database());
     EXPECT_TRUE(QFileInfo::exists(QDir(supportDir()).filePath("shop.db")));
     EXPECT_EQ(sqliteRows(file("shop"), "SELECT sql FROM sqlite_master WHERE name = 'articles'"),
               QStringList("CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT NOT "
@@ -40,7 +43,7 @@ TEST_F(StockDatabaseTest, VersionCheckOfExistingFiles) {
                    "'2024-01-01T00:00:00.000'); PRAGMA user_version = 3");
     for (const char* id : {"v0", "v3"}) {
         select(id);
-        await(StockDatabase::instance().database());
+        await(database());
         EXPECT_EQ(sqliteRows(file(id), "PRAGMA user_version"), QStringList("1")) << id;
     }
     EXPECT_EQ(sqliteRows(file("v3"), "SELECT libelle, quantite FROM articles"), QStringList("Riz|3"));
@@ -57,7 +60,7 @@ TEST_F(StockDatabaseTest, BadFilesFailWithTheLibraryErrorAndStayUnchanged) {
 
     for (const char* id : {"texte", "clash"}) {
         select(id);
-        EXPECT_NE(awaitError(StockDatabase::instance().database()), "") << id;
+        EXPECT_NE(awaitError(database()), "") << id;
         EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
     }
     ASSERT_TRUE(textFile.open(QIODevice::ReadOnly));
@@ -67,10 +70,10 @@ TEST_F(StockDatabaseTest, BadFilesFailWithTheLibraryErrorAndStayUnchanged) {
 
 TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {
     for (const std::optional<QString>& id : {std::optional<QString>(), std::optional<QString>(QString(""))}) {
-        AppState::instance().selectedBoutiqueId.set(id);
-        EXPECT_EQ(awaitError(StockDatabase::instance().database()),
+        select(id);
+        EXPECT_EQ(awaitError(database()),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
-        EXPECT_EQ(awaitError(fetchArticles(FetchParams{false, std::nullopt, false, 0, std::nullopt})),
+        EXPECT_EQ(awaitError(fetchArticles(FetchParams{false, std::nullopt, false, 0, m_shop})),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
     }
     EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());
@@ -80,7 +83,7 @@ TEST_F(StockDatabaseTest, AnIdThatCouldNameAnotherFileIsRefusedAndNothingIsCreat
     for (const char* id : {"../dehors", "a/b", "..", "a\\b", "0", "c:x", ".cache"}) {
         SCOPED_TRACE(id);
         select(id);
-        const std::string error = awaitError(StockDatabase::instance().database());
+        const std::string error = awaitError(database());
         EXPECT_EQ(error.rfind("Identifiant de boutique refusé", 0), 0u) << error;
         EXPECT_NE(awaitError(StockDatabase::createShopDatabase(id)), "");
     }
@@ -90,10 +93,10 @@ TEST_F(StockDatabaseTest, AnIdThatCouldNameAnotherFileIsRefusedAndNothingIsCreat
 
 TEST_F(StockDatabaseTest, SameShopSameConnectionAndASwitchClosesTheOldOne) {
     select("a");
-    const ConnectionPtr first = await(StockDatabase::instance().database());
-    EXPECT_EQ(await(StockDatabase::instance().database()), first);
+    const ConnectionPtr first = await(database());
+    EXPECT_EQ(await(database()), first);
     select("b");
-    const ConnectionPtr second = await(StockDatabase::instance().database());
+    const ConnectionPtr second = await(database());
     EXPECT_NE(second, first);
     EXPECT_FALSE(first->isOpen());
     EXPECT_EQ(StockDatabase::instance().heldShopId(), QStringLiteral("b"));
@@ -106,7 +109,7 @@ TEST_F(StockDatabaseTest, CreatedShopFileIsHandedToTheHolderAndClosedWithIt) {
     await(StockDatabase::createShopDatabase("neuf"));
     EXPECT_TRUE(logs.contains("✅ Base créée pour la boutique neuf : " + file("neuf")));
     select("neuf");
-    const ConnectionPtr held = await(StockDatabase::instance().database());
+    const ConnectionPtr held = await(database());
     await(StockDatabase::createShopDatabase("neuf"));
     EXPECT_TRUE(logs.contains("⚠️ Base déjà existante pour la boutique neuf"));
     await(StockDatabase::instance().closeDatabase());

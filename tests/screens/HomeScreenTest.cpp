@@ -1,6 +1,6 @@
 #include "screens/home/HomeScreen.h"
 #include "app/AppRoot.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "db/StockDatabase.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/stock/ShopScreen.h"

@@ -1,5 +1,5 @@
 #include "screens/common/ShopFileActions.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "db/ArticleQueries.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
@@ -38,7 +38,7 @@ class ShopFileActionsTest : public TempSupportDir {
         Article line = blankArticle();
         line.libelle = label;
         line.prix = 1.0;
-        await(insertArticle(line));
+        await(insertArticle("shop", line));
     }
 
     const Boutique shop{"shop", "Centre", "Lyon"};

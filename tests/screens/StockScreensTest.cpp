@@ -1,6 +1,6 @@
 #include "app/AppRoot.h"
-#include "app/AppState.h"
-#include "app/RunDetached.h"
+#include "core/AppState.h"
+#include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "model/AmountFormat.h"

@@ -1,8 +1,8 @@
 #include "store/ShopOperations.h"
-#include "app/AppState.h"
-#include "app/Startup.h"
+#include "core/AppState.h"
 #include "db/StockDatabase.h"
 #include "store/EntrepriseStore.h"
+#include "store/Startup.h"
 #include "support/Await.h"
 #include "support/TempSupportDir.h"
 

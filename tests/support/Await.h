@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WaitForTask.h"
+#include "core/WaitForTask.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "core/Clock.h"
 #include "screens/web/WebView.h"
 #include "ui/Pickers.h"
 

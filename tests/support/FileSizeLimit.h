@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 
 #include <csignal>
 
 // While it lives, no file of this process can grow past `bytes`: a write past it fails as on a
-// full disk (even for root, whom permissions do not stop). Linux only.
+// full disk (even for root, whom permissions do not stop). Unix only: elsewhere kAvailable is
+// false and the tests that need it are skipped.
 class FileSizeLimit final {
   public:
+    static constexpr bool kAvailable = true;
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &m_previous);
         m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -26,3 +31,11 @@ class FileSizeLimit final {
     rlimit m_previous{};
     void (*m_previousHandler)(int) = nullptr;
 };
+#else
+class FileSizeLimit final {
+  public:
+    static constexpr bool kAvailable = false;
+    explicit FileSizeLimit(unsigned long long) {}
+};
+using rlim_t = unsigned long long;
+#endif

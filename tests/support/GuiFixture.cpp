@@ -1,7 +1,7 @@
 #include "support/GuiFixture.h"
 
 #include "app/AppRoot.h"
-#include "app/Startup.h"
+#include "store/Startup.h"
 #include "support/Await.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "support/TempSupportDir.h"
 
-#include "app/AppState.h"
-#include "app/AppStateNotifier.h"
-#include "app/Clock.h"
-#include "app/LogLine.h"
-#include "app/Paths.h"
+#include "core/AppState.h"
+#include "core/AppStateNotifier.h"
+#include "core/Clock.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
 #include "db/Connection.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
@@ -13,8 +13,8 @@
 #include "support/Await.h"
 
 #include <QDir>
-#include <QTest>
 #include <QFile>
+#include <QTest>
 
 void resetProcessState() {
     // Let every task that waits for the database finish first.

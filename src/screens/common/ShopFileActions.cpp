@@ -1,8 +1,8 @@
 #include "screens/common/ShopFileActions.h"
 
-#include "app/Clock.h"
-#include "app/LogLine.h"
-#include "app/RunDetached.h"
+#include "core/Clock.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
 #include "db/ShopFileBackup.h"
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"

@@ -1,8 +1,8 @@
 #include "screens/home/HomeScreen.h"
 
-#include "app/LogLine.h"
-#include "app/RunDetached.h"
-#include "app/Settings.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
+#include "core/Settings.h"
 #include "screens/common/ShopFileActions.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/web/WebPageScreen.h"

@@ -1,6 +1,6 @@
 #include "screens/home/ShopDialog.h"
 
-#include "app/RunDetached.h"
+#include "core/RunDetached.h"
 #include "store/ShopOperations.h"
 
 #include <QCloseEvent>

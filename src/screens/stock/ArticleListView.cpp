@@ -1,8 +1,8 @@
 #include "screens/stock/ArticleListView.h"
 
-#include "app/AppState.h"
-#include "app/LogLine.h"
-#include "app/RunDetached.h"
+#include "core/AppState.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "model/AmountFormat.h"
 #include "screens/stock/ActionsDelegate.h"
@@ -25,10 +25,10 @@
 
 namespace {
 // Inserts a deleted line again, with its id; the list shows it when it is still there.
-QCoro::Task<> putBackLine(Article line, std::optional<QString> shop, QPointer<QWidget> window,
+QCoro::Task<> putBackLine(Article line, QString shop, QPointer<QWidget> window,
                           QPointer<ArticleListView> view) {
     try {
-        co_await insertArticle(std::move(line), std::move(shop));
+        co_await insertArticle(std::move(shop), std::move(line));
     } catch (...) {
         const QString failure = errorText(std::current_exception());
         TransientMessage::showFailure(window, QStringLiteral("❌ Échec de l'annulation : ") + failure);
@@ -53,7 +53,7 @@ QLineEdit* searchField(const QString& objectName, const QString& placeholder, ch
 
 ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
     : QWidget(parent), m_params(std::move(params)),
-      m_shopId(AppState::instance().selectedBoutiqueId.value()) {
+      m_shopId(AppState::instance().selectedBoutiqueId.value().value_or(QString())) {
     setObjectName(QStringLiteral("articleListView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -290,7 +290,7 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
     QPointer<QWidget> window = this->window();
     QString failure;
     try {
-        co_await deleteArticle(line.id.value_or(0), m_shopId);
+        co_await deleteArticle(m_shopId, line.id.value_or(0));
     } catch (...) {
         failure = errorText(std::current_exception());
     }

@@ -26,7 +26,7 @@ class ArticleListView final : public QWidget {
     ArticleTableModel* model() const { return m_model; }
     // The shop this list belongs to, fixed when the list is made: a save that ends after the user
     // left the shop still goes to its file.
-    const std::optional<QString>& shopId() const { return m_shopId; }
+    const QString& shopId() const { return m_shopId; }
     // Whether the last load failed (the list then shows its error and "Réessayer").
     bool loadFailed() const;
     EntryPanel* entryPanel() const { return m_panel; }
@@ -63,7 +63,7 @@ class ArticleListView final : public QWidget {
     QWidget* m_errorPanel = nullptr;
     QLabel* m_errorText = nullptr;
     ArticleListParams m_params;
-    std::optional<QString> m_shopId;
+    QString m_shopId;
     QWidget* m_filterBar;
     QLineEdit* m_labelSearch;
     QLineEdit* m_dateSearch;

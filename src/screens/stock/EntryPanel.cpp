@@ -1,8 +1,8 @@
 #include "screens/stock/EntryPanel.h"
 
-#include "app/Clock.h"
-#include "app/LogLine.h"
-#include "app/RunDetached.h"
+#include "core/Clock.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
 #include "db/ArticleQueries.h"
 #include "model/AmountFormat.h"
 #include "model/NumberReading.h"
@@ -147,7 +147,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     line.prix = *price;
     line.date = Clock::current().now();
     line.quantite_minimale = *minimum;
-    const std::optional<QString> shop = m_view->shopId();
+    const QString shop = m_view->shopId();
     const bool modifying = isModifying();
     m_saving = true;
     QString failure;
@@ -155,12 +155,12 @@ QCoro::Task<> EntryPanel::saveLine() {
         if (modifying) {
             line.id = m_currentLine.id;
             line.type = m_currentLine.type;
-            const std::int64_t changed = co_await updateArticle(std::move(line), shop);
+            const std::int64_t changed = co_await updateArticle(shop, std::move(line));
             if (changed == 0)
                 throw std::runtime_error("la ligne n'existe plus dans la base");
         } else {
             line.type = m_typeCode;
-            co_await insertArticle(std::move(line), shop);
+            co_await insertArticle(shop, std::move(line));
         }
     } catch (...) {
         failure = errorText(std::current_exception());

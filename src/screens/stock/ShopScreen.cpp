@@ -1,7 +1,7 @@
 #include "screens/stock/ShopScreen.h"
 
-#include "app/AppState.h"
-#include "app/RunDetached.h"
+#include "core/AppState.h"
+#include "core/RunDetached.h"
 #include "screens/common/ShopFileActions.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"

@@ -1,12 +1,14 @@
 // The Qt WebEngine view, built as a module of its own and loaded on first use.
-#include "app/LogLine.h"
+#include "core/LogLine.h"
 #include "screens/web/WebView.h"
 
 #include <QGuiApplication>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 void prepareEngine() {

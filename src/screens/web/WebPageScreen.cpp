@@ -1,7 +1,7 @@
 #include "screens/web/WebPageScreen.h"
 
-#include "app/LogLine.h"
-#include "app/RunDetached.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
 #include "model/AmountFormat.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"

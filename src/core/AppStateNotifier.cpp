@@ -1,4 +1,4 @@
-#include "app/AppStateNotifier.h"
+#include "core/AppStateNotifier.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 AppState& AppState::instance() {
     return ProcessInstance<AppState>::get();

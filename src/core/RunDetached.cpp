@@ -1,6 +1,6 @@
-#include "app/RunDetached.h"
+#include "core/RunDetached.h"
 
-#include "app/LogLine.h"
+#include "core/LogLine.h"
 
 #include <stdexcept>
 

@@ -1,8 +1,8 @@
 #include "app/Application.h"
-#include "app/InstanceLock.h"
-#include "app/LogLine.h"
-#include "app/Paths.h"
-#include "app/RunDetached.h"
+#include "core/InstanceLock.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
+#include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 
 #include <QApplication>

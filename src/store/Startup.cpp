@@ -1,9 +1,9 @@
-#include "app/Startup.h"
+#include "store/Startup.h"
 
-#include "app/AppState.h"
-#include "app/LogLine.h"
-#include "app/Paths.h"
-#include "app/RunDetached.h"
+#include "core/AppState.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
+#include "core/RunDetached.h"
 #include "store/EntrepriseStore.h"
 
 #include <QDir>

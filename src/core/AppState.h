@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ProcessInstance.h"
+#include "core/ProcessInstance.h"
 
-#include "app/Observable.h"
+#include "core/Observable.h"
 #include "model/Entreprise.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "app/Startup.h"
-#include "app/AppState.h"
-#include "app/Paths.h"
+#include "store/Startup.h"
+#include "core/AppState.h"
+#include "core/Paths.h"
 #include "store/PreferencesStore.h"
 #include "support/Await.h"
 #include "support/FileSizeLimit.h"
@@ -108,6 +108,8 @@ TEST_F(StartupTest, ARecordOfTheWrongKindStopsStartUpKeepsACopyAndWritesNothing)
 }
 
 TEST_F(StartupTest, ADamagedFileThatCannotBeCopiedStopsStartUpAndCopiesNeverReplaceEachOther) {
+    if (!FileSizeLimit::kAvailable)
+        GTEST_SKIP() << "no file size limit on this platform";
     QFile file(preferencesPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray damaged = QByteArray("{ not json, but the only list of shops: ") + QByteArray(4096, 'x');

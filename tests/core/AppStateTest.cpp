@@ -1,5 +1,5 @@
-#include "app/AppState.h"
-#include "app/AppStateNotifier.h"
+#include "core/AppState.h"
+#include "core/AppStateNotifier.h"
 #include "support/TempSupportDir.h"
 
 #include <gtest/gtest.h>

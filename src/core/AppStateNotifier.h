@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ProcessInstance.h"
+#include "core/ProcessInstance.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 #include <memory>
 
