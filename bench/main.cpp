@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/WaitForTask.h"
 #include "db/ArticleQueries.h"
+#include "db/ArticleSchema.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "screens/stock/ArticleListView.h"
@@ -67,7 +68,7 @@ void makeShop(const QString& path, long long n, bool oneKind) {
     QFile::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    exec(db, kCreateArticlesTable);
+    exec(db, ArticleSchema::createTable().c_str());
     exec(db, "PRAGMA user_version = 1");
     exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;

@@ -2,19 +2,25 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
-const char* const kTable = "articles";
+const char* const kTable = ArticleSchema::kTable;
 
 const QStringList& knownColumns() {
-    static const QStringList columns{"id",   "libelle", "quantite",         "prix",
-                                     "date", "type",    "quantite_minimale"};
+    static const QStringList columns = [] {
+        QStringList names;
+        for (const ArticleSchema::Column& column : ArticleSchema::kColumns)
+            names << QString::fromLatin1(column.name);
+        return names;
+    }();
     return columns;
 }
 
@@ -143,28 +149,25 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
     sqlite3_stmt* statement = connection.prepare(built.sql);
     connection.bind(statement, built.values);
 
-    // Column positions by name, once per query.
-    int idColumn = -1, libelleColumn = -1, quantiteColumn = -1, prixColumn = -1, dateColumn = -1,
-        typeColumn = -1, minimumColumn = -1;
+    // Column positions by name, once per query; a column the query does not give stays -1.
+    int positions[ArticleSchema::kColumns.size()];
+    std::fill(std::begin(positions), std::end(positions), -1);
     for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
         const std::string_view name = sqlite3_column_name(statement, i);
-        int* target = name == "id"                  ? &idColumn
-                      : name == "libelle"           ? &libelleColumn
-                      : name == "quantite"          ? &quantiteColumn
-                      : name == "prix"              ? &prixColumn
-                      : name == "date"              ? &dateColumn
-                      : name == "type"              ? &typeColumn
-                      : name == "quantite_minimale" ? &minimumColumn
-                                                    : nullptr;
-        if (target && *target < 0)
-            *target = i;
+        for (size_t c = 0; c < ArticleSchema::kColumns.size(); ++c)
+            if (name == ArticleSchema::kColumns[c].name && positions[c] < 0)
+                positions[c] = i;
     }
-    for (auto [column, name] :
-         {std::pair{libelleColumn, "libelle"}, std::pair{quantiteColumn, "quantite"},
-          std::pair{prixColumn, "prix"}, std::pair{dateColumn, "date"}, std::pair{typeColumn, "type"}})
-        if (column < 0) {
+    const int idColumn = positions[ArticleSchema::Id], libelleColumn = positions[ArticleSchema::Libelle],
+              quantiteColumn = positions[ArticleSchema::Quantite],
+              prixColumn = positions[ArticleSchema::Prix], dateColumn = positions[ArticleSchema::Date],
+              typeColumn = positions[ArticleSchema::Type],
+              minimumColumn = positions[ArticleSchema::QuantiteMinimale];
+    for (size_t c : {ArticleSchema::Libelle, ArticleSchema::Quantite, ArticleSchema::Prix,
+                     ArticleSchema::Date, ArticleSchema::Type})
+        if (positions[c] < 0) {
             sqlite3_reset(statement);
-            throw RowTypeError(std::string("column \"") + name + "\" is missing");
+            throw RowTypeError(std::string("column \"") + ArticleSchema::kColumns[c].name + "\" is missing");
         }
 
     // Room for the rows at once: as many as the same query gave last time, or, the first time,

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "db/ArticleSchema.h"
 #include "model/Article.h"
 
 #include <QDir>
@@ -109,7 +110,8 @@ size_t Connection::rowCountHint(const std::string& sql) {
     // The number of lines, never the highest id: one line numbered 40,000,000 must not reserve
     // room for forty million. A failure here only means no hint: the query reports the error.
     if (m_db &&
-        sqlite3_prepare_v2(m_db, "SELECT count(*) FROM articles", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(m_db, (std::string("SELECT count(*) FROM ") + ArticleSchema::kTable).c_str(), -1,
+                           &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         rows = static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(statement, 0)));
     sqlite3_finalize(statement);
@@ -210,9 +212,9 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
             const int version = sqlite3_column_int(statement, 0);
             sqlite3_reset(statement);
             if (version == 0)
-                connection->execute(kCreateArticlesTable);
-            if (version != kSchemaVersion)
-                connection->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+                connection->execute(ArticleSchema::createTable());
+            if (version != ArticleSchema::kVersion)
+                connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
             connection->execute("COMMIT");
         } catch (...) {
             if (!sqlite3_get_autocommit(connection->handle()))

@@ -84,10 +84,3 @@ class ConnectionFactory final {
   private:
     std::map<QString, ConnectionPtr> m_connections;
 };
-
-// The statement that creates the one table of a shop's database.
-inline constexpr const char* kCreateArticlesTable =
-    "CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT NOT NULL, "
-    "quantite INTEGER NOT NULL, prix REAL NOT NULL, date TEXT NOT NULL, type INTEGER DEFAULT 0, "
-    "quantite_minimale INTEGER DEFAULT 0)";
-inline constexpr int kSchemaVersion = 1;

@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
 
 #include <QDir>
@@ -129,7 +130,9 @@ void checkSource(const QString& source) {
     if (version == QLatin1String("0"))
         throw std::runtime_error("la base n'a pas de version (user_version 0) : " + source.toStdString());
     QStringList columns = database.column("SELECT name FROM pragma_table_info('articles')");
-    QStringList expected{"id", "libelle", "quantite", "prix", "date", "type", "quantite_minimale"};
+    QStringList expected;
+    for (const ArticleSchema::Column& column : ArticleSchema::kColumns)
+        expected << QString::fromLatin1(column.name);
     columns.sort();
     expected.sort();
     if (columns != expected)

@@ -32,15 +32,21 @@ std::int64_t integer(const ArticleMap& row, const char* name, bool nullGivesZero
 } // namespace
 
 ArticleMap Article::toMap() const {
-    return {
-        {QStringLiteral("id"), id ? QVariant::fromValue<qlonglong>(*id) : QVariant()},
-        {QStringLiteral("libelle"), libelle},
-        {QStringLiteral("quantite"), QVariant::fromValue<qlonglong>(quantite)},
-        {QStringLiteral("prix"), prix},
-        {QStringLiteral("date"), date.toIsoText()},
-        {QStringLiteral("type"), QVariant::fromValue<qlonglong>(type)},
-        {QStringLiteral("quantite_minimale"), QVariant::fromValue<qlonglong>(quantite_minimale)},
+    const QVariant values[] = {
+        id ? QVariant::fromValue<qlonglong>(*id) : QVariant(),
+        libelle,
+        QVariant::fromValue<qlonglong>(quantite),
+        prix,
+        date.toIsoText(),
+        QVariant::fromValue<qlonglong>(type),
+        QVariant::fromValue<qlonglong>(quantite_minimale),
     };
+    static_assert(std::size(values) == kArticleColumnNames.size());
+    ArticleMap map;
+    map.reserve(kArticleColumnNames.size());
+    for (size_t i = 0; i < kArticleColumnNames.size(); ++i)
+        map.emplace_back(QString::fromLatin1(kArticleColumnNames[i]), values[i]);
+    return map;
 }
 
 Article Article::fromMap(const ArticleMap& row) {

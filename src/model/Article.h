@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,10 @@ inline constexpr std::int64_t kQuantityOverflowLow = INT64_MIN;
 inline bool isOverflowingSum(std::int64_t quantity) {
     return quantity == kQuantityOverflowHigh || quantity == kQuantityOverflowLow;
 }
+
+// The columns of a stock line, in table order (their SQL definitions are in db/ArticleSchema.h).
+inline constexpr std::array<const char*, 7> kArticleColumnNames{"id",   "libelle", "quantite",         "prix",
+                                                                "date", "type",    "quantite_minimale"};
 
 // Column name and value pairs, in column order; a null QVariant is SQL NULL.
 using ArticleMap = std::vector<std::pair<QString, QVariant>>;

@@ -1,5 +1,6 @@
 #include "db/ArticleQueries.h"
 #include "core/AppState.h"
+#include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
@@ -152,7 +153,7 @@ namespace {
 // The selected shop's file as another program may have written it: the table, then `insert`.
 void writeShopFile(const QString& insert) {
     sqliteExec(StockDatabase::shopFilePath("shop"),
-               QString(kCreateArticlesTable) + "; PRAGMA user_version = 1; " + insert);
+               QString::fromStdString(ArticleSchema::createTable()) + "; PRAGMA user_version = 1; " + insert);
 }
 } // namespace
 
@@ -220,7 +221,7 @@ TEST_F(ArticleQueriesTest, AFileMadeByTheSqliteShellIsRead) {
     QProcess process;
     process.start(shell,
                   {StockDatabase::shopFilePath("shop"),
-                   QString(kCreateArticlesTable) +
+                   QString::fromStdString(ArticleSchema::createTable()) +
                        ";PRAGMA user_version=1;"
                        "INSERT INTO articles (libelle,quantite,prix,date,type,quantite_minimale) VALUES "
                        "('Crème',4,1500,'2024-05-17T14:03:22.123',0,2),"

@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "core/Paths.h"
 #include "db/ArticleQueries.h"
+#include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/FileSizeLimit.h"
@@ -112,7 +113,7 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
             await(deleteArticle("shop", 1));
         } else if (c.source == ShellFile) {
             sqliteExec(source,
-                       QString(kCreateArticlesTable) +
+                       QString::fromStdString(ArticleSchema::createTable()) +
                            "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Sauvé', 1, 1.0, "
                            "'2024-01-01T00:00:00.000'); PRAGMA user_version = 1");
         } else if (c.source == TextFile) {
@@ -251,7 +252,8 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
 TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
     if (!FileSizeLimit::kAvailable)
         GTEST_SKIP() << "no file size limit on this platform";
-    sqliteExec(shopFile(), QString(kCreateArticlesTable) + "; PRAGMA user_version = 1");
+    sqliteExec(shopFile(),
+               QString::fromStdString(ArticleSchema::createTable()) + "; PRAGMA user_version = 1");
     QStringList values;
     for (int i = 0; i < 3000; ++i)
         values << QString(

@@ -1,6 +1,7 @@
 #include "db/StockDatabase.h"
 #include "core/AppState.h"
 #include "db/ArticleQueries.h"
+#include "db/ArticleSchema.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
@@ -38,7 +39,7 @@ TEST_F(StockDatabaseTest, VersionCheckOfExistingFiles) {
     // Version 0 without table: created. Version 3: rows kept, version set to 1.
     sqliteExec(file("v0"), "CREATE TABLE autre (x)");
     sqliteExec(file("v3"),
-               QString(kCreateArticlesTable) +
+               QString::fromStdString(ArticleSchema::createTable()) +
                    "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 3, 1.5, "
                    "'2024-01-01T00:00:00.000'); PRAGMA user_version = 3");
     for (const char* id : {"v0", "v3"}) {
@@ -56,7 +57,8 @@ TEST_F(StockDatabaseTest, BadFilesFailWithTheLibraryErrorAndStayUnchanged) {
     ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
     textFile.write(text);
     textFile.close();
-    sqliteExec(file("clash"), kCreateArticlesTable); // version 0 but the table exists
+    sqliteExec(file("clash"),
+               QString::fromStdString(ArticleSchema::createTable())); // version 0 but the table exists
 
     for (const char* id : {"texte", "clash"}) {
         select(id);

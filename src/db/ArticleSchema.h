@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/Article.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+// The one description of a shop's table: every statement, the row reader and the restore check
+// derive from it.
+namespace ArticleSchema {
+inline constexpr const char* kTable = "articles";
+// The version kept in SQLite's user_version.
+inline constexpr int kVersion = 1;
+
+struct Column {
+    const char* name;
+    const char* definition;
+};
+
+// In table order, the names of the record's columns with their definitions.
+inline constexpr std::array<Column, kArticleColumnNames.size()> kColumns{{
+    {kArticleColumnNames[0], "INTEGER PRIMARY KEY AUTOINCREMENT"},
+    {kArticleColumnNames[1], "TEXT NOT NULL"},
+    {kArticleColumnNames[2], "INTEGER NOT NULL"},
+    {kArticleColumnNames[3], "REAL NOT NULL"},
+    {kArticleColumnNames[4], "TEXT NOT NULL"},
+    {kArticleColumnNames[5], "INTEGER DEFAULT 0"},
+    {kArticleColumnNames[6], "INTEGER DEFAULT 0"},
+}};
+
+// Positions in kColumns.
+enum Position : std::size_t { Id, Libelle, Quantite, Prix, Date, Type, QuantiteMinimale };
+
+// The statement that creates the table.
+inline std::string createTable() {
+    std::string sql = std::string("CREATE TABLE ") + kTable + " (";
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        if (i > 0)
+            sql += ", ";
+        sql += std::string(kColumns[i].name) + " " + kColumns[i].definition;
+    }
+    return sql + ")";
+}
+} // namespace ArticleSchema
