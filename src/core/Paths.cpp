@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <optional>
 #include <stdexcept>
@@ -51,13 +52,22 @@ QString Paths::unusedName(const QString& stem, const QString& extension) {
 }
 
 QString Paths::moveWithoutReplacing(const QString& from, const QString& to) {
-    // QFile::rename never replaces an existing file (on Linux it asks the kernel not to).
-    QFile file(from);
-    if (taken(to))
-        return QStringLiteral("le fichier existe déjà : ") + to;
-    if (!file.rename(to))
-        return file.errorString();
-    return {};
+    // QFile::rename never replaces an existing file (on Linux it asks the kernel not to). On
+    // Windows an antivirus or an indexer may hold the file for a moment: a few more tries.
+    QString error;
+    for (int attempt = 1; attempt <= kMoveAttempts; ++attempt) {
+        if (taken(to))
+            return QStringLiteral("le fichier existe déjà : ") + to;
+        QFile file(from);
+        if (file.rename(to))
+            return {};
+        error = file.errorString();
+        if (!QFileInfo::exists(from))
+            break;
+        if (attempt < kMoveAttempts)
+            QThread::msleep(kMovePauseMs);
+    }
+    return error;
 }
 
 void Paths::setSupportDirectoryForTests(const QString& path) {

@@ -15,8 +15,11 @@ QString join(const QString& directory, const QString& name);
 // `stem + extension` when nothing exists there, else the first free "<stem>-2<extension>",
 // "<stem>-3<extension>"…: a name that is never reused.
 QString unusedName(const QString& stem, const QString& extension = {});
-// Moves a file (with its name) without ever replacing one: fails when `to` exists. Gives the error
-// text, empty on success.
+// Moves a file (with its name) without ever replacing one: fails when `to` exists. A move that
+// fails for a moment (another program holds the file) is tried again, kMoveAttempts times in all,
+// kMovePauseMs apart; the calling thread waits meanwhile. Gives the error text, empty on success.
+inline constexpr int kMoveAttempts = 5;
+inline constexpr unsigned long kMovePauseMs = 100;
 QString moveWithoutReplacing(const QString& from, const QString& to);
 
 void setSupportDirectoryForTests(const QString& path);

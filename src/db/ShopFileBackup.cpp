@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
+#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -228,7 +229,19 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
                 copyDatabase(database.db, partial);
             }
             useRollbackJournal(partial);
-            std::filesystem::rename(fsPath(partial), fsPath(target));
+            // The newer copy of the same second replaces the older; a file held for a moment by
+            // another program is tried again.
+            std::error_code renamed;
+            for (int attempt = 1; attempt <= Paths::kMoveAttempts; ++attempt) {
+                std::filesystem::rename(fsPath(partial), fsPath(target), renamed);
+                if (!renamed)
+                    break;
+                if (attempt < Paths::kMoveAttempts)
+                    QThread::msleep(Paths::kMovePauseMs);
+            }
+            if (renamed)
+                throw std::runtime_error("impossible de nommer la copie " + target.toStdString() + " : " +
+                                         renamed.message());
         } catch (...) {
             removeDatabaseQuietly(partial);
             throw;

@@ -1,5 +1,7 @@
 #include "model/Boutique.h"
 
+#include <nlohmann/json.hpp>
+
 Boutique Boutique::fromJson(const Json& object) {
     if (!object.is_object())
         throw JsonTypeError(std::string("type error: a shop must be a JSON object, not ") +

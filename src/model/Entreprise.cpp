@@ -1,5 +1,7 @@
 #include "model/Entreprise.h"
 
+#include <nlohmann/json.hpp>
+
 Json boutiquesArray(const Json& object) {
     const auto it = object.find("boutiques");
     if (it == object.end() || it->is_null())

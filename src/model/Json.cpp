@@ -1,5 +1,7 @@
 #include "model/Json.h"
 
+#include <nlohmann/json.hpp>
+
 QString jsonText(const Json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())

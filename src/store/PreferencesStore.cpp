@@ -4,6 +4,8 @@
 #include "core/Paths.h"
 #include "model/Json.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QDir>

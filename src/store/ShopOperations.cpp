@@ -3,11 +3,27 @@
 #include "core/AppState.h"
 #include "core/LogLine.h"
 #include "db/StockDatabase.h"
-#include "store/EntrepriseStore.h"
 
-#include <QRandomGenerator>
+#include <nlohmann/json.hpp>
 
-#include <cstring>
+#include <QUuid>
+
+std::optional<QString> readStoredEntreprise(const PreferencesStore& store) {
+    return store.read(QString::fromLatin1(kEntrepriseKey));
+}
+
+QCoro::Task<> saveEntreprise(Entreprise entreprise) {
+    PreferencesStore* store = co_await PreferencesStore::open();
+    if (entreprise.boutiques.empty()) {
+        entreprise.boutiques = {defaultBoutique()};
+        entreprise.selectedBoutiqueId = defaultBoutique().id;
+        logLine(QStringLiteral("🆕 Boutique par défaut ajoutée : Main"));
+    }
+    co_await store->write(QString::fromLatin1(kEntrepriseKey), entreprise.toJsonText());
+    auto published = std::make_shared<const Entreprise>(std::move(entreprise));
+    AppState::instance().entreprise.set(published);
+    AppState::instance().selectedBoutiqueId.set(published->selectedBoutiqueId);
+}
 
 namespace {
 const QString kKey = QString::fromLatin1(kEntrepriseKey);
@@ -29,22 +45,8 @@ QCoro::Task<> writeObject(PreferencesStore* store, Json object, Json boutiques) 
 } // namespace
 
 QString newShopId() {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    unsigned char bytes[16];
-    std::memcpy(bytes, words, sizeof bytes);
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-    static constexpr char hex[] = "0123456789abcdef";
-    QString id;
-    id.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            id += QLatin1Char('-');
-        id += QLatin1Char(hex[bytes[i] >> 4]);
-        id += QLatin1Char(hex[bytes[i] & 0x0F]);
-    }
-    return id;
+    // A random (version 4) UUID, in lower case, without braces.
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QCoro::Task<std::vector<Boutique>> loadBoutiques() {

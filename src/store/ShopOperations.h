@@ -1,11 +1,20 @@
 #pragma once
 
-#include "model/Boutique.h"
+#include "model/Entreprise.h"
+#include "store/PreferencesStore.h"
 
 #include <QCoroTask>
 
 #include <optional>
 #include <vector>
+
+inline constexpr const char* kEntrepriseKey = "entreprise";
+
+// The text stored under "entreprise", or nothing.
+std::optional<QString> readStoredEntreprise(const PreferencesStore& store);
+
+// Writes the whole record (adding the default shop when it has none) and publishes it.
+QCoro::Task<> saveEntreprise(Entreprise entreprise);
 
 // The operations that change single shops and the selection. Each edits the stored JSON object in
 // place, so keys the records do not know survive.

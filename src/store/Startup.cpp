@@ -4,7 +4,9 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/RunDetached.h"
-#include "store/EntrepriseStore.h"
+#include "store/ShopOperations.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QDir>
 

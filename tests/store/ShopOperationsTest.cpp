@@ -1,7 +1,7 @@
 #include "store/ShopOperations.h"
 #include "core/AppState.h"
 #include "db/StockDatabase.h"
-#include "store/EntrepriseStore.h"
+#include "store/ShopOperations.h"
 #include "store/Startup.h"
 #include "support/Await.h"
 #include "support/TempSupportDir.h"

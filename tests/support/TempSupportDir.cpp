@@ -12,6 +12,8 @@
 #include "store/PreferencesStore.h"
 #include "support/Await.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
