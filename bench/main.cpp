@@ -2,8 +2,8 @@
 // line per figure for scripts; exits non-zero only when it could not measure.
 //
 //   boutiquier_bench [--runs R] [N ...]      (N = 100000 1000000 by default)
-#include "app/Application.h"
 #include "core/AppState.h"
+#include "core/MemoryTuning.h"
 #include "core/Paths.h"
 #include "core/WaitForTask.h"
 #include "db/ArticleQueries.h"

@@ -1,9 +1,12 @@
 #include "app/Application.h"
+#include "app/FirstFrameReport.h"
 #include "core/InstanceLock.h"
 #include "core/LogLine.h"
+#include "core/MemoryTuning.h"
 #include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QWidget>

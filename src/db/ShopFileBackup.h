@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BackupNames.h"
 #include "model/Boutique.h"
 #include "model/LocalDateTime.h"
 
@@ -7,13 +8,6 @@
 #include <QString>
 
 #include <optional>
-
-// "ddyyyyMM_HHmmss": 17 May 2024 at 14:03:22 gives 17202405_140322.
-QString backupTimeStamp(const LocalDateTime& when);
-// A shop name made safe for a file name: characters that Windows or Linux refuse become "_", and
-// a long name is cut between two characters to at most kMaxNameBytes bytes of UTF-8.
-inline constexpr qsizetype kMaxNameBytes = 120;
-QString safeFileNamePart(const QString& name);
 
 // Copies a shop's database into the downloads directory with SQLite's online backup, after every
 // statement already issued on it; gives the full path of the copy. Throws on failure.

@@ -1,5 +1,8 @@
 #include "ui/Theme.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 
@@ -69,4 +72,13 @@ QPushButton[raised="true"]:hover, QPushButton[raised="true"]:focus { background:
 QLabel#dialogTitle { font-size: 20px; font-weight: 600; }
 QWidget#loadingLayer { background: rgba(255,255,255,204); }
 )");
+}
+
+void applyLook() {
+    // The application's own texts are French and fixed; what Qt supplies itself is in English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QFont font(QString::fromLatin1(Theme::textFont));
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    qApp->setStyleSheet(Theme::styleSheet());
 }

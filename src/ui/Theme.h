@@ -38,3 +38,6 @@ QIcon icon(char16_t codePoint, const QColor& colour, int size = 24);
 // The application's one style sheet.
 QString styleSheet();
 } // namespace Theme
+
+// Fonts and the style sheet of the whole application.
+void applyLook();

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// Prints "first-frame" once the window has painted for the first time, then quits (benchmark).
+void reportFirstFrameAndQuit(QWidget* window);
