@@ -35,7 +35,11 @@ QString Paths::downloadsDirectory() {
 }
 
 QString Paths::join(const QString& directory, const QString& name) {
-    return QDir::toNativeSeparators(QDir(directory).filePath(name));
+    return QDir::fromNativeSeparators(QDir(directory).filePath(name));
+}
+
+QString Paths::shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 namespace {

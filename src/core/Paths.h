@@ -9,8 +9,10 @@ namespace Paths {
 QString supportDirectory();
 // The user's downloads directory, or an empty text when the platform gives none.
 QString downloadsDirectory();
-// Joins a file name to a directory with the platform's separator.
+// Joins a file name to a directory. Paths are kept with "/" inside the program.
 QString join(const QString& directory, const QString& name);
+// A path as the platform writes it, for a person to read ("\\" on Windows).
+QString shown(const QString& path);
 
 // `stem + extension` when nothing exists there, else the first free "<stem>-2<extension>",
 // "<stem>-3<extension>"…: a name that is never reused.

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/LogLine.h"
+#include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "db/ShopFileBackup.h"
 #include "ui/Pickers.h"
@@ -17,8 +18,8 @@ QCoro::Task<> backupShopDatabase(QWidget* screen, Boutique shop) {
     try {
         const LocalDateTime now = Clock::current().now();
         const QString path = co_await backupShopFile(std::move(shop), now);
-        TransientMessage::show(window, QStringLiteral("Sauvegarde réussie ✅ : ") + path);
-        logLine(QStringLiteral("Sauvegarde réussie  ✅: ") + path);
+        TransientMessage::show(window, QStringLiteral("Sauvegarde réussie ✅ : ") + Paths::shown(path));
+        logLine(QStringLiteral("Sauvegarde réussie  ✅: ") + Paths::shown(path));
         co_return;
     } catch (...) {
         error = errorText(std::current_exception());
@@ -48,12 +49,12 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
         const RestoreResult result = co_await restoreShopFile(std::move(shop), *source, now);
         QString done = QStringLiteral("✅ Base restaurée pour ") + nom;
         if (result.setAside) {
-            logLine(QStringLiteral("🗄 Ancienne base renommée : ") + *result.setAside);
-            done += QStringLiteral(". L'ancienne base est conservée : ") + *result.setAside;
+            logLine(QStringLiteral("🗄 Ancienne base renommée : ") + Paths::shown(*result.setAside));
+            done += QStringLiteral(". L'ancienne base est conservée : ") + Paths::shown(*result.setAside);
         }
         TransientMessage::show(window, done, 8000);
-        logLine(QStringLiteral("✅ Base restaurée depuis ") + *source + QStringLiteral(" vers ") +
-                result.target);
+        logLine(QStringLiteral("✅ Base restaurée depuis ") + Paths::shown(*source) +
+                QStringLiteral(" vers ") + Paths::shown(result.target));
         co_return;
     } catch (...) {
         error = errorText(std::current_exception());
