@@ -4,6 +4,7 @@
 #include "store/ShopOperations.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,18 +50,17 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     m_error->setStyleSheet(QStringLiteral("color: #F44336; font-size: 12px;"));
     m_error->hide();
     layout->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+    // The platform's button order (Windows: confirm first; Linux desktops: cancel first).
+    auto* buttons = new QDialogButtonBox(this);
+    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setFlat(true);
-    auto* confirm = new QPushButton(confirmText, this);
+    auto* confirm = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setProperty("raised", true);
     confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
+    // The confirm button runs the operation; the dialog closes only once it has succeeded.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, [this] { runDetached(m_editing ? save() : create()); });
 }

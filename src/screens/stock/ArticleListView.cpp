@@ -12,6 +12,7 @@
 #include "ui/TransientMessage.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -267,18 +268,15 @@ void ArticleListView::confirmDelete(const Article& line) {
     message->setTextFormat(Qt::PlainText);
     scroll->setWidget(message);
     layout->addWidget(scroll);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), dialog);
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelDeleteButton"));
     cancel->setFlat(true);
-    auto* confirm = new QPushButton(QStringLiteral("Confirmer"), dialog);
+    auto* confirm = buttons->addButton(QStringLiteral("Confirmer"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
     confirm->setFlat(true);
     confirm->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog,
             [this, line, dialog] { runDetached(deleteConfirmed(line, QPointer<QWidget>(dialog))); });
