@@ -52,13 +52,16 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     layout->addWidget(m_error);
     // The platform's button order (Windows: confirm first; Linux desktops: cancel first).
     auto* buttons = new QDialogButtonBox(this);
-    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    // Buttons made and styled first, then handed to the box (a box polishes what it makes).
+    auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setFlat(true);
-    auto* confirm = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);
+    auto* confirm = new QPushButton(confirmText, this);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setProperty("raised", true);
     confirm->setDefault(true);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
     // The confirm button runs the operation; the dialog closes only once it has succeeded.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -269,13 +269,15 @@ void ArticleListView::confirmDelete(const Article& line) {
     scroll->setWidget(message);
     layout->addWidget(scroll);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    auto* cancel = new QPushButton(QStringLiteral("Annuler"), dialog);
     cancel->setObjectName(QStringLiteral("cancelDeleteButton"));
     cancel->setFlat(true);
-    auto* confirm = buttons->addButton(QStringLiteral("Confirmer"), QDialogButtonBox::AcceptRole);
+    auto* confirm = new QPushButton(QStringLiteral("Confirmer"), dialog);
     confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
     confirm->setFlat(true);
     confirm->setDefault(true);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, dialog,
