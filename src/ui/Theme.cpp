@@ -1,7 +1,10 @@
 #include "ui/Theme.h"
 
+#include "core/LogLine.h"
+
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
@@ -74,7 +77,24 @@ QWidget#loadingLayer { background: rgba(255,255,255,204); }
 )");
 }
 
+QStringList loadShippedFonts() {
+    QStringList families;
+    for (const char* file :
+         {"Inter-Regular.otf", "Inter-SemiBold.otf", "Inter-Bold.otf", "MaterialIcons-Regular.ttf"}) {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/") + QLatin1String(file));
+        if (id < 0) {
+            logLine(QStringLiteral("⚠️ Police non chargée : ") + QLatin1String(file));
+            continue;
+        }
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+            if (!families.contains(family))
+                families << family;
+    }
+    return families;
+}
+
 void applyLook() {
+    loadShippedFonts();
     // The application's own texts are French and fixed; what Qt supplies itself is in English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QFont font(QString::fromLatin1(Theme::textFont));

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 // The colours, fonts and icons shared by every screen.
 namespace Theme {
@@ -38,6 +39,9 @@ QIcon icon(char16_t codePoint, const QColor& colour, int size = 24);
 // The application's one style sheet.
 QString styleSheet();
 } // namespace Theme
+
+// Loads the fonts shipped inside the program; gives the families it added.
+QStringList loadShippedFonts();
 
 // Fonts and the style sheet of the whole application.
 void applyLook();
