@@ -4,9 +4,11 @@
 #include "db/Connection.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace DatabaseFiles {
@@ -114,19 +116,27 @@ void move(const QString& from, const QString& to) {
 // Moves a database with the files beside it; gives what was moved, for putting it back.
 std::vector<std::pair<QString, QString>> moveDatabase(const QString& from, const QString& to) {
     std::vector<std::pair<QString, QString>> moved;
-    try {
-        move(from, to);
-        moved.emplace_back(from, to);
-        for (const QString& suffix : companionSuffixes())
-            if (QFileInfo::exists(from + suffix)) {
-                move(from + suffix, to + suffix);
-                moved.emplace_back(from + suffix, to + suffix);
-            }
-    } catch (...) {
+    auto putBack = qScopeGuard([&] {
         for (auto it = moved.rbegin(); it != moved.rend(); ++it)
             Paths::moveWithoutReplacing(it->second, it->first);
-        throw;
-    }
+    });
+    move(from, to);
+    moved.emplace_back(from, to);
+    for (const QString& suffix : companionSuffixes())
+        if (QFileInfo::exists(from + suffix)) {
+            move(from + suffix, to + suffix);
+            moved.emplace_back(from + suffix, to + suffix);
+        }
+    putBack.dismiss();
     return moved;
+}
+QString unusedDatabaseName(const QString& stem) {
+    QString name = Paths::unusedName(stem, QStringLiteral(".db"));
+    for (int counter = 2;
+         std::any_of(companionSuffixes().begin(), companionSuffixes().end(),
+                     [&](const QString& suffix) { return QFileInfo::exists(name + suffix); });
+         ++counter)
+        name = Paths::unusedName(stem + QLatin1Char('-') + QString::number(counter), QStringLiteral(".db"));
+    return name;
 }
 } // namespace DatabaseFiles

@@ -47,4 +47,6 @@ void move(const QString& from, const QString& to);
 // Moves a database with the files beside it; gives what was moved, for putting it back. On
 // failure what was moved is put back and the error thrown.
 std::vector<std::pair<QString, QString>> moveDatabase(const QString& from, const QString& to);
+// "<stem>.db", or "<stem>-2.db"…: a name that neither a database nor its companions use.
+QString unusedDatabaseName(const QString& stem);
 } // namespace DatabaseFiles

@@ -10,12 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -71,7 +71,8 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
         // The copy is made beside the target, then moved over it in one step.
         const QString partial = target + QStringLiteral(".partiel");
         removeDatabaseQuietly(partial);
-        try {
+        auto cleanUp = qScopeGuard([&] { removeDatabaseQuietly(partial); }); // nothing of a failed copy stays
+        {
             if (ConnectionPtr open = ConnectionFactory::instance().find(source)) {
                 copyDatabase(open->handle(), partial);
             } else {
@@ -92,10 +93,8 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
             if (renamed)
                 throw std::runtime_error("impossible de nommer la copie " + target.toStdString() + " : " +
                                          renamed.message());
-        } catch (...) {
-            removeDatabaseQuietly(partial);
-            throw;
         }
+        cleanUp.dismiss();
     });
     co_await std::move(work);
     co_return target;
@@ -116,15 +115,12 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
     // Check the source and copy it beside the target before the shop's file is touched. The copy
     // is put in the program's journal mode, so that it is one file, whole.
     auto work2 = DatabaseWorker::instance().run([source, temporary] {
-        try {
-            checkSource(source);
-            FileDatabase database(source);
-            copyDatabase(database.db, temporary);
-            useRollbackJournal(temporary);
-        } catch (...) {
-            removeDatabaseQuietly(temporary);
-            throw;
-        }
+        auto cleanUp = qScopeGuard([&] { removeDatabaseQuietly(temporary); });
+        checkSource(source);
+        FileDatabase database(source);
+        copyDatabase(database.db, temporary);
+        useRollbackJournal(temporary);
+        cleanUp.dismiss();
     });
     co_await std::move(work2);
 
@@ -134,7 +130,13 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
     auto work3 = DatabaseWorker::instance().run([target, asideStem, temporary] {
         RestoreResult result{target, std::nullopt};
         std::vector<std::pair<QString, QString>> setAside;
-        try {
+        // On failure the former file and its companions go back, and the copy goes.
+        auto putBack = qScopeGuard([&] {
+            for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
+                Paths::moveWithoutReplacing(it->second, it->first);
+            removeDatabaseQuietly(temporary);
+        });
+        {
             if (QFileInfo::exists(target)) {
                 // What a write-ahead log or a journal holds goes into the former file first; when
                 // that cannot be done, they are moved with it, so the restored file never gets them.
@@ -144,23 +146,13 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
                     logLine(QStringLiteral("⚠️ Ancienne base laissée avec son journal : ") +
                             QString::fromUtf8(error.what()));
                 }
-                QString aside = Paths::unusedName(asideStem, QStringLiteral(".db"));
-                for (int counter = 2;
-                     std::any_of(companionSuffixes().begin(), companionSuffixes().end(),
-                                 [&](const QString& s) { return QFileInfo::exists(aside + s); });
-                     ++counter)
-                    aside = Paths::unusedName(asideStem + QLatin1Char('-') + QString::number(counter),
-                                              QStringLiteral(".db"));
+                const QString aside = unusedDatabaseName(asideStem);
                 setAside = moveDatabase(target, aside);
                 result.setAside = aside;
             }
             move(temporary, target);
-        } catch (...) {
-            for (auto it = setAside.rbegin(); it != setAside.rend(); ++it)
-                Paths::moveWithoutReplacing(it->second, it->first);
-            removeDatabaseQuietly(temporary);
-            throw;
         }
+        putBack.dismiss();
         return result;
     });
     co_return co_await std::move(work3);
