@@ -332,13 +332,21 @@ int main(int argc, char** argv) {
         QTemporaryDir root;
         const QString support = root.filePath(QStringLiteral("support"));
         QDir().mkpath(support);
-        Paths::setSupportDirectoryForTests(support);
+        // The shops of the benchmark live in the temporary folder.
+        struct BenchLocations final : Locations {
+            QString folder;
+            QString supportDirectory() const override { return folder; }
+            QString downloadsDirectory() const override { return folder; }
+        } locations;
+        locations.folder = support;
+        Locations::install(&locations);
         std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
         for (long long n : sizes) {
             measureFetch(support, n, runs);
             measureView(support, n, runs);
         }
         measureStart(root.filePath(QStringLiteral("home")), runs);
+        Locations::install(nullptr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "could not measure: %s\n", error.what());
         DatabaseWorker::shutdown();

@@ -3,7 +3,3 @@
 AppState& AppState::instance() {
     return ProcessInstance<AppState>::get();
 }
-
-void AppState::resetForTests() {
-    ProcessInstance<AppState>::reset();
-}

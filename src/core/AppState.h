@@ -21,9 +21,6 @@ class AppState final {
     Observable<EntreprisePtr> entreprise;
     Observable<std::optional<QString>> selectedBoutiqueId;
 
-    // Back to the values of a fresh process, observers included (tests only).
-    static void resetForTests();
-
   private:
     friend class ProcessInstance<AppState>;
     AppState() = default;

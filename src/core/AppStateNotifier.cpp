@@ -13,10 +13,6 @@ AppStateNotifier& AppStateNotifier::instance() {
     return ProcessInstance<AppStateNotifier>::get();
 }
 
-void AppStateNotifier::resetForTests() {
-    ProcessInstance<AppStateNotifier>::reset();
-}
-
 AppStateNotifier::AppStateNotifier() : snapshot(takeSnapshot()) {
     m_entrepriseSubscription = AppState::instance().entreprise.subscribe([this](const auto&) { refresh(); });
     m_selectionSubscription =

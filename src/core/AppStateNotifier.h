@@ -18,7 +18,6 @@ using AppStateSnapshotPtr = std::shared_ptr<const AppStateSnapshot>;
 class AppStateNotifier final {
   public:
     static AppStateNotifier& instance();
-    static void resetForTests();
     ~AppStateNotifier();
 
     Observable<AppStateSnapshotPtr> snapshot;

@@ -6,32 +6,43 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <optional>
 #include <stdexcept>
 
 namespace {
-std::optional<QString>& supportOverride() {
-    static std::optional<QString> path;
-    return path;
-}
-std::optional<QString>& downloadsOverride() {
-    static std::optional<QString> path;
-    return path;
+class PlatformLocations final : public Locations {
+  public:
+    QString supportDirectory() const override {
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    }
+    QString downloadsDirectory() const override {
+        return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    }
+};
+
+const Locations*& installedLocations() {
+    static const Locations* locations = nullptr;
+    return locations;
 }
 } // namespace
 
+const Locations& Locations::current() {
+    static const PlatformLocations platform;
+    return installedLocations() ? *installedLocations() : platform;
+}
+
+void Locations::install(const Locations* locations) {
+    installedLocations() = locations;
+}
+
 QString Paths::supportDirectory() {
-    const QString path = supportOverride()
-                             ? *supportOverride()
-                             : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString path = QDir::fromNativeSeparators(Locations::current().supportDirectory());
     if (path.isEmpty())
         throw std::runtime_error("Unable to get application support directory");
     return path;
 }
 
 QString Paths::downloadsDirectory() {
-    return downloadsOverride() ? *downloadsOverride()
-                               : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QDir::fromNativeSeparators(Locations::current().downloadsDirectory());
 }
 
 QString Paths::join(const QString& directory, const QString& name) {
@@ -72,11 +83,4 @@ QString Paths::moveWithoutReplacing(const QString& from, const QString& to) {
             QThread::msleep(kMovePauseMs);
     }
     return error;
-}
-
-void Paths::setSupportDirectoryForTests(const QString& path) {
-    supportOverride() = path;
-}
-void Paths::setDownloadsDirectoryForTests(const QString& path) {
-    downloadsOverride() = path;
 }

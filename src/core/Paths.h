@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The directories the application works in. Tests point them at temporary folders.
+// The directories the application works in (see Locations).
 namespace Paths {
 // The per-user application support directory; throws "Unable to get application support directory"
 // when the platform gives none.
@@ -24,6 +24,16 @@ inline constexpr int kMoveAttempts = 5;
 inline constexpr unsigned long kMovePauseMs = 100;
 QString moveWithoutReplacing(const QString& from, const QString& to);
 
-void setSupportDirectoryForTests(const QString& path);
-void setDownloadsDirectoryForTests(const QString& path);
 } // namespace Paths
+
+// Where the application keeps its files: the platform's folders, unless another place is
+// installed (tests, the benchmark), as with Clock.
+class Locations {
+  public:
+    virtual ~Locations() = default;
+    virtual QString supportDirectory() const = 0;
+    virtual QString downloadsDirectory() const = 0;
+
+    static const Locations& current();
+    static void install(const Locations* locations); // not owned; nullptr: the platform's again
+};

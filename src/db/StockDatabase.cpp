@@ -11,10 +11,6 @@ StockDatabase& StockDatabase::instance() {
     return ProcessInstance<StockDatabase>::get();
 }
 
-void StockDatabase::resetForTests() {
-    ProcessInstance<StockDatabase>::reset();
-}
-
 QString StockDatabase::shopFilePath(const QString& shopId) {
     bool safe = !shopId.isEmpty() && shopId != QLatin1String("0") && !shopId.contains(QLatin1String("..")) &&
                 shopId.size() <= 200 && !shopId.startsWith(QLatin1Char('.')) &&

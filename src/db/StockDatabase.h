@@ -15,7 +15,6 @@
 class StockDatabase final {
   public:
     static StockDatabase& instance();
-    static void resetForTests();
 
     // The open connection of the shop `shopId`, opening it or switching to it as needed. The
     // caller says which shop: a task that ends after the user has left a shop still acts on it.

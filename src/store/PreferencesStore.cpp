@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/ProcessInstance.h"
 #include "model/Json.h"
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,7 @@ struct PreferencesStore::Document {
 
 namespace {
 std::unique_ptr<PreferencesStore>& shared() {
-    static std::unique_ptr<PreferencesStore> store;
-    return store;
+    return ProcessInstance<OpenedPreferences>::get().store;
 }
 
 constexpr int kCommitAttempts = 5;
@@ -48,10 +48,6 @@ QCoro::Task<PreferencesStore*> PreferencesStore::open() {
         shared() = std::move(store);
     }
     co_return shared().get();
-}
-
-void PreferencesStore::resetForTests() {
-    shared().reset();
 }
 
 void PreferencesStore::load() {

@@ -17,6 +17,14 @@ class PreferencesError final : public std::runtime_error {
 // The application's private key-value store of texts: one JSON file in the support directory,
 // read once into memory, rewritten whole and atomically on every write. Keys it does not know,
 // and values it cannot read, are written back as they were found.
+class PreferencesStore;
+
+// Where the one opened store of the process is kept (ProcessInstance<OpenedPreferences>: tests
+// drop it to read the file again).
+struct OpenedPreferences {
+    std::unique_ptr<PreferencesStore> store;
+};
+
 class PreferencesStore final {
   public:
     static constexpr const char* kFileName = "preferences.json";
@@ -27,7 +35,6 @@ class PreferencesStore final {
     // the next request tries again. A damaged file (not a JSON object) is copied aside first and
     // opens as an empty store; when that copy cannot be made, the opening fails and writes nothing.
     static QCoro::Task<PreferencesStore*> open();
-    static void resetForTests();
 
     // The text stored under `key`, or nothing when the key is absent. A value that is present but
     // not a text is a damaged record: throws PreferencesError.

@@ -1,4 +1,5 @@
 #include "store/PreferencesStore.h"
+#include "core/ProcessInstance.h"
 #include "support/Await.h"
 #include "support/TempSupportDir.h"
 
@@ -25,12 +26,12 @@ TEST_F(PreferencesStoreTest, OddFilesOpenAsAnEmptyStore) {
     for (const QByteArray& content :
          {QByteArray(), QByteArray("  \n"), QByteArray("[1,2]"), QByteArray("\"x\"")}) {
         SCOPED_TRACE(content.toStdString());
-        PreferencesStore::resetForTests();
+        ProcessInstance<OpenedPreferences>::reset();
         writeFile(preferencesPath(), content);
         PreferencesStore* store = await(PreferencesStore::open());
         EXPECT_EQ(store->read("entreprise"), std::nullopt);
     }
-    PreferencesStore::resetForTests();
+    ProcessInstance<OpenedPreferences>::reset();
     QFile::remove(preferencesPath());
     EXPECT_EQ(await(PreferencesStore::open())->read("entreprise"), std::nullopt);
 }

@@ -1,6 +1,7 @@
 #include "store/Startup.h"
 #include "core/AppState.h"
 #include "core/Paths.h"
+#include "core/ProcessInstance.h"
 #include "store/PreferencesStore.h"
 #include "support/Await.h"
 #include "support/FileSizeLimit.h"
@@ -26,7 +27,7 @@ using StartupTest = TempSupportDir;
 
 TEST_F(StartupTest, FirstStartCreatesTheDefaultShopOnce) {
     const QString nested = supportDir() + "/a/b/c";
-    Paths::setSupportDirectoryForTests(nested);
+    locations.support = nested;
     startUp();
     EXPECT_TRUE(QDir(nested).exists());
     QFile file(nested + "/preferences.json");
@@ -126,7 +127,7 @@ TEST_F(StartupTest, ADamagedFileThatCannotBeCopiedStopsStartUpAndCopiesNeverRepl
 
     // Two starts in the same second keep two copies.
     await(prepareStorage());
-    PreferencesStore::resetForTests();
+    ProcessInstance<OpenedPreferences>::reset();
     await(prepareStorage());
     EXPECT_EQ(QDir(supportDir()).entryList({"preferences.json.illisible-*"}).size(), 2);
 }
@@ -149,7 +150,7 @@ TEST_F(StartupTest, AnUnusableSupportDirectoryFails) {
     QFile blocker(rootDir() + "/blocker");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    Paths::setSupportDirectoryForTests(rootDir() + "/blocker/support");
+    locations.support = rootDir() + "/blocker/support";
     EXPECT_NE(awaitError(prepareStorage()), "");
 }
 

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/ProcessInstance.h"
 #include "db/Connection.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
@@ -26,10 +27,10 @@ void resetProcessState() {
         auto work = DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); });
         co_await std::move(work);
     }());
-    StockDatabase::resetForTests();
-    PreferencesStore::resetForTests();
-    AppStateNotifier::resetForTests();
-    AppState::resetForTests();
+    ProcessInstance<StockDatabase>::reset();
+    ProcessInstance<OpenedPreferences>::reset();
+    ProcessInstance<AppStateNotifier>::reset();
+    ProcessInstance<AppState>::reset();
     Clock::install(nullptr);
 }
 
@@ -38,8 +39,8 @@ void TempSupportDir::SetUp() {
     ASSERT_TRUE(m_root->isValid());
     logs.clear();
     resetProcessState();
-    Paths::setSupportDirectoryForTests(supportDir());
-    Paths::setDownloadsDirectoryForTests(downloadsDir());
+    locations.support = supportDir();
+    locations.downloads = downloadsDir();
     QDir().mkpath(supportDir());
     QDir().mkpath(downloadsDir());
     setLogObserver([this](const QString& line) { logs << line; });

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "core/Paths.h"
+
 #include <memory>
 #include <ostream>
 
@@ -13,6 +15,17 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 #include <gtest/gtest.h>
+
+// Points the application's folders where a test says.
+class FakeLocations final : public Locations {
+  public:
+    FakeLocations() { Locations::install(this); }
+    ~FakeLocations() override { Locations::install(nullptr); }
+    QString supportDirectory() const override { return support; }
+    QString downloadsDirectory() const override { return downloads; }
+    QString support;
+    QString downloads;
+};
 
 // A fresh process state for each test: the support and downloads directories point into a
 // temporary folder, the singletons start anew and every log line is kept in `logs`.
@@ -37,6 +50,7 @@ class TempSupportDir : public ::testing::Test {
     int countLogs(const QString& line) const { return static_cast<int>(logs.count(line)); }
 
     QStringList logs;
+    FakeLocations locations;
 
   private:
     std::unique_ptr<QTemporaryDir> m_root;
