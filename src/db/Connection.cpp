@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 Connection::~Connection() {
     close();
@@ -157,8 +158,14 @@ void stockSumStep(sqlite3_context* context, int, sqlite3_value** values) {
     }
     const sqlite3_int64 added = sqlite3_value_int64(value);
     state->approximate += static_cast<double>(added);
-    if (!state->overflow && __builtin_add_overflow(state->sum, added, &state->sum))
+    if (state->overflow)
+        return;
+    // Checked before adding (the standard way, for every compiler): a signed overflow is undefined.
+    if ((added > 0 && state->sum > std::numeric_limits<sqlite3_int64>::max() - added) ||
+        (added < 0 && state->sum < std::numeric_limits<sqlite3_int64>::min() - added))
         state->overflow = true;
+    else
+        state->sum += added;
 }
 
 void stockSumFinal(sqlite3_context* context) {

@@ -49,8 +49,6 @@ struct Article {
 
     // The seven columns in table order; "id" is always there, null when the line has none.
     ArticleMap toMap() const;
-    // Reads a row by column name; "id" and "quantite_minimale" may be absent or null.
-    static Article fromMap(const ArticleMap& row);
 
     bool operator==(const Article&) const = default;
 };

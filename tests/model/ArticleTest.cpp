@@ -16,7 +16,11 @@ TEST(ArticleTest, MapFormHasTheSevenKeysInOrder) {
     EXPECT_EQ(keys, QStringList({"id", "libelle", "quantite", "prix", "date", "type", "quantite_minimale"}));
     EXPECT_TRUE(map[0].second.isNull());
     EXPECT_EQ(map[4].second.toString(), QStringLiteral("2024-05-17T14:03:22.123456"));
-    EXPECT_EQ(Article::fromMap(map), article);
+    EXPECT_EQ(map[1].second.toString(), QStringLiteral("Riz"));
+    EXPECT_EQ(map[2].second.toLongLong(), -5);
+    EXPECT_EQ(map[3].second.toDouble(), 12.5);
+    EXPECT_EQ(map[5].second.toLongLong(), SaleLine);
+    EXPECT_EQ(map[6].second.toLongLong(), 0);
 }
 
 TEST(ArticleTest, DateTextsRoundTripToTheMicrosecond) {
@@ -39,24 +43,4 @@ TEST(ArticleTest, DateTextsRoundTripToTheMicrosecond) {
     for (const char* bad :
          {"", "hier", "2024-13-01", "2024-02-30T00:00", "2024-05-17T25:00", "2024-05-17T10:00:00x"})
         EXPECT_FALSE(LocalDateTime::parseIso(QString::fromLatin1(bad))) << bad;
-}
-
-TEST(ArticleTest, RowValuesOfTheWrongTypeAreErrors) {
-    const ArticleMap good = blankArticle().toMap();
-    const std::vector<std::pair<int, QVariant>> bad{
-        {0, QStringLiteral("7")},
-        {1, QVariant::fromValue<qlonglong>(3)},
-        {2, 2.5},
-        {3, QVariant::fromValue<qlonglong>(3)},
-        {4, QStringLiteral("hier")},
-        {5, QVariant()},
-    };
-    for (const auto& [column, value] : bad) {
-        ArticleMap row = good;
-        row[column].second = value;
-        EXPECT_THROW(Article::fromMap(row), std::exception) << row[column].first.toStdString();
-    }
-    ArticleMap withoutMinimum = good;
-    withoutMinimum.pop_back();
-    EXPECT_EQ(Article::fromMap(withoutMinimum).quantite_minimale, 0);
 }
