@@ -34,7 +34,9 @@ void checkSource(const QString& source) {
     if (const QString check = database.single("PRAGMA quick_check"); check != QLatin1String("ok"))
         throw std::runtime_error("base SQLite endommagée (" + check.toStdString() +
                                  ") : " + source.toStdString());
-    if (database.single("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'articles'") !=
+    const std::string table = ArticleSchema::kTable; // a constant of the program, never user text
+    if (database.single(
+            ("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'").c_str()) !=
         QLatin1String("1"))
         throw std::runtime_error("la base ne contient pas de table articles : " + source.toStdString());
     // The rules the program applies when it opens a shop: the same version, the same columns.
@@ -42,7 +44,7 @@ void checkSource(const QString& source) {
     const QString version = database.single("PRAGMA user_version");
     if (version == QLatin1String("0"))
         throw std::runtime_error("la base n'a pas de version (user_version 0) : " + source.toStdString());
-    QStringList columns = database.column("SELECT name FROM pragma_table_info('articles')");
+    QStringList columns = database.column(("SELECT name FROM pragma_table_info('" + table + "')").c_str());
     QStringList expected;
     for (const ArticleSchema::Column& column : ArticleSchema::kColumns)
         expected << QString::fromLatin1(column.name);
