@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <exception>
@@ -27,9 +28,14 @@ int main(int argc, char* argv[]) {
         // One running copy per account: a second start shows the first one's window and ends.
         instance = std::make_unique<InstanceLock>(Paths::supportDirectory());
         if (!instance->acquire()) {
-            const bool shown = instance->askRunningCopyToShow();
-            logLine(shown ? QStringLiteral("Boutiquier est déjà ouvert : sa fenêtre est affichée.")
-                          : QStringLiteral("Boutiquier est déjà ouvert, mais ne répond pas."));
+            if (instance->askRunningCopyToShow()) {
+                logLine(QStringLiteral("Boutiquier est déjà ouvert : sa fenêtre est affichée."));
+                return 0;
+            }
+            // The user started the program and sees nothing else: say why.
+            const QString text = QStringLiteral("Boutiquier est déjà ouvert, mais ne répond pas.");
+            logLine(text);
+            QMessageBox::warning(nullptr, QStringLiteral("Boutiquier"), text);
             return 0;
         }
         window = startApplication();

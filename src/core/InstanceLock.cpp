@@ -1,5 +1,6 @@
 #include "core/InstanceLock.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -60,7 +61,8 @@ bool InstanceLock::askRunningCopyToShow(int timeoutMs) {
     // The running copy removes the request once it has shown its window.
     const QDeadlineTimer deadline(timeoutMs);
     while (QFile::exists(requestPath()) && !deadline.hasExpired()) {
-        QEventLoop().processEvents(QEventLoop::AllEvents, 20);
+        // Events of this process are served (in tests the running copy is this process).
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(10);
     }
     if (!QFile::exists(requestPath()))

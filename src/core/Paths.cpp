@@ -1,5 +1,7 @@
 #include "core/Paths.h"
 
+#include "core/Replaceable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,20 +20,15 @@ class PlatformLocations final : public Locations {
         return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     }
 };
-
-const Locations*& installedLocations() {
-    static const Locations* locations = nullptr;
-    return locations;
-}
 } // namespace
 
 const Locations& Locations::current() {
     static const PlatformLocations platform;
-    return installedLocations() ? *installedLocations() : platform;
+    return Replaceable<const Locations>::current(platform);
 }
 
 void Locations::install(const Locations* locations) {
-    installedLocations() = locations;
+    Replaceable<const Locations>::install(locations);
 }
 
 QString Paths::supportDirectory() {

@@ -184,61 +184,55 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
         if (fetched.unreadable++ == 0)
             fetched.firstProblem = std::move(problem);
     };
+    // Whether `column` (schema position `position`) holds `kind`; when not, the row is refused.
+    auto holds = [&](int column, int kind, size_t position, const char* expected) {
+        const int actual = sqlite3_column_type(statement, column);
+        if (actual == kind)
+            return true;
+        refuse(columnTypeProblem(ArticleSchema::kColumns[position].name, actual, expected));
+        return false;
+    };
+    // Id and minimum may be absent or NULL.
+    auto optional = [&](int column) {
+        return column >= 0 && sqlite3_column_type(statement, column) != SQLITE_NULL;
+    };
+    auto text = [&](int column) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+    };
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         Article& article = articles.emplace_back();
-        if (idColumn >= 0) {
-            const int kind = sqlite3_column_type(statement, idColumn);
-            if (kind == SQLITE_INTEGER)
-                article.id = sqlite3_column_int64(statement, idColumn);
-            else if (kind != SQLITE_NULL) {
-                refuse(columnTypeProblem("id", kind, "an integer"));
+        if (optional(idColumn)) {
+            if (!holds(idColumn, SQLITE_INTEGER, ArticleSchema::Id, "an integer"))
                 continue;
-            }
+            article.id = sqlite3_column_int64(statement, idColumn);
         }
-        if (int kind = sqlite3_column_type(statement, libelleColumn); kind != SQLITE_TEXT) {
-            refuse(columnTypeProblem("libelle", kind, "a text"));
+        if (!holds(libelleColumn, SQLITE_TEXT, ArticleSchema::Libelle, "a text"))
             continue;
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, libelleColumn));
-        article.libelle = labels.get(
-            std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, libelleColumn))));
-        if (int kind = sqlite3_column_type(statement, quantiteColumn); kind != SQLITE_INTEGER) {
-            refuse(columnTypeProblem("quantite", kind, "an integer"));
+        article.libelle = labels.get(text(libelleColumn));
+        if (!holds(quantiteColumn, SQLITE_INTEGER, ArticleSchema::Quantite, "an integer"))
             continue;
-        }
         article.quantite = sqlite3_column_int64(statement, quantiteColumn);
-        if (int kind = sqlite3_column_type(statement, prixColumn); kind != SQLITE_FLOAT) {
-            refuse(columnTypeProblem("prix", kind, "a real number"));
+        if (!holds(prixColumn, SQLITE_FLOAT, ArticleSchema::Prix, "a real number"))
             continue;
-        }
         article.prix = sqlite3_column_double(statement, prixColumn);
-        if (int kind = sqlite3_column_type(statement, dateColumn); kind != SQLITE_TEXT) {
-            refuse(columnTypeProblem("date", kind, "a text"));
+        if (!holds(dateColumn, SQLITE_TEXT, ArticleSchema::Date, "a text"))
             continue;
-        }
-        const std::string_view dateText(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, dateColumn)),
-            static_cast<size_t>(sqlite3_column_bytes(statement, dateColumn)));
+        const std::string_view dateText = text(dateColumn);
         const auto date = LocalDateTime::parseIso(dateText);
         if (!date) {
             refuse("invalid date format: \"" + std::string(dateText) + "\"");
             continue;
         }
         article.date = *date;
-        if (int kind = sqlite3_column_type(statement, typeColumn); kind != SQLITE_INTEGER) {
-            refuse(columnTypeProblem("type", kind, "an integer"));
+        if (!holds(typeColumn, SQLITE_INTEGER, ArticleSchema::Type, "an integer"))
             continue;
-        }
         article.type = sqlite3_column_int64(statement, typeColumn);
-        if (minimumColumn >= 0) {
-            const int kind = sqlite3_column_type(statement, minimumColumn);
-            if (kind == SQLITE_INTEGER)
-                article.quantite_minimale = sqlite3_column_int64(statement, minimumColumn);
-            else if (kind != SQLITE_NULL) {
-                refuse(columnTypeProblem("quantite_minimale", kind, "an integer"));
+        if (optional(minimumColumn)) {
+            if (!holds(minimumColumn, SQLITE_INTEGER, ArticleSchema::QuantiteMinimale, "an integer"))
                 continue;
-            }
+            article.quantite_minimale = sqlite3_column_int64(statement, minimumColumn);
         }
     }
     if (rc != SQLITE_DONE) {

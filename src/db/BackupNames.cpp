@@ -27,8 +27,10 @@ QString safeFileNamePart(const QString& name) {
     // cut, between two characters, so that the time stamp and the extensions always fit.
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, safe);
     qsizetype end = 0;
+    qsizetype bytes = 0;
     for (qsizetype next = characters.toNextBoundary(); next > 0; next = characters.toNextBoundary()) {
-        if (safe.left(next).toUtf8().size() > kMaxNameBytes)
+        bytes += safe.mid(end, next - end).toUtf8().size();
+        if (bytes > kMaxNameBytes)
             break;
         end = next;
     }

@@ -28,6 +28,12 @@ inline bool isOverflowingSum(std::int64_t quantity) {
 inline constexpr std::array<const char*, 7> kArticleColumnNames{"id",   "libelle", "quantite",         "prix",
                                                                 "date", "type",    "quantite_minimale"};
 
+// The quantity a person reads: a sale's stored quantity negated. The smallest 64-bit number
+// (only a file written outside the program holds it) has no opposite and is shown as it is.
+inline std::int64_t shownQuantity(std::int64_t stored, bool sale) {
+    return sale && stored != INT64_MIN ? -stored : stored;
+}
+
 // Column name and value pairs, in column order; a null QVariant is SQL NULL.
 using ArticleMap = std::vector<std::pair<QString, QVariant>>;
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
@@ -30,6 +31,22 @@ void OutlinedField::setCaption(const QString& caption) {
 void OutlinedField::setOutlineColour(const QColor& colour) {
     m_outline = colour;
     update();
+}
+
+void OutlinedField::showWarning(const QString& warning, int durationMs) {
+    if (!m_warningTimer) {
+        m_warningTimer = new QTimer(this);
+        m_warningTimer->setSingleShot(true);
+        connect(m_warningTimer, &QTimer::timeout, this, [this] {
+            setCaption(m_ownCaption);
+            setOutlineColour(Theme::blue);
+        });
+    }
+    if (!m_warningTimer->isActive())
+        m_ownCaption = m_caption;
+    setCaption(warning);
+    setOutlineColour(Theme::red);
+    m_warningTimer->start(durationMs);
 }
 
 bool OutlinedField::eventFilter(QObject* watched, QEvent* event) {

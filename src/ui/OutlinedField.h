@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 // A text field with an outline and a caption sitting on its top edge. The outline is blue while
 // the field has the focus and `outlineColour` otherwise.
@@ -21,6 +22,9 @@ class OutlinedField final : public QWidget {
     void setCaption(const QString& caption);
     QColor outlineColour() const { return m_outline; }
     void setOutlineColour(const QColor& colour);
+    // Shows `warning` in red in place of the caption for `durationMs`, then the caption again; a
+    // newer warning replaces an older one.
+    void showWarning(const QString& warning, int durationMs);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,4 +34,6 @@ class OutlinedField final : public QWidget {
     QLineEdit* m_edit;
     QString m_caption;
     QColor m_outline;
+    QString m_ownCaption; // the caption a warning hides, while one is shown
+    QTimer* m_warningTimer = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ui/Pickers.h"
 
+#include "core/Replaceable.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -66,42 +68,28 @@ class MessageBoxConfirmation final : public Confirmation {
         return box.clickedButton() == yes;
     }
 };
-
-Confirmation*& installedConfirmation() {
-    static Confirmation* confirmation = nullptr;
-    return confirmation;
-}
-
-FilePicker*& installedFilePicker() {
-    static FilePicker* picker = nullptr;
-    return picker;
-}
-DatePicker*& installedDatePicker() {
-    static DatePicker* picker = nullptr;
-    return picker;
-}
 } // namespace
 
 FilePicker& FilePicker::current() {
     static DialogFilePicker dialog;
-    return installedFilePicker() ? *installedFilePicker() : dialog;
+    return Replaceable<FilePicker>::current(dialog);
 }
 void FilePicker::install(FilePicker* picker) {
-    installedFilePicker() = picker;
+    Replaceable<FilePicker>::install(picker);
 }
 
 DatePicker& DatePicker::current() {
     static CalendarDatePicker calendar;
-    return installedDatePicker() ? *installedDatePicker() : calendar;
+    return Replaceable<DatePicker>::current(calendar);
 }
 void DatePicker::install(DatePicker* picker) {
-    installedDatePicker() = picker;
+    Replaceable<DatePicker>::install(picker);
 }
 
 Confirmation& Confirmation::current() {
     static MessageBoxConfirmation box;
-    return installedConfirmation() ? *installedConfirmation() : box;
+    return Replaceable<Confirmation>::current(box);
 }
 void Confirmation::install(Confirmation* confirmation) {
-    installedConfirmation() = confirmation;
+    Replaceable<Confirmation>::install(confirmation);
 }

@@ -12,12 +12,15 @@ QCoro::Task<> shown(QPointer<QWidget> window, QString failurePrefix, QCoro::Task
     try {
         co_await std::move(task);
     } catch (...) {
-        const QString failure = failurePrefix + errorText(std::current_exception());
-        logLine(failure);
-        TransientMessage::showFailure(window, failure);
+        reportFailure(window, failurePrefix + errorText(std::current_exception()));
     }
 }
 } // namespace
+
+void reportFailure(QWidget* anyWidget, const QString& text) {
+    logLine(text);
+    TransientMessage::showFailure(anyWidget, text);
+}
 
 void runShown(QWidget* anyWidget, const QString& failurePrefix, QCoro::Task<> task) {
     runDetached(shown(anyWidget ? anyWidget->window() : nullptr, failurePrefix, std::move(task)));

@@ -44,3 +44,17 @@ TEST(ArticleTest, DateTextsRoundTripToTheMicrosecond) {
          {"", "hier", "2024-13-01", "2024-02-30T00:00", "2024-05-17T25:00", "2024-05-17T10:00:00x"})
         EXPECT_FALSE(LocalDateTime::parseIso(QString::fromLatin1(bad))) << bad;
 }
+
+TEST(ArticleTest, ShownQuantityNegatesSalesExceptTheSmallestNumber) {
+    const struct {
+        std::int64_t stored;
+        bool sale;
+        std::int64_t shown;
+    } cases[] = {{-5, true, 5},
+                 {5, false, 5},
+                 {-5, false, -5},
+                 {INT64_MIN, true, INT64_MIN},
+                 {INT64_MAX, true, -INT64_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shownQuantity(c.stored, c.sale), c.shown) << c.stored;
+}

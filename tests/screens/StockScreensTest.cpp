@@ -431,6 +431,25 @@ TEST_F(StockScreensTest, ASaveStillRunningWhenLeavingTheShopGoesToItsOwnFile) {
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle FROM articles"), QStringList("Riz"));
 }
 
+TEST_F(StockScreensTest, CancelClearsTheMinimumAndASecondPressWhileSavingRecordsOnce) {
+    openTab(Inventaires);
+    save("Riz", "1", "1", "5");
+    panel()->editLine(list()->model()->lineAt(0));
+    EXPECT_EQ(field("minimumFieldEdit")->text(), "5");
+    click(button("cancelButton"));
+    EXPECT_EQ(field("minimumFieldEdit")->text(), ""); // the next new line does not inherit it
+
+    type(field("labelFieldEdit"), "Sel");
+    type(field("quantityFieldEdit"), "1");
+    QSignalSpy shown(list(), &ArticleListView::linesShown);
+    click(button("saveButton"));
+    click(button("saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown.count() > 0; }));
+    ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle, quantite_minimale FROM articles ORDER BY id"),
+              QStringList({"Riz|5", "Sel|0"}));
+}
+
 TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused) {
     const std::pair<const char*, std::optional<std::int64_t>> wholes[] = {
         {"5", 5},

@@ -1,6 +1,5 @@
 #include "screens/home/HomeScreen.h"
 
-#include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "core/Settings.h"
 #include "screens/common/ShopFileActions.h"
@@ -12,6 +11,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/PageStack.h"
 #include "ui/Pickers.h"
+#include "ui/RunShown.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
@@ -105,11 +105,8 @@ QCoro::Task<> HomeScreen::load() {
     try {
         shops = co_await loadBoutiques();
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
-        logLine(QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
-        if (self)
-            TransientMessage::showFailure(this,
-                                          QStringLiteral("❌ Échec du chargement des boutiques : ") + failure);
+        reportFailure(self, QStringLiteral("❌ Échec du chargement des boutiques : ") +
+                                errorText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -155,10 +152,8 @@ QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
     try {
         co_await selectBoutique(shop.id);
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
-        logLine(QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
-        TransientMessage::showFailure(window,
-                                      QStringLiteral("❌ Impossible d'ouvrir la boutique : ") + failure);
+        reportFailure(window, QStringLiteral("❌ Impossible d'ouvrir la boutique : ") +
+                                  errorText(std::current_exception()));
         co_return;
     }
     TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + QStringLiteral(" sélectionnée"));
@@ -189,7 +184,7 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
                         if (guard)
                             guard->dismiss();
                         if (self)
-                            runDetached(self->removeShop(shop, nullptr));
+                            runDetached(self->removeShop(shop));
                     });
     sheet->addDivider();
     sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
@@ -202,11 +197,9 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
     sheet->open();
 }
 
-QCoro::Task<> HomeScreen::removeShop(Boutique shop, QPointer<QWidget> sheet) {
+QCoro::Task<> HomeScreen::removeShop(Boutique shop) {
     QPointer<HomeScreen> self(this);
     QPointer<QWidget> window = this->window();
-    if (auto* bottom = qobject_cast<BottomSheet*>(sheet.data()))
-        bottom->dismiss();
     if (!Confirmation::current().confirm(
             window, QStringLiteral("Supprimer la boutique"),
             QStringLiteral("Supprimer la boutique « %1 » ? Son fichier reste sur ce poste.").arg(shop.nom),
@@ -215,9 +208,8 @@ QCoro::Task<> HomeScreen::removeShop(Boutique shop, QPointer<QWidget> sheet) {
     try {
         co_await deleteBoutique(shop.id);
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
-        logLine(QStringLiteral("❌ Échec de la suppression de la boutique : ") + failure);
-        TransientMessage::showFailure(window, QStringLiteral("❌ Échec de la suppression : ") + failure);
+        reportFailure(window, QStringLiteral("❌ Échec de la suppression de la boutique : ") +
+                                  errorText(std::current_exception()));
         co_return;
     }
     if (!self)

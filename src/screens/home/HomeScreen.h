@@ -36,7 +36,7 @@ class HomeScreen final : public QWidget {
   private:
     QCoro::Task<> load();
     QCoro::Task<> chooseShop(Boutique shop);
-    QCoro::Task<> removeShop(Boutique shop, QPointer<QWidget> sheet);
+    QCoro::Task<> removeShop(Boutique shop);
     void openLink(const Boutique& link);
     void rebuildShopCards();
     Card* makeCard(const Boutique& record, QWidget* parent);

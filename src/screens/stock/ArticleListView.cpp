@@ -8,6 +8,7 @@
 #include "screens/stock/ActionsDelegate.h"
 #include "screens/stock/EntryPanel.h"
 #include "ui/Pickers.h"
+#include "ui/RunShown.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
@@ -31,13 +32,12 @@ QCoro::Task<> putBackLine(Article line, QString shop, QPointer<QWidget> window,
     try {
         co_await insertArticle(std::move(shop), std::move(line));
     } catch (...) {
-        const QString failure = errorText(std::current_exception());
-        TransientMessage::showFailure(window, QStringLiteral("❌ Échec de l'annulation : ") + failure);
-        logLine(QStringLiteral("❌ Échec de l'annulation : ") + failure);
+        reportFailure(window,
+                      QStringLiteral("❌ Échec de l'annulation : ") + errorText(std::current_exception()));
         co_return;
     }
     if (view)
-        co_await view->reload();
+        co_await view->loadLines();
 }
 
 QLineEdit* searchField(const QString& objectName, const QString& placeholder, char16_t icon,
@@ -297,8 +297,7 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
     if (dialog)
         dialog->close();
     if (!failure.isEmpty()) {
-        TransientMessage::showFailure(window, QStringLiteral("❌ Échec de la suppression : ") + failure);
-        logLine(QStringLiteral("❌ Échec de la suppression : ") + failure);
+        reportFailure(window, QStringLiteral("❌ Échec de la suppression : ") + failure);
         co_return;
     }
     // For a few seconds the line can be put back as it was, with its id.
@@ -306,7 +305,7 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
         window, QStringLiteral("Ligne supprimée : ") + line.libelle, QStringLiteral("Annuler"),
         [self, line, window, shop = m_shopId] { runDetached(putBackLine(line, shop, window, self)); });
     if (self)
-        co_await reload();
+        co_await loadLines();
 }
 
 void ArticleListView::fitToWindow() {

@@ -32,11 +32,9 @@ class ArticleListView final : public QWidget {
     EntryPanel* entryPanel() const { return m_panel; }
     QTableView* table() const { return m_table; }
 
-    // Reads the lines of this list and shows them all; a failure is shown in the list and in the
-    // window, never as an empty shop.
+    // Reads the lines of this list and shows them all (again after a write); a failure is shown in
+    // the list and in the window, never as an empty shop.
     QCoro::Task<> loadLines();
-    // The same, after a write; signals linesShown once shown.
-    QCoro::Task<> reload() { return loadLines(); }
     // Fetches with this list's parameters and indexes the labels off the user-interface thread.
     static QCoro::Task<LoadedLines> fetchLoaded(FetchParams params);
     // Shows a new load: every line, whatever the searches hold.

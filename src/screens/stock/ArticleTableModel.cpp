@@ -103,10 +103,7 @@ QString ArticleTableModel::cellText(const Article& line, Column column) const {
     case Quantity:
         if (m_typeCode < 0 && isOverflowingSum(line.quantite))
             return line.quantite > 0 ? QStringLiteral("> 9,2 × 10¹⁸") : QStringLiteral("< −9,2 × 10¹⁸");
-        // A sale is stored negated; the smallest 64-bit number (written outside the program)
-        // has no opposite and is shown as it is.
-        return QString::number(m_typeCode == SaleLine && line.quantite != INT64_MIN ? -line.quantite
-                                                                                    : line.quantite);
+        return QString::number(shownQuantity(line.quantite, m_typeCode == SaleLine));
     case Price:
         return formatDecimal(line.prix);
     case Date:

@@ -1,7 +1,6 @@
 #include "screens/stock/EntryPanel.h"
 
 #include "core/Clock.h"
-#include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "db/ArticleQueries.h"
 #include "model/AmountFormat.h"
@@ -9,13 +8,13 @@
 #include "screens/stock/ArticleListView.h"
 #include "ui/ActionButton.h"
 #include "ui/OutlinedField.h"
+#include "ui/RunShown.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 EntryPanel::EntryPanel(ArticleListView* view)
@@ -97,35 +96,18 @@ bool EntryPanel::labelIsFree(const QString& label) const {
     return true;
 }
 
-void EntryPanel::showFieldWarning(OutlinedField* field, const QString& warning) {
-    const QString own =
-        field->property("ownCaption").isValid() ? field->property("ownCaption").toString() : field->caption();
-    field->setProperty("ownCaption", own);
-    field->setCaption(warning);
-    field->setOutlineColour(Theme::red);
-    // Only the latest warning of a field puts its caption back.
-    const int generation = field->property("warningGeneration").toInt() + 1;
-    field->setProperty("warningGeneration", generation);
-    QTimer::singleShot(kWarningMs, field, [field, own, generation] {
-        if (field->property("warningGeneration").toInt() != generation)
-            return;
-        field->setCaption(own);
-        field->setOutlineColour(Theme::blue);
-    });
-}
-
 QCoro::Task<> EntryPanel::saveLine() {
     if (m_saving)
         co_return; // a second press while the first save runs records nothing twice
     QPointer<EntryPanel> self(this);
     const QString label = m_label->text().trimmed();
     if (label.isEmpty()) {
-        showFieldWarning(m_label, QString::fromUtf8(kLabelRequired));
+        m_label->showWarning(QString::fromUtf8(kLabelRequired), kWarningMs);
         emit saveRefused();
         co_return;
     }
     if (m_typeCode == EntryLine && !labelIsFree(label)) {
-        showFieldWarning(m_label, QString::fromUtf8(kNameTaken));
+        m_label->showWarning(QString::fromUtf8(kNameTaken), kWarningMs);
         emit saveRefused();
         co_return;
     }
@@ -137,7 +119,7 @@ QCoro::Task<> EntryPanel::saveLine() {
              {std::pair{m_quantity, quantity.has_value()}, std::pair{m_minimum, minimum.has_value()},
               std::pair{m_price, price.has_value()}})
             if (!valid)
-                showFieldWarning(field, QString::fromUtf8(kInvalidNumber));
+                field->showWarning(QString::fromUtf8(kInvalidNumber), kWarningMs);
         emit saveRefused();
         co_return;
     }
@@ -170,8 +152,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     m_saving = false;
     if (!failure.isEmpty()) {
         // Nothing typed is lost: the fields keep their text for another try.
-        TransientMessage::showFailure(this, QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
-        logLine(QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
+        reportFailure(this, QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
         emit saveRefused();
         co_return;
     }
@@ -180,7 +161,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
     refreshButtons();
-    co_await m_view->reload();
+    co_await m_view->loadLines();
 }
 
 void EntryPanel::cancelEdit() {
@@ -195,9 +176,7 @@ void EntryPanel::cancelEdit() {
 void EntryPanel::editLine(const Article& line) {
     m_currentLine = line;
     m_label->setText(line.libelle);
-    // The smallest 64-bit number has no opposite: it is shown as it is (and refused on save).
-    m_quantity->setText(
-        QString::number(line.quantite < 0 && line.quantite != INT64_MIN ? -line.quantite : line.quantite));
+    m_quantity->setText(QString::number(shownQuantity(line.quantite, line.quantite < 0)));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(formatDecimal(line.prix));
     refreshButtons();

@@ -38,8 +38,6 @@ class EntryPanel final : public QWidget {
     void saveRefused();
 
   private:
-    // Shows `warning` in red as the field's caption for kWarningMs, then its own caption again.
-    void showFieldWarning(OutlinedField* field, const QString& warning);
     // Whether `label` may be saved on an inventory list: not empty, and not the label of another
     // loaded line (trimmed, letter case ignored).
     bool labelIsFree(const QString& label) const;
