@@ -12,6 +12,7 @@
 #include "db/StockDatabase.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
+#include "store/StockLines.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -163,70 +165,98 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         FetchParams params;
     };
     const Query queries[] = {
-        {"fetch_plain", FetchParams{false, std::nullopt, false, 1, QStringLiteral("mixed")}},
+        {"fetch_plain",
+         FetchParams{false, std::nullopt, false, 1, QStringLiteral("mixed"), std::nullopt, std::nullopt}},
         {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt,
-                                         QStringLiteral("mixed")}},
+                                         QStringLiteral("mixed"), std::nullopt, std::nullopt}},
     };
     for (const Query& query : queries) {
         const BuiltStatement built = buildFetchStatement(query.params);
         waitForTask(fetchArticles(query.params)); // warm the cache and the connection
         bareLoopMs(path, built.sql, built.values);
         std::vector<double> app, bare;
-        size_t rows = 0;
+        double worst = 0;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
             const std::vector<Article> lines = waitForTask(fetchArticles(query.params)).lines;
             app.push_back(timer.nsecsElapsed() / 1e6); // freeing the lines is not part of the fetch
-            rows = lines.size();
             bare.push_back(bareLoopMs(path, built.sql, built.values));
+            worst = std::max(worst, app.back() / bare.back());
         }
         record(QString::fromLatin1(query.name) + "_ms", n, median(app), "ms");
         record(QString::fromLatin1(query.name) + "_bare_sqlite_ms", n, median(bare), "ms");
         record(QString::fromLatin1(query.name) + "_ratio", n, median(app) / median(bare), "x");
-        Q_UNUSED(rows);
+        // The ratio of the slowest run against its own bare loop: the target holds in every run.
+        record(QString::fromLatin1(query.name) + "_ratio_worst", n, worst, "x");
     }
     waitForTask(StockDatabase::instance().closeDatabase());
 }
 
+// Waits until `view` shows rows, then draws them: the time a user waits for the first screenful.
+void waitForFirstScreenful(ArticleListView* view) {
+    if (!QTest::qWaitFor([&] { return view->model()->rowCount() > 0; }, 120000))
+        throw std::runtime_error("the list showed no row");
+    view->table()->viewport()->repaint();
+}
+
+// The longest time the event loop goes without turning while it lives.
+class BlockedLoopProbe final {
+  public:
+    BlockedLoopProbe() {
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+        m_sinceTick.start();
+        m_ticker.start();
+    }
+    void tick() {
+        m_longest = std::max(m_longest, m_sinceTick.nsecsElapsed() / 1e6);
+        m_sinceTick.restart();
+    }
+    double longest() const { return m_longest; }
+
+  private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    double m_longest = 0;
+};
+
+const ArticleListParams kInventory{true, QStringLiteral("Ajouter un article"), false, false, 0, std::nullopt};
+
 void measureView(const QString& supportDir, long long n, int runs) {
     makeShop(Paths::join(supportDir, QStringLiteral("flat.db")), n, true);
     AppState::instance().selectedBoutiqueId.set(QStringLiteral("flat"));
+    auto lines = std::make_shared<StockLines>(QStringLiteral("flat"));
     QWidget window;
     window.resize(1280, 800);
     window.show();
+    // The first open also gives an existing file its label index: not part of the figures.
+    {
+        auto* view = new ArticleListView(kInventory, lines, &window);
+        if (!QTest::qWaitFor([&] { return !view->isLoading(); }, 120000))
+            throw std::runtime_error("the list did not load");
+        delete view;
+    }
 
-    std::vector<double> shows, blocked;
+    std::vector<double> firsts, shows, blocked;
     double perLine = 0;
     for (int i = 0; i < runs; ++i) {
         const double before = residentBytes();
-        // The longest time the event loop went without turning while the list loaded.
-        QElapsedTimer sinceTick;
         QElapsedTimer timer;
-        double longest = 0;
-        QTimer ticker;
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const double gap = sinceTick.nsecsElapsed() / 1e6;
-            longest = std::max(longest, gap);
-            sinceTick.restart();
-        });
         timer.start();
-        sinceTick.start();
-        ticker.start();
-        auto* view = new ArticleListView(
-            ArticleListParams{true, QStringLiteral("Ajouter un article"), false, false, 0, std::nullopt},
-            &window);
+        BlockedLoopProbe probe;
+        auto* view = new ArticleListView(kInventory, lines, &window);
         view->resize(1280, 700);
         view->show();
-        longest = std::max(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-        if (!QTest::qWaitFor([&] { return view->model()->rowCount() == n; }, 120000))
+        probe.tick();
+        waitForFirstScreenful(view);
+        firsts.push_back(timer.nsecsElapsed() / 1e6);
+        if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() == n; }, 120000))
             throw std::runtime_error("the list did not show every line");
         shows.push_back(timer.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents();
-        ticker.stop();
-        blocked.push_back(longest);
+        probe.tick();
+        blocked.push_back(probe.longest());
         if (i == 0) // later runs reuse the memory the first one freed
             perLine = (residentBytes() - before) / static_cast<double>(n);
 
@@ -251,13 +281,13 @@ void measureView(const QString& supportDir, long long n, int runs) {
             record("filter_keystroke_median_ms", n, median(keys), "ms");
             record("filter_keystroke_max_ms", n, *std::max_element(keys.begin(), keys.end()), "ms");
 
-            // "Enregistrer" until the reloaded table shows the new line.
+            // "Enregistrer" until the table shows the new line.
             std::vector<double> saves, reloads;
-            for (int s = 0; s < runs; ++s) {
+            for (int s = 0; s < std::max(runs, 5); ++s) {
                 // The same list read again without a write, for comparison.
                 QElapsedTimer reload;
                 reload.start();
-                waitForTask(view->loadLines());
+                waitForTask(view->reload());
                 reloads.push_back(reload.nsecsElapsed() / 1e6);
 
                 view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))
@@ -265,15 +295,14 @@ void measureView(const QString& supportDir, long long n, int runs) {
                 view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))
                     ->setText(QStringLiteral("3"));
                 view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
-                bool shown = false;
-                auto connection = QObject::connect(view, &ArticleListView::linesShown, [&] { shown = true; });
+                const QString label = QStringLiteral("Nouveau %1").arg(s);
                 QElapsedTimer t;
                 t.start();
                 view->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
-                if (!QTest::qWaitFor([&] { return shown; }, 120000))
+                if (!QTest::qWaitFor([&] { return view->model()->lineAt(0).libelle == label; }, 120000))
                     throw std::runtime_error("the saved line was not shown");
+                view->table()->viewport()->repaint();
                 saves.push_back(t.nsecsElapsed() / 1e6);
-                QObject::disconnect(connection);
             }
             record("reload_until_shown_ms", n, median(reloads), "ms");
             record("save_until_shown_ms", n, median(saves), "ms");
@@ -282,9 +311,40 @@ void measureView(const QString& supportDir, long long n, int runs) {
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    record("first_rows_shown_ms", n, median(firsts), "ms");
     record("show_until_table_full_ms", n, median(shows), "ms");
     record("show_longest_blocked_loop_ms", n, median(blocked), "ms");
     record("memory_per_line_bytes", n, perLine, "bytes");
+    waitForTask(StockDatabase::instance().closeDatabase());
+}
+
+// "Achats" opened, "Ventes" 50 ms later, in the shop of every kind: until "Ventes" shows rows.
+void measureSwitch(long long n, int runs) {
+    auto lines = std::make_shared<StockLines>(QStringLiteral("mixed"));
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    const ArticleListParams purchases{true,        QStringLiteral("Ajouter un achat"), false, false, 1,
+                                      std::nullopt};
+    const ArticleListParams sales{true, QStringLiteral("Ajouter une vente"), false, false, 2, std::nullopt};
+    std::vector<double> switches;
+    for (int i = 0; i < runs; ++i) {
+        auto* first = new ArticleListView(purchases, lines, &window);
+        first->show();
+        QTest::qWait(50);
+        QElapsedTimer timer;
+        timer.start();
+        delete first; // as the shop screen does on a tab change
+        auto* second = new ArticleListView(sales, lines, &window);
+        second->resize(1280, 700);
+        second->show();
+        waitForFirstScreenful(second);
+        switches.push_back(timer.nsecsElapsed() / 1e6);
+        if (!QTest::qWaitFor([&] { return !second->isLoading(); }, 120000))
+            throw std::runtime_error("the list did not load");
+        delete second;
+    }
+    record("switch_until_shown_ms", n, median(switches), "ms");
     waitForTask(StockDatabase::instance().closeDatabase());
 }
 
@@ -343,6 +403,7 @@ int main(int argc, char** argv) {
         std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
         for (long long n : sizes) {
             measureFetch(support, n, runs);
+            measureSwitch(n, runs);
             measureView(support, n, runs);
         }
         measureStart(root.filePath(QStringLiteral("home")), runs);

@@ -13,6 +13,8 @@
 
 namespace {
 const char* const kTable = ArticleSchema::kTable;
+// The id an aggregated row is ordered by.
+constexpr std::string_view kOrderIdColumn = "id_ordre";
 
 const QStringList& knownColumns() {
     static const QStringList columns = [] {
@@ -70,23 +72,41 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     if (params.criticalOnly && !grouped)
         throw std::invalid_argument("HAVING clauses are only permitted when using a groupBy clause");
     BuiltStatement built;
+    built.fewRows = params.label.has_value() || params.id.has_value();
     std::string& sql = built.sql;
     sql = "SELECT ";
     if (params.aggregate) {
         // The minimum of a label is the largest minimum among its lines: purchases and sales carry 0.
-        // somme_stock is SUM that survives a label past the 64-bit range (see Connection).
+        // somme_stock is SUM that survives a label past the 64-bit range (see Connection). The id
+        // the labels are ordered by comes along (as id_ordre: grouped rows carry no id), so that a
+        // label read back after a write finds its place among the others.
         sql +=
             "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
-            "date, type ";
+            "date, type, id as " +
+            std::string(kOrderIdColumn) + " ";
     } else {
         sql += "* ";
     }
     sql += "FROM ";
     sql += kTable;
-    if (params.type) {
-        sql += " WHERE type = ?";
-        built.values.emplace_back(*params.type);
-    }
+    // A whole aggregated list reads the table in row order and sorts it by label, twice as fast as
+    // through the label index. Both ways visit a label's rows in id order, so a label read back
+    // alone (through the index) gets the same row picked for its price and date.
+    if (params.aggregate && !params.label)
+        sql += " NOT INDEXED";
+    const char* joiner = " WHERE ";
+    auto condition = [&](const char* test, SqlValue value) {
+        sql += joiner;
+        sql += test;
+        built.values.push_back(std::move(value));
+        joiner = " AND ";
+    };
+    if (params.type)
+        condition("type = ?", *params.type);
+    if (params.label)
+        condition("libelle = ?", *params.label);
+    if (params.id)
+        condition("id = ?", *params.id);
     if (grouped) {
         QStringList columns;
         for (const QString& column : *params.groupBy) {
@@ -145,15 +165,19 @@ BuiltStatement buildDeleteStatement(std::int64_t id) {
     return BuiltStatement{std::string("DELETE FROM ") + kTable + " WHERE id = ?", {SqlValue(id)}};
 }
 
-FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
+FetchedLines readArticles(Connection& connection, const BuiltStatement& built, const ReadOptions& options) {
+    const ReadInterruption::Running running(options.interruption, connection.handle());
     sqlite3_stmt* statement = connection.prepare(built.sql);
     connection.bind(statement, built.values);
 
     // Column positions by name, once per query; a column the query does not give stays -1.
     int positions[ArticleSchema::kColumns.size()];
     std::fill(std::begin(positions), std::end(positions), -1);
+    int orderIdColumn = -1;
     for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
         const std::string_view name = sqlite3_column_name(statement, i);
+        if (name == kOrderIdColumn)
+            orderIdColumn = i;
         for (size_t c = 0; c < ArticleSchema::kColumns.size(); ++c)
             if (name == ArticleSchema::kColumns[c].name && positions[c] < 0)
                 positions[c] = i;
@@ -175,12 +199,18 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
     // doubling would move them all over again.
     FetchedLines fetched;
     std::vector<Article>& articles = fetched.lines;
-    articles.reserve(connection.rowCountHint(built.sql));
+    if (!built.fewRows)
+        articles.reserve(connection.rowCountHint(built.sql));
+    std::vector<std::int64_t>& orderIds = fetched.orderIds;
+    if (orderIdColumn >= 0)
+        orderIds.reserve(articles.capacity());
     LabelPool labels;
     // One row that cannot be read (a date in another format, a text quantity) is left out and
     // counted; every other row is still shown.
     auto refuse = [&](std::string problem) {
         articles.pop_back();
+        if (orderIdColumn >= 0)
+            orderIds.pop_back();
         if (fetched.unreadable++ == 0)
             fetched.firstProblem = std::move(problem);
     };
@@ -201,8 +231,15 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
                                 static_cast<size_t>(sqlite3_column_bytes(statement, column)));
     };
     int rc;
+    bool firstRowsGiven = !options.firstRows;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!firstRowsGiven && articles.size() >= options.firstRowCount) {
+            firstRowsGiven = true;
+            options.firstRows(FetchedLines{articles, orderIds, fetched.unreadable, fetched.firstProblem});
+        }
         Article& article = articles.emplace_back();
+        if (orderIdColumn >= 0)
+            orderIds.push_back(sqlite3_column_int64(statement, orderIdColumn));
         if (optional(idColumn)) {
             if (!holds(idColumn, SQLITE_INTEGER, ArticleSchema::Id, "an integer"))
                 continue;
@@ -239,12 +276,17 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built) {
         const std::string message = describeSqliteError(sqlite3_extended_errcode(connection.handle()),
                                                         sqlite3_errmsg(connection.handle()));
         sqlite3_reset(statement);
+        if (options.interruption && options.interruption->isInterrupted())
+            throw ReadInterrupted();
         throw DatabaseError(message);
     }
     sqlite3_reset(statement);
-    connection.setRowCountHint(built.sql, articles.size());
-    if (articles.capacity() > articles.size() + articles.size() / 4 + 64)
+    if (!built.fewRows)
+        connection.setRowCountHint(built.sql, articles.size());
+    if (articles.capacity() > articles.size() + articles.size() / 4 + 64) {
         articles.shrink_to_fit();
+        orderIds.shrink_to_fit();
+    }
     return fetched;
 }
 
@@ -261,6 +303,81 @@ QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
                     .arg(fetched.unreadable)
                     .arg(QString::fromStdString(fetched.firstProblem)));
     co_return std::move(fetched); // g++ 12 copies a named local in co_return
+}
+
+WriteOutcome writeLine(Connection& connection, const LineWrite& write,
+                       const std::vector<FetchParams>& lists) {
+    // What is read back sees exactly what was written, and a failure anywhere writes nothing.
+    connection.execute("BEGIN IMMEDIATE");
+    try {
+        WriteOutcome outcome;
+        auto readBack = [&](FetchParams params) {
+            return readArticles(connection, buildFetchStatement(params));
+        };
+        std::vector<QString> labels; // the labels whose sums change: the former and the new one
+        std::int64_t id = write.line.id.value_or(0);
+        if (write.kind != LineWrite::Insert) {
+            FetchParams former;
+            former.id = id;
+            for (Article& line : readBack(former).lines)
+                labels.push_back(std::move(line.libelle));
+        }
+        switch (write.kind) {
+        case LineWrite::Insert: {
+            const BuiltStatement built = buildInsertStatement(write.line);
+            outcome.changedRows = connection.execute(built.sql, built.values);
+            id = sqlite3_last_insert_rowid(connection.handle());
+            break;
+        }
+        case LineWrite::Update: {
+            const BuiltStatement built = buildUpdateStatement(write.line);
+            outcome.changedRows = connection.execute(built.sql, built.values);
+            break;
+        }
+        case LineWrite::Delete: {
+            const BuiltStatement built = buildDeleteStatement(id);
+            outcome.changedRows = connection.execute(built.sql, built.values);
+            break;
+        }
+        }
+        if (write.kind != LineWrite::Delete && outcome.changedRows > 0) {
+            FetchParams written;
+            written.id = id;
+            FetchedLines stored = readBack(written);
+            if (!stored.lines.empty()) {
+                outcome.written = std::move(stored.lines.front());
+                if (std::find(labels.begin(), labels.end(), outcome.written->libelle) == labels.end())
+                    labels.push_back(outcome.written->libelle);
+            }
+        }
+        for (const FetchParams& list : lists) {
+            ListChange& change = outcome.changes.emplace_back();
+            if (list.aggregate) {
+                for (const QString& label : labels) {
+                    FetchParams one = list;
+                    one.label = label;
+                    FetchedLines rows = readBack(one);
+                    change.labels.push_back(label);
+                    for (Article& row : rows.lines)
+                        change.rows.lines.push_back(std::move(row));
+                    change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(),
+                                                rows.orderIds.end());
+                    change.rows.unreadable += rows.unreadable;
+                }
+            } else {
+                FetchParams one = list;
+                one.id = id;
+                change.ids.push_back(id);
+                change.rows = readBack(one);
+            }
+        }
+        connection.execute("COMMIT");
+        return outcome;
+    } catch (...) {
+        if (!sqlite3_get_autocommit(connection.handle()))
+            sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 namespace {

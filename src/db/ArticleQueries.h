@@ -1,11 +1,13 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/ReadInterruption.h"
 #include "model/Article.h"
 
 #include <QCoroTask>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +20,19 @@ struct FetchParams {
     std::optional<std::int64_t> type;
     // The shop whose lines are read.
     QString shopId;
+    // Only the rows of one label (an aggregated list) or of one line (a plain list): what a write
+    // changed, read back as the whole list would give it.
+    std::optional<QString> label;
+    std::optional<std::int64_t> id;
+
+    bool operator==(const FetchParams&) const = default;
 };
 
 // The lines a query gave, and how many rows could not be read (left out, each alone).
 struct FetchedLines {
     std::vector<Article> lines;
+    // Aggregated lists only: for each row, the id its label is ordered by (rows carry no id).
+    std::vector<std::int64_t> orderIds;
     std::size_t unreadable = 0;
     std::string firstProblem; // why the first unreadable row was left out
 };
@@ -30,6 +40,7 @@ struct FetchedLines {
 struct BuiltStatement {
     std::string sql;
     std::vector<SqlValue> values;
+    bool fewRows = false; // one label or one line: no room is reserved ahead
 };
 
 // The statements, built piece by piece with every value bound.
@@ -38,8 +49,43 @@ BuiltStatement buildInsertStatement(const Article& article);
 BuiltStatement buildUpdateStatement(const Article& article);
 BuiltStatement buildDeleteStatement(std::int64_t id);
 
-// Runs a query on the worker thread and reads every row it can (worker thread only).
-FetchedLines readArticles(Connection& connection, const BuiltStatement& statement);
+// How a long read reports its first rows and can be stopped.
+struct ReadOptions {
+    ReadInterruption* interruption = nullptr;
+    // Once `firstRowCount` rows are read (or the rows end before), `firstRows` gets a copy of them
+    // on the worker thread, so that a list can show its first screenful at once.
+    std::size_t firstRowCount = 0;
+    std::function<void(FetchedLines)> firstRows;
+};
+
+// Runs a query on the worker thread and reads every row it can (worker thread only). Throws
+// ReadInterrupted when `options.interruption` stopped it.
+FetchedLines readArticles(Connection& connection, const BuiltStatement& statement,
+                          const ReadOptions& options = {});
+
+// One write of a stock line; a deletion gives only the line's id.
+struct LineWrite {
+    enum Kind { Insert, Update, Delete } kind = Insert;
+    Article line;
+};
+
+// What a write changed in one list: the rows of these ids (plain list) or of these labels
+// (aggregated list) go, and `rows` come in where a fresh fetch would put them.
+struct ListChange {
+    std::vector<std::int64_t> ids;
+    std::vector<QString> labels;
+    FetchedLines rows;
+};
+
+struct WriteOutcome {
+    std::int64_t changedRows = 0;
+    std::optional<Article> written;  // the line as stored (insert, update)
+    std::vector<ListChange> changes; // one per list given to writeLine, in that order
+};
+
+// The write and, in the same transaction, what it changed in each of `lists`, read back with
+// the lists' own statements (worker thread only). Nothing is written when any part fails.
+WriteOutcome writeLine(Connection& connection, const LineWrite& write, const std::vector<FetchParams>& lists);
 
 // Each acts on the shop it is given. A line inserted with an id keeps it (a deleted line put back).
 QCoro::Task<FetchedLines> fetchArticles(FetchParams params);

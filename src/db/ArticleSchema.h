@@ -32,6 +32,11 @@ inline constexpr std::array<Column, kArticleColumnNames.size()> kColumns{{
 // Positions in kColumns.
 enum Position : std::size_t { Id, Libelle, Quantite, Prix, Date, Type, QuantiteMinimale };
 
+// The index that lets a label be read alone (its sum after a write) without reading the table.
+// Made when a file is opened, so files of earlier versions get it too.
+inline constexpr const char* kCreateLabelIndex =
+    "CREATE INDEX IF NOT EXISTS articles_libelle ON articles (libelle)";
+
 // The statement that creates the table.
 inline std::string createTable() {
     std::string sql = std::string("CREATE TABLE ") + kTable + " (";

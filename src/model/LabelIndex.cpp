@@ -1,12 +1,21 @@
 #include "model/LabelIndex.h"
 
-#include <QHash>
-
-namespace {
 std::int32_t dayNumber(const LocalDateTime& date) {
     constexpr std::int64_t microsPerDay = 86'400'000'000;
     const std::int64_t micros = date.micros();
     return static_cast<std::int32_t>(micros / microsPerDay - (micros % microsPerDay < 0 ? 1 : 0));
+}
+
+namespace {
+std::uint32_t positionOf(LabelIndex& index, const QString& label) {
+    auto it = index.positions.constFind(label);
+    if (it != index.positions.constEnd())
+        return *it;
+    const auto position = static_cast<std::uint32_t>(index.lowerLabels.size());
+    index.lowerLabels.push_back(label.toLower());
+    index.lineCounts.push_back(0);
+    index.positions.insert(label, position);
+    return position;
 }
 } // namespace
 
@@ -14,7 +23,6 @@ LabelIndex LabelIndex::build(const std::vector<Article>& lines) {
     LabelIndex index;
     index.labelOf.reserve(lines.size());
     index.dayOf.reserve(lines.size());
-    QHash<QString, std::uint32_t> positions;
     // Lines read from the database share one string per label: the data pointer finds it first.
     QHash<const void*, std::uint32_t> byData;
     for (const Article& line : lines) {
@@ -24,19 +32,26 @@ LabelIndex LabelIndex::build(const std::vector<Article>& lines) {
         if (known != byData.constEnd() && !line.libelle.isEmpty()) {
             position = *known;
         } else {
-            auto it = positions.constFind(line.libelle);
-            if (it == positions.constEnd()) {
-                position = static_cast<std::uint32_t>(index.lowerLabels.size());
-                index.lowerLabels.push_back(line.libelle.toLower());
-                positions.insert(line.libelle, position);
-            } else {
-                position = *it;
-            }
+            position = positionOf(index, line.libelle);
             if (!line.libelle.isEmpty())
                 byData.insert(data, position);
         }
+        ++index.lineCounts[position];
         index.labelOf.push_back(position);
         index.dayOf.push_back(dayNumber(line.date));
     }
     return index;
+}
+
+void LabelIndex::insert(std::size_t at, const Article& line) {
+    const std::uint32_t position = positionOf(*this, line.libelle);
+    ++lineCounts[position];
+    labelOf.insert(labelOf.begin() + static_cast<std::ptrdiff_t>(at), position);
+    dayOf.insert(dayOf.begin() + static_cast<std::ptrdiff_t>(at), dayNumber(line.date));
+}
+
+void LabelIndex::erase(std::size_t at) {
+    --lineCounts[labelOf[at]];
+    labelOf.erase(labelOf.begin() + static_cast<std::ptrdiff_t>(at));
+    dayOf.erase(dayOf.begin() + static_cast<std::ptrdiff_t>(at));
 }

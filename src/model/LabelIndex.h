@@ -2,6 +2,7 @@
 
 #include "model/Article.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -10,9 +11,17 @@
 // The distinct labels of a list of lines and, for each line, the position of its label, so that a
 // label search tests each distinct label once instead of every line.
 struct LabelIndex {
-    std::vector<QString> lowerLabels;   // one per distinct label, in lower case
-    std::vector<std::uint32_t> labelOf; // one per line
-    std::vector<std::int32_t> dayOf;    // one per line: days since 1970-01-01
+    std::vector<QString> lowerLabels;        // one per distinct label, in lower case
+    std::vector<std::uint32_t> lineCounts;   // one per distinct label: how many lines carry it
+    std::vector<std::uint32_t> labelOf;      // one per line
+    std::vector<std::int32_t> dayOf;         // one per line: days since 1970-01-01
+    QHash<QString, std::uint32_t> positions; // each distinct label, as written, to its position
 
     static LabelIndex build(const std::vector<Article>& lines);
+    // Keeps the index in step with a line put at position `at` of the lines, or taken from it.
+    void insert(std::size_t at, const Article& line);
+    void erase(std::size_t at);
 };
+
+// Days since 1970-01-01 of a date-time.
+std::int32_t dayNumber(const LocalDateTime& date);

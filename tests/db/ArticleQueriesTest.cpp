@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-const FetchParams kArticles{true, QStringList{"libelle"}, false, std::nullopt, "shop"};
-const FetchParams kCritical{true, QStringList{"libelle"}, true, std::nullopt, "shop"};
+const FetchParams kArticles{true,   QStringList{"libelle"}, false,       std::nullopt,
+                            "shop", std::nullopt,           std::nullopt};
+const FetchParams kCritical{true,   QStringList{"libelle"}, true,        std::nullopt,
+                            "shop", std::nullopt,           std::nullopt};
 FetchParams plain(std::int64_t type) {
-    return FetchParams{false, std::nullopt, false, type, "shop"};
+    return FetchParams{false, std::nullopt, false, type, "shop", std::nullopt, std::nullopt};
 }
 
 Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type,
@@ -51,14 +53,15 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
         {buildFetchStatement(kArticles),
          "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
          "quantite_minimale, "
-         "date, type "
-         "FROM articles GROUP BY libelle ORDER BY id DESC",
+         "date, type, id as id_ordre "
+         "FROM articles NOT INDEXED GROUP BY libelle ORDER BY id DESC",
          0},
         {buildFetchStatement(kCritical),
          "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
          "quantite_minimale, "
-         "date, type "
-         "FROM articles GROUP BY libelle HAVING somme_stock(quantite) <= MAX(quantite_minimale) ORDER BY id "
+         "date, type, id as id_ordre "
+         "FROM articles NOT INDEXED GROUP BY libelle HAVING somme_stock(quantite) <= MAX(quantite_minimale) "
+         "ORDER BY id "
          "DESC",
          0},
         {buildInsertStatement(line("Riz", 3, 1.5, 1)),
@@ -93,7 +96,8 @@ class ArticleQueriesTest : public TempSupportDir {
 };
 
 TEST_F(ArticleQueriesTest, HavingWithoutGroupIsRefusedBeforeAnythingIsSent) {
-    EXPECT_EQ(awaitError(fetchArticles(FetchParams{true, std::nullopt, true, std::nullopt, "shop"})),
+    EXPECT_EQ(awaitError(fetchArticles(
+                  FetchParams{true, std::nullopt, true, std::nullopt, "shop", std::nullopt, std::nullopt})),
               "HAVING clauses are only permitted when using a groupBy clause");
     EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
 }

@@ -139,7 +139,9 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
                 EXPECT_EQ(labels(QDir(supportDir()).filePath(aside.first())), before);
             }
             // The screens read the restored lines through the holder.
-            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop"})).lines;
+            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop",
+                                                               std::nullopt, std::nullopt}))
+                                   .lines;
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].libelle, "Sauvé");
         } else {
@@ -218,7 +220,9 @@ TEST_F(ShopFileBackupTest, ARestoreOverAFileInWalModeLosesNothingAndLeavesNoLogB
     EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA journal_mode"), QStringList("delete"));
     EXPECT_EQ(labels(shopFile()), QStringList("Avant"));
     EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA integrity_check"), QStringList("ok"));
-    const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop"})).lines;
+    const auto lines =
+        await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop", std::nullopt, std::nullopt}))
+            .lines;
     EXPECT_EQ(lines.size(), 1u);
 }
 

@@ -75,7 +75,8 @@ TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {
         select(id);
         EXPECT_EQ(awaitError(database()),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
-        EXPECT_EQ(awaitError(fetchArticles(FetchParams{false, std::nullopt, false, 0, m_shop})),
+        EXPECT_EQ(awaitError(fetchArticles(
+                      FetchParams{false, std::nullopt, false, 0, m_shop, std::nullopt, std::nullopt})),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
     }
     EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());

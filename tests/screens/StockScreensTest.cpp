@@ -138,6 +138,7 @@ TEST_F(StockScreensTest, TheRoadOfOneSale) {
 
 TEST_F(StockScreensTest, PanelModesAndDeletion) {
     openTab(Achats);
+    const int loadsOnOpening = loads();
     save("Farine", "3", "1.5");
     save("Sucre", "2", "1500");
     EXPECT_EQ(column(1), QStringList({"Sucre", "Farine"}));
@@ -183,10 +184,11 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
         EXPECT_EQ(dialog->windowTitle(), "Confirmation");
         EXPECT_EQ(dialog->findChild<QLabel*>("confirmDeleteText")->text(),
                   "Voulez-vous vraiment supprimer cet article : Sucre?");
-        const int before = loads();
+        QSignalSpy shown(list(), &ArticleListView::linesShown);
         click(dialog->findChild<QPushButton*>(QString::fromLatin1(choice)));
-        if (QString(choice) == "confirmDeleteButton")
-            waitForLoads(before + 1);
+        if (QString(choice) == "confirmDeleteButton") {
+            ASSERT_TRUE(waitUntil([&] { return shown.count() > 0; }));
+        }
         QTest::qWait(1);
     }
     EXPECT_EQ(column(1), QStringList("Farine"));
@@ -199,10 +201,12 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
     auto* undo = message->findChild<QPushButton*>("messageActionButton");
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->text(), "Annuler");
-    const int before = loads();
+    QSignalSpy shown(list(), &ArticleListView::linesShown);
     click(undo);
-    waitForLoads(before + 1);
+    ASSERT_TRUE(waitUntil([&] { return shown.count() > 0; }));
     EXPECT_EQ(column(1), QStringList({"Sucre", "Farine"}));
+    // Saves, changes, deletions and the undo were put in place: the list was read once.
+    EXPECT_EQ(loads(), loadsOnOpening);
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT id, libelle, quantite FROM articles ORDER BY id"),
               QStringList({"1|Farine|4", "2|Sucre|2"}));
 }
@@ -391,7 +395,7 @@ TEST_F(StockScreensTest, ALockHeldByAnotherProgramIsWaitedForThenShownAndNothing
 
         // A load that cannot read shows why and "Réessayer", never an empty shop.
         QSignalSpy failed(list(), &ArticleListView::linesFailed);
-        runDetached(list()->loadLines());
+        runDetached(list()->reload());
         ASSERT_TRUE(waitUntil([&] { return failed.count() > 0; }, kBusyTimeoutMs + 3000));
         EXPECT_TRUE(list()->loadFailed());
         EXPECT_FALSE(list()->table()->isVisible());

@@ -3,7 +3,6 @@
 #include "core/AppState.h"
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
-#include "db/DatabaseWorker.h"
 #include "model/AmountFormat.h"
 #include "screens/stock/ActionsDelegate.h"
 #include "screens/stock/EntryPanel.h"
@@ -26,18 +25,15 @@
 #include <QVBoxLayout>
 
 namespace {
-// Inserts a deleted line again, with its id; the list shows it when it is still there.
-QCoro::Task<> putBackLine(Article line, QString shop, QPointer<QWidget> window,
-                          QPointer<ArticleListView> view) {
+// Inserts a deleted line again, with its id; the lists still shown take it back in place.
+QCoro::Task<> putBackLine(Article line, std::shared_ptr<StockLines> lines, QPointer<QWidget> window) {
     try {
-        co_await insertArticle(std::move(shop), std::move(line));
+        auto inserting = lines->insert(std::move(line));
+        co_await std::move(inserting);
     } catch (...) {
         reportFailure(window,
                       QStringLiteral("❌ Échec de l'annulation : ") + errorText(std::current_exception()));
-        co_return;
     }
-    if (view)
-        co_await view->loadLines();
 }
 
 QLineEdit* searchField(const QString& objectName, const QString& placeholder, char16_t icon,
@@ -52,9 +48,11 @@ QLineEdit* searchField(const QString& objectName, const QString& placeholder, ch
 }
 } // namespace
 
-ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
+ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<StockLines> lines, QWidget* parent)
     : QWidget(parent), m_params(std::move(params)),
-      m_shopId(AppState::instance().selectedBoutiqueId.value().value_or(QString())) {
+      m_lines(lines ? std::move(lines)
+                    : std::make_shared<StockLines>(
+                          AppState::instance().selectedBoutiqueId.value().value_or(QString()))) {
     setObjectName(QStringLiteral("articleListView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +82,12 @@ ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
         m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(0.0));
         layout->addWidget(m_total, 0, Qt::AlignHCenter);
     }
+    // While a long list is read: its first rows show, and this says the rest is coming.
+    m_loading = new QLabel(QStringLiteral("Chargement…"), this);
+    m_loading->setObjectName(QStringLiteral("loadingIndicator"));
+    m_loading->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));
+    m_loading->setAccessibleName(QStringLiteral("Chargement…"));
+    layout->addWidget(m_loading, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
 
     auto* row = new QHBoxLayout;
@@ -142,9 +146,10 @@ ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
     errorLayout->addStretch();
     m_errorPanel->hide();
     row->addWidget(m_errorPanel, 1);
-    connect(retry, &QPushButton::clicked, this, [this] { runDetached(loadLines()); });
+    connect(retry, &QPushButton::clicked, this, [this] { runDetached(reload()); });
+    std::shared_ptr<StockList> list = m_lines->list(fetchParams());
     if (m_params.showEntryForm) {
-        m_panel = new EntryPanel(this);
+        m_panel = new EntryPanel(m_params, m_lines, list, this);
         row->addWidget(m_panel, 0, Qt::AlignTop);
     }
     layout->addLayout(row);
@@ -154,9 +159,12 @@ ArticleListView::ArticleListView(ArticleListParams params, QWidget* parent)
     setTabOrder(m_dateSearch, m_table);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::fitToWindow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::fitToWindow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::fitToWindow);
+    connect(m_model, &ArticleTableModel::listChanged, this, &ArticleListView::showListState);
     connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
-    runDetached(loadLines());
+    m_model->setList(std::move(list));
 }
 
 FetchParams ArticleListView::fetchParams() const {
@@ -166,54 +174,51 @@ FetchParams ArticleListView::fetchParams() const {
     params.criticalOnly = m_params.criticalOnly;
     if (m_params.typeCode >= 0)
         params.type = m_params.typeCode;
-    params.shopId = m_shopId;
+    params.shopId = m_lines->shopId();
     return params;
-}
-
-QCoro::Task<LoadedLines> ArticleListView::fetchLoaded(FetchParams params) {
-    FetchedLines fetched = co_await fetchArticles(std::move(params));
-    auto index = DatabaseWorker::instance().run([fetched = std::move(fetched)]() mutable {
-        LoadedLines loaded;
-        loaded.index = std::make_shared<const LabelIndex>(LabelIndex::build(fetched.lines));
-        loaded.lines = std::make_shared<const std::vector<Article>>(std::move(fetched.lines));
-        loaded.unreadable = fetched.unreadable;
-        return loaded;
-    });
-    co_return co_await std::move(index);
 }
 
 bool ArticleListView::loadFailed() const {
     return !m_errorPanel->isHidden();
 }
 
-QCoro::Task<> ArticleListView::loadLines() {
-    QPointer<ArticleListView> self(this);
-    FetchParams params = fetchParams();
-    LoadedLines loaded;
-    QString failure;
-    try {
-        loaded = co_await fetchLoaded(std::move(params));
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!self)
-        co_return; // the view was discarded meanwhile
-    if (!failure.isEmpty()) {
-        showLoadFailure(failure);
-        co_return;
+bool ArticleListView::isLoading() const {
+    return m_model->list()->state() == StockList::State::Loading;
+}
+
+QCoro::Task<> ArticleListView::reload() {
+    auto reloading = m_lines->reload(m_model->list());
+    co_await std::move(reloading);
+}
+
+void ArticleListView::showListState() {
+    const StockList& list = *m_model->list();
+    m_loading->setVisible(list.state() == StockList::State::Loading);
+    if (m_total)
+        m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
+    if (list.state() == StockList::State::Loading)
+        return;
+    // Each load is reported once; a write's change after it only shows.
+    const bool newLoad = m_reportedGeneration != list.generation();
+    m_reportedGeneration = list.generation();
+    if (list.state() == StockList::State::Failed) {
+        if (newLoad)
+            showLoadFailure(list.failure());
+        return;
     }
     m_errorPanel->hide();
     m_table->show();
-    const size_t count = loaded.lines->size();
-    if (loaded.unreadable > 0)
-        TransientMessage::showFailure(
-            this,
-            QStringLiteral("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
-                .arg(loaded.unreadable));
-    showLoaded(std::move(loaded));
-    logLine(QStringLiteral("voici la taille des articles"));
-    logLine(QString::number(count));
-    logLine(QStringLiteral("fin -----------------"));
+    if (newLoad) {
+        if (list.unreadable() > 0)
+            TransientMessage::showFailure(
+                this,
+                QStringLiteral("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
+                    .arg(list.unreadable()));
+        logLine(QStringLiteral("voici la taille des articles"));
+        logLine(QString::number(list.rowCount()));
+        logLine(QStringLiteral("fin -----------------"));
+    }
+    emit linesShown();
 }
 
 void ArticleListView::showLoadFailure(const QString& reason) {
@@ -223,13 +228,6 @@ void ArticleListView::showLoadFailure(const QString& reason) {
     m_errorPanel->show();
     TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement : ") + reason);
     emit linesFailed();
-}
-
-void ArticleListView::showLoaded(LoadedLines loaded) {
-    m_model->setLines(std::move(loaded));
-    if (m_total)
-        m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
-    emit linesShown();
 }
 
 void ArticleListView::applyFilters() {
@@ -286,11 +284,12 @@ void ArticleListView::confirmDelete(const Article& line) {
 }
 
 QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> dialog) {
-    QPointer<ArticleListView> self(this);
     QPointer<QWidget> window = this->window();
+    std::shared_ptr<StockLines> lines = m_lines;
     QString failure;
     try {
-        co_await deleteArticle(m_shopId, line.id.value_or(0));
+        auto removing = lines->remove(line.id.value_or(0));
+        co_await std::move(removing);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -303,9 +302,7 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
     // For a few seconds the line can be put back as it was, with its id.
     TransientMessage::showWithAction(
         window, QStringLiteral("Ligne supprimée : ") + line.libelle, QStringLiteral("Annuler"),
-        [self, line, window, shop = m_shopId] { runDetached(putBackLine(line, shop, window, self)); });
-    if (self)
-        co_await loadLines();
+        [line, window, lines] { runDetached(putBackLine(line, lines, window)); });
 }
 
 void ArticleListView::fitToWindow() {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "db/ArticleQueries.h"
 #include "screens/stock/ArticleListParams.h"
 #include "screens/stock/ArticleTableModel.h"
+#include "store/StockLines.h"
 
 #include <QCoroTask>
 #include <QWidget>
+
+#include <memory>
 
 class EntryPanel;
 class QLabel;
@@ -13,38 +15,40 @@ class QLineEdit;
 class QTableView;
 
 // One list of stock lines: the label and date searches, the total value of an all-kinds list,
-// the table, and the entry panel when the list has one.
+// the table, and the entry panel when the list has one. It shows a list of the shop's line owner
+// and writes through it.
 class ArticleListView final : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kRowHeight = 40;
 
-    explicit ArticleListView(ArticleListParams params, QWidget* parent = nullptr);
+    // `lines` is the owner of the shop's lines; without one, the list makes its own for the
+    // selected shop.
+    explicit ArticleListView(ArticleListParams params, std::shared_ptr<StockLines> lines = nullptr,
+                             QWidget* parent = nullptr);
 
     const ArticleListParams& params() const { return m_params; }
     FetchParams fetchParams() const;
     ArticleTableModel* model() const { return m_model; }
     // The shop this list belongs to, fixed when the list is made: a save that ends after the user
     // left the shop still goes to its file.
-    const QString& shopId() const { return m_shopId; }
+    const QString& shopId() const { return m_lines->shopId(); }
     // Whether the last load failed (the list then shows its error and "Réessayer").
     bool loadFailed() const;
+    // Whether the rows are still on their way ("Chargement…" shows).
+    bool isLoading() const;
     EntryPanel* entryPanel() const { return m_panel; }
     QTableView* table() const { return m_table; }
 
-    // Reads the lines of this list and shows them all (again after a write); a failure is shown in
-    // the list and in the window, never as an empty shop.
-    QCoro::Task<> loadLines();
-    // Fetches with this list's parameters and indexes the labels off the user-interface thread.
-    static QCoro::Task<LoadedLines> fetchLoaded(FetchParams params);
-    // Shows a new load: every line, whatever the searches hold.
-    void showLoaded(LoadedLines loaded);
+    // Reads the lines of this list again; a failure is shown in the list and in the window,
+    // never as an empty shop.
+    QCoro::Task<> reload();
     void applyFilters();
     void pickFilterDate();
     void confirmDelete(const Article& line);
 
   signals:
-    // A load or a save's reload has been put in the table.
+    // A load or a write's change has been put in the table.
     void linesShown();
     // A load failed; the list shows why and "Réessayer".
     void linesFailed();
@@ -55,13 +59,16 @@ class ArticleListView final : public QWidget {
 
   private:
     QCoro::Task<> deleteConfirmed(Article line, QPointer<QWidget> dialog);
+    void showListState();
     void showLoadFailure(const QString& reason);
     void fitToWindow();
 
     QWidget* m_errorPanel = nullptr;
     QLabel* m_errorText = nullptr;
+    QLabel* m_loading = nullptr;
     ArticleListParams m_params;
-    QString m_shopId;
+    std::shared_ptr<StockLines> m_lines;
+    std::uint64_t m_reportedGeneration = 0;
     QWidget* m_filterBar;
     QLineEdit* m_labelSearch;
     QLineEdit* m_dateSearch;

@@ -4,8 +4,8 @@
 #include "ui/Theme.h"
 
 #include <QFont>
-#include <QThreadPool>
 
+#include <algorithm>
 #include <utility>
 
 ArticleTableModel::ArticleTableModel(std::int64_t typeCode, QObject* parent)
@@ -16,73 +16,177 @@ ArticleTableModel::ArticleTableModel(std::int64_t typeCode, QObject* parent)
         m_columns = {Id, Label, Quantity, Price, Date, Actions};
 }
 
-namespace {
-// A million lines take a while to free: a pool thread does it, outside the database worker's
-// queue, so that the next statement does not wait behind it.
-void releaseOffThread(LoadedLines loaded) {
-    if (loaded.lines->size() > 10'000)
-        QThreadPool::globalInstance()->start([loaded = std::move(loaded)] {});
-}
-} // namespace
-
 ArticleTableModel::~ArticleTableModel() {
-    releaseOffThread(std::move(m_loaded));
+    if (m_list)
+        m_list->removeListener(this);
 }
 
-void ArticleTableModel::setLines(LoadedLines loaded) {
+void ArticleTableModel::setList(std::shared_ptr<StockList> list) {
     beginResetModel();
-    releaseOffThread(std::exchange(m_loaded, std::move(loaded)));
-    m_showAll = true;
-    m_shown.clear();
-    m_shown.shrink_to_fit();
-    double total = 0.0;
-    for (const Article& line : *m_loaded.lines)
-        total += static_cast<double>(line.quantite) * line.prix;
-    m_total = total;
+    if (m_list)
+        m_list->removeListener(this);
+    m_list = std::move(list);
+    if (m_list)
+        m_list->addListener(this);
+    refilter();
     endResetModel();
+    emit listChanged();
+}
+
+double ArticleTableModel::totalValue() const {
+    return m_list ? m_list->totalValue() : 0.0;
+}
+
+bool ArticleTableModel::matches(int listRow) const {
+    if (!m_labelSearch.isEmpty() &&
+        !m_list->lowerLabels()[m_list->labelPosition(listRow)].contains(m_labelSearch))
+        return false;
+    if (m_dateSearch.isEmpty())
+        return true;
+    const QDate wanted = QDate::fromString(m_dateSearch, QStringLiteral("yyyy-MM-dd"));
+    if (wanted.isValid())
+        return m_list->dayOf(listRow) == static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted));
+    return m_list->at(listRow).date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(m_dateSearch);
+}
+
+void ArticleTableModel::refilter() {
+    m_shown.clear();
+    m_showAll = m_labelSearch.isEmpty() && m_dateSearch.isEmpty();
+    if (m_showAll || !m_list) {
+        m_shown.shrink_to_fit();
+        return;
+    }
+    const int count = m_list->rowCount();
+    // Each distinct label is tested once.
+    const std::vector<QString>& labels = m_list->lowerLabels();
+    std::vector<char> labelMatches(labels.size());
+    for (size_t i = 0; i < labels.size(); ++i)
+        labelMatches[i] = labels[i].contains(m_labelSearch);
+    const QDate wanted = QDate::fromString(m_dateSearch, QStringLiteral("yyyy-MM-dd"));
+    const std::int32_t wantedDay =
+        wanted.isValid() ? static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted)) : 0;
+    m_shown.reserve(static_cast<size_t>(count)); // no regrowth while typing
+    for (int row = 0; row < count; ++row) {
+        if (!labelMatches[m_list->labelPosition(row)])
+            continue;
+        if (!m_dateSearch.isEmpty()) {
+            const bool sameDay = wanted.isValid() ? m_list->dayOf(row) == wantedDay
+                                                  : m_list->at(row)
+                                                        .date.date()
+                                                        .toString(QStringLiteral("yyyy-MM-dd"))
+                                                        .contains(m_dateSearch);
+            if (!sameDay)
+                continue;
+        }
+        m_shown.push_back(row);
+    }
 }
 
 void ArticleTableModel::applyFilters(const QString& label, const QString& date) {
-    const QString search = label.toLower();
-    const std::vector<Article>& lines = *m_loaded.lines;
-    const LabelIndex& index = *m_loaded.index;
     beginResetModel();
-    m_shown.clear();
-    m_showAll = search.isEmpty() && date.isEmpty();
-    if (!m_showAll) {
-        // Each distinct label is tested once.
-        std::vector<char> labelMatches(index.lowerLabels.size());
-        for (size_t i = 0; i < labelMatches.size(); ++i)
-            labelMatches[i] = index.lowerLabels[i].contains(search);
-        const QDate wanted = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
-        const std::int32_t wantedDay =
-            wanted.isValid() ? static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted)) : 0;
-        m_shown.reserve(lines.size()); // 4 bytes a line, and no regrowth while typing
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!labelMatches[index.labelOf[i]])
-                continue;
-            if (!date.isEmpty()) {
-                const bool sameDay =
-                    wanted.isValid()
-                        ? index.dayOf[i] == wantedDay
-                        : lines[i].date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(date);
-                if (!sameDay)
-                    continue;
-            }
-            m_shown.push_back(static_cast<std::uint32_t>(i));
-        }
-    }
+    m_labelSearch = label.toLower();
+    m_dateSearch = date;
+    refilter();
     endResetModel();
 }
 
 const Article& ArticleTableModel::lineAt(int row) const {
-    return (*m_loaded.lines)[m_showAll ? static_cast<size_t>(row) : m_shown[static_cast<size_t>(row)]];
+    return m_list->at(m_showAll ? row : m_shown[static_cast<size_t>(row)]);
 }
 
 int ArticleTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid())
+    if (parent.isValid() || !m_list)
         return 0;
-    return static_cast<int>(m_showAll ? m_loaded.lines->size() : m_shown.size());
+    return m_showAll ? m_list->rowCount() : static_cast<int>(m_shown.size());
+}
+
+// The list's changes, turned into the model's own rows.
+
+void ArticleTableModel::listAboutToReset() {
+    beginResetModel();
+}
+
+void ArticleTableModel::listReset() {
+    refilter(); // a search typed while the rows were on their way applies to them
+    endResetModel();
+}
+
+void ArticleTableModel::rowsAboutToBeInserted(int first, int last) {
+    if (!filtering())
+        beginInsertRows({}, first, last);
+}
+
+void ArticleTableModel::rowsInserted(int first, int last) {
+    if (!filtering()) {
+        endInsertRows();
+        return;
+    }
+    // The shown rows below the new ones move down; the new ones that match come in between.
+    const int count = last - first + 1;
+    const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
+    for (auto it = from; it != m_shown.end(); ++it)
+        *it += count;
+    std::vector<int> matching;
+    for (int row = first; row <= last; ++row)
+        if (matches(row))
+            matching.push_back(row);
+    if (matching.empty())
+        return;
+    const int at = static_cast<int>(from - m_shown.begin());
+    beginInsertRows({}, at, at + static_cast<int>(matching.size()) - 1);
+    m_shown.insert(m_shown.begin() + at, matching.begin(), matching.end());
+    endInsertRows();
+}
+
+void ArticleTableModel::rowsAboutToBeRemoved(int first, int last) {
+    if (!filtering()) {
+        beginRemoveRows({}, first, last);
+        return;
+    }
+    const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
+    const auto to = std::upper_bound(from, m_shown.end(), last);
+    if (from == to)
+        return;
+    const int at = static_cast<int>(from - m_shown.begin());
+    beginRemoveRows({}, at, at + static_cast<int>(to - from) - 1);
+    m_shown.erase(from, to);
+    endRemoveRows();
+}
+
+void ArticleTableModel::rowsRemoved(int first, int last) {
+    if (!filtering()) {
+        endRemoveRows();
+        return;
+    }
+    const int count = last - first + 1;
+    for (auto it = std::upper_bound(m_shown.begin(), m_shown.end(), last); it != m_shown.end(); ++it)
+        *it -= count;
+}
+
+void ArticleTableModel::rowChanged(int row) {
+    if (!filtering()) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return;
+    }
+    const auto it = std::lower_bound(m_shown.begin(), m_shown.end(), row);
+    const bool shown = it != m_shown.end() && *it == row;
+    const int at = static_cast<int>(it - m_shown.begin());
+    const bool match = matches(row);
+    if (shown && match) {
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+    } else if (shown) {
+        beginRemoveRows({}, at, at);
+        m_shown.erase(it);
+        endRemoveRows();
+    } else if (match) {
+        beginInsertRows({}, at, at);
+        m_shown.insert(it, row);
+        endInsertRows();
+    }
+}
+
+void ArticleTableModel::listUpdated() {
+    emit listChanged();
 }
 
 int ArticleTableModel::columnCount(const QModelIndex& parent) const {

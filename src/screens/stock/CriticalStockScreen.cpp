@@ -6,7 +6,8 @@
 
 #include <QVBoxLayout>
 
-CriticalStockScreen::CriticalStockScreen(QWidget* parent) : QWidget(parent) {
+CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("criticalStockScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,7 +24,7 @@ CriticalStockScreen::CriticalStockScreen(QWidget* parent) : QWidget(parent) {
     params.criticalOnly = true;
     params.typeCode = -1;
     params.groupBy = QStringList{QStringLiteral("libelle")};
-    m_list = new ArticleListView(params, this);
+    m_list = new ArticleListView(params, std::move(lines), this);
     layout->addSpacing(8);
     layout->addWidget(m_list, 1);
 }

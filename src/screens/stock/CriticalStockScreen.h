@@ -2,13 +2,17 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class ArticleListView;
+class StockLines;
 
 // The labels whose stock has fallen to their minimum or below, on a page of its own.
 class CriticalStockScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit CriticalStockScreen(QWidget* parent = nullptr);
+    // `lines`: the owner of the shop's lines (the shop screen's), so that a write follows here too.
+    explicit CriticalStockScreen(std::shared_ptr<StockLines> lines = nullptr, QWidget* parent = nullptr);
     ArticleListView* listView() const { return m_list; }
 
   private:

@@ -2,10 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/RunDetached.h"
-#include "db/ArticleQueries.h"
 #include "model/AmountFormat.h"
 #include "model/NumberReading.h"
-#include "screens/stock/ArticleListView.h"
+#include "store/StockLines.h"
 #include "ui/ActionButton.h"
 #include "ui/OutlinedField.h"
 #include "ui/RunShown.h"
@@ -17,14 +16,20 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-EntryPanel::EntryPanel(ArticleListView* view)
-    : QWidget(view), m_view(view), m_typeCode(view->params().typeCode), m_currentLine(blankArticle()) {
+#include <QCoroTimer>
+
+#include <chrono>
+
+EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
+                       std::shared_ptr<StockList> list, QWidget* parent)
+    : QWidget(parent), m_lines(std::move(lines)), m_list(std::move(list)), m_typeCode(params.typeCode),
+      m_currentLine(blankArticle()) {
     setObjectName(QStringLiteral("entryPanel"));
     setFixedWidth(300);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    auto* title = new QLabel(view->params().formTitle, this);
+    auto* title = new QLabel(params.formTitle, this);
     title->setObjectName(QStringLiteral("formTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
     layout->addWidget(title);
@@ -84,16 +89,9 @@ void EntryPanel::updateAmount() {
 }
 
 bool EntryPanel::labelIsFree(const QString& label) const {
-    const QString wanted = label.trimmed();
-    if (wanted.isEmpty())
+    if (label.trimmed().isEmpty())
         return false;
-    for (const Article& line : m_view->model()->allLines()) {
-        if (isModifying() && line.id == m_currentLine.id)
-            continue;
-        if (line.libelle.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    return true;
+    return !m_list->hasLabel(label, isModifying() ? m_currentLine.id : std::nullopt);
 }
 
 QCoro::Task<> EntryPanel::saveLine() {
@@ -105,6 +103,20 @@ QCoro::Task<> EntryPanel::saveLine() {
         m_label->showWarning(QString::fromUtf8(kLabelRequired), kWarningMs);
         emit saveRefused();
         co_return;
+    }
+    if (m_typeCode == EntryLine) {
+        // The check needs every line of the list: a save pressed while they are still on their way
+        // waits for them.
+        m_saving = true;
+        m_save->setEnabled(false);
+        while (m_list->state() == StockList::State::Loading) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
+            co_await std::move(pause);
+            if (!self)
+                co_return;
+        }
+        m_saving = false;
+        m_save->setEnabled(true);
     }
     if (m_typeCode == EntryLine && !labelIsFree(label)) {
         m_label->showWarning(QString::fromUtf8(kNameTaken), kWarningMs);
@@ -129,20 +141,24 @@ QCoro::Task<> EntryPanel::saveLine() {
     line.prix = *price;
     line.date = Clock::current().now();
     line.quantite_minimale = *minimum;
-    const QString shop = m_view->shopId();
     const bool modifying = isModifying();
+    // One save at a time: the button stays off until this one is over, so a second Enter records
+    // nothing twice.
     m_saving = true;
+    m_save->setEnabled(false);
+    std::shared_ptr<StockLines> lines = m_lines;
+    std::optional<Article> stored;
     QString failure;
     try {
         if (modifying) {
             line.id = m_currentLine.id;
             line.type = m_currentLine.type;
-            const std::int64_t changed = co_await updateArticle(shop, std::move(line));
-            if (changed == 0)
-                throw std::runtime_error("la ligne n'existe plus dans la base");
+            auto updating = lines->update(std::move(line));
+            stored = co_await std::move(updating);
         } else {
             line.type = m_typeCode;
-            co_await insertArticle(shop, std::move(line));
+            auto inserting = lines->insert(std::move(line));
+            stored = co_await std::move(inserting);
         }
     } catch (...) {
         failure = errorText(std::current_exception());
@@ -150,6 +166,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     if (!self)
         co_return;
     m_saving = false;
+    m_save->setEnabled(true);
     if (!failure.isEmpty()) {
         // Nothing typed is lost: the fields keep their text for another try.
         reportFailure(this, QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
@@ -161,7 +178,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
     refreshButtons();
-    co_await m_view->loadLines();
+    emit saved(*stored);
 }
 
 void EntryPanel::cancelEdit() {

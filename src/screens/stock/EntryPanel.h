@@ -1,17 +1,21 @@
 #pragma once
 
 #include "model/Article.h"
+#include "screens/stock/ArticleListParams.h"
 
 #include <QCoroTask>
 #include <QWidget>
 
+#include <memory>
+
 class ActionButton;
-class ArticleListView;
 class OutlinedField;
 class QLabel;
+class StockLines;
+class StockList;
 
-// The panel beside a list of one kind of line: adds a line of that kind, or changes the line
-// picked with a row's edit button.
+// The form beside a list of one kind of line: adds a line of that kind, or changes the line
+// picked with a row's edit button. It asks the shop's line owner to write; the lists follow.
 class EntryPanel final : public QWidget {
     Q_OBJECT
   public:
@@ -21,7 +25,9 @@ class EntryPanel final : public QWidget {
     static constexpr const char* kInvalidNumber = "Nombre invalide";
     static constexpr int kWarningMs = 5000;
 
-    explicit EntryPanel(ArticleListView* view);
+    // `list` is the list beside the panel: an inventory label is checked against its lines.
+    EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
+               std::shared_ptr<StockList> list, QWidget* parent = nullptr);
 
     bool isModifying() const { return m_currentLine.id.has_value(); }
     const Article& currentLine() const { return m_currentLine; }
@@ -33,6 +39,8 @@ class EntryPanel final : public QWidget {
     void editLine(const Article& line);
 
   signals:
+    // The line is stored (as given back by the file) and the fields are cleared.
+    void saved(const Article& line);
     // The save was refused (a label or a number) or failed: nothing was written, every field
     // keeps its text.
     void saveRefused();
@@ -43,7 +51,8 @@ class EntryPanel final : public QWidget {
     bool labelIsFree(const QString& label) const;
     void refreshButtons();
 
-    ArticleListView* m_view;
+    std::shared_ptr<StockLines> m_lines;
+    std::shared_ptr<StockList> m_list;
     std::int64_t m_typeCode;
     OutlinedField* m_label;
     OutlinedField* m_quantity;

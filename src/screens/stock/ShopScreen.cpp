@@ -6,6 +6,7 @@
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
 #include "store/ShopOperations.h"
+#include "store/StockLines.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 #include "ui/RunShown.h"
@@ -39,7 +40,9 @@ ArticleListParams tabParams(int index) {
 }
 } // namespace
 
-ShopScreen::ShopScreen(QWidget* parent) : QWidget(parent) {
+ShopScreen::ShopScreen(QWidget* parent)
+    : QWidget(parent), m_lines(std::make_shared<StockLines>(
+                           AppState::instance().selectedBoutiqueId.value().value_or(QString()))) {
     setObjectName(QStringLiteral("shopScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +72,7 @@ ShopScreen::ShopScreen(QWidget* parent) : QWidget(parent) {
     });
     connect(urgent, &QPushButton::clicked, this, [this] {
         if (PageStack* stack = PageStack::of(this))
-            stack->push(new CriticalStockScreen);
+            stack->push(new CriticalStockScreen(m_lines));
     });
     connect(backup, &QPushButton::clicked, this, &ShopScreen::backUp);
     connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
@@ -98,12 +101,13 @@ void ShopScreen::refreshTitle() {
 }
 
 void ShopScreen::showTab(int index) {
-    // A fresh list each time a tab comes into view: it loads the tab's lines anew.
+    // A fresh list each time a tab comes into view: it loads the tab's lines anew, and the read of
+    // the tab left is interrupted as its list goes.
     if (m_list) {
         m_body->removeWidget(m_list);
-        m_list->deleteLater();
+        delete m_list;
     }
-    m_list = new ArticleListView(tabParams(index), this);
+    m_list = new ArticleListView(tabParams(index), m_lines, this);
     m_body->addWidget(m_list);
 }
 

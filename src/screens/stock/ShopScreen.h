@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class AppBar;
+class StockLines;
 class ArticleListView;
 class QTabBar;
 class QVBoxLayout;
@@ -31,5 +34,7 @@ class ShopScreen final : public QWidget {
     QTabBar* m_tabs;
     QVBoxLayout* m_body;
     ArticleListView* m_list = nullptr;
+    // The shop's loaded lines, shared by its lists and the critical page.
+    std::shared_ptr<StockLines> m_lines;
     int m_entrepriseSubscription = 0;
 };

@@ -1,0 +1,172 @@
+#include "store/StockLines.h"
+
+#include "core/LogLine.h"
+#include "core/Paths.h"
+#include "core/RunDetached.h"
+#include "db/DatabaseWorker.h"
+#include "db/StockDatabase.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
+
+struct StockLines::Shared {
+    QString shopId;
+    std::vector<std::weak_ptr<StockList>> lists;
+    // Every job handed to the worker gets the next number: the worker runs them in that order.
+    std::uint64_t sequence = 0;
+
+    std::vector<std::shared_ptr<StockList>> heldLists() {
+        std::erase_if(lists, [](const auto& weak) { return weak.expired(); });
+        std::vector<std::shared_ptr<StockList>> held;
+        for (const auto& weak : lists)
+            if (auto list = weak.lock())
+                held.push_back(std::move(list));
+        return held;
+    }
+};
+
+namespace {
+QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<StockList> weak) {
+    auto interruption = std::make_shared<ReadInterruption>();
+    std::uint64_t generation = 0;
+    FetchParams params;
+    if (auto list = weak.lock()) {
+        generation = list->beginLoading(interruption);
+        list->setLoadSequence(++shared->sequence);
+        params = list->params();
+    } else {
+        co_return;
+    }
+    auto current = [weak, generation]() -> std::shared_ptr<StockList> {
+        auto list = weak.lock();
+        return list && list->generation() == generation ? list : nullptr;
+    };
+    QString failure;
+    try {
+        const BuiltStatement built = buildFetchStatement(params);
+        ConnectionPtr connection = co_await StockDatabase::instance().database(params.shopId);
+        logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
+        if (auto list = current())
+            list->setLoadSequence(++shared->sequence); // the read is handed over now
+        else
+            co_return;
+        auto work = DatabaseWorker::instance().run([connection, built, interruption, weak, generation] {
+            ReadOptions options;
+            options.interruption = interruption.get();
+            options.firstRowCount = StockLines::kFirstRows;
+            // The first screenful goes to the window while the rest is read.
+            options.firstRows = [weak, generation](FetchedLines rows) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [weak, generation, rows = std::move(rows)]() mutable {
+                        if (auto list = weak.lock(); list && list->generation() == generation)
+                            list->showFirstRows(std::move(rows));
+                    },
+                    Qt::QueuedConnection);
+            };
+            return LoadedRows::fromFetched(readArticles(*connection, built, options));
+        });
+        LoadedRows rows = co_await std::move(work);
+        auto list = current();
+        if (!list) {
+            if (rows.lines.size() > 10'000)
+                QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
+            co_return; // discarded or loaded again meanwhile
+        }
+        if (rows.unreadable > 0)
+            logLine(QStringLiteral("⚠️ Lignes illisibles ignorées : %1").arg(rows.unreadable));
+        list->finishLoading(std::move(rows));
+        co_return;
+    } catch (const ReadInterrupted&) {
+        co_return; // the list went away or is read again: nothing to tell
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (auto list = current())
+        list->failLoading(failure);
+}
+
+QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, LineWrite request) {
+    ConnectionPtr connection = co_await StockDatabase::instance().database(shared->shopId);
+    // Every list held now gets what the write changed; a list whose read is handed over after the
+    // write reads it from the file and is left alone.
+    std::vector<std::weak_ptr<StockList>> targets;
+    std::vector<FetchParams> params;
+    for (const auto& list : shared->heldLists()) {
+        targets.push_back(list);
+        params.push_back(list->params());
+    }
+    const std::uint64_t sequence = ++shared->sequence;
+    auto work = DatabaseWorker::instance().run([connection, request = std::move(request), params] {
+        return writeLine(*connection, request, params);
+    });
+    WriteOutcome outcome = co_await std::move(work);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        auto list = targets[i].lock();
+        if (list && list->state() == StockList::State::Complete && list->loadSequence() < sequence)
+            list->apply(std::move(outcome.changes[i]));
+    }
+    co_return std::move(outcome); // g++ 12 copies a named local in co_return
+}
+} // namespace
+
+StockLines::StockLines(QString shopId) : m_shared(std::make_shared<Shared>()) {
+    m_shared->shopId = std::move(shopId);
+}
+
+StockLines::~StockLines() = default;
+
+const QString& StockLines::shopId() const {
+    return m_shared->shopId;
+}
+
+std::shared_ptr<StockList> StockLines::list(FetchParams params) {
+    params.shopId = m_shared->shopId;
+    for (auto& list : m_shared->heldLists())
+        if (list->params() == params)
+            return list;
+    auto list = std::make_shared<StockList>(std::move(params));
+    m_shared->lists.push_back(list);
+    runDetached(load(m_shared, list));
+    return list;
+}
+
+// The tasks are made in statements of their own, then awaited: g++ 12 destroys a temporary built
+// inside a co_await expression twice.
+
+QCoro::Task<> StockLines::reload(std::shared_ptr<StockList> list) {
+    std::weak_ptr<StockList> weak = list;
+    list.reset();
+    auto loading = load(m_shared, std::move(weak));
+    co_await std::move(loading);
+}
+
+QCoro::Task<Article> StockLines::insert(Article line) {
+    LineWrite request{LineWrite::Insert, std::move(line)};
+    auto writing = write(m_shared, std::move(request));
+    WriteOutcome outcome = co_await std::move(writing);
+    if (!outcome.written)
+        throw std::runtime_error("la ligne enregistrée est introuvable dans la base");
+    Article written = std::move(*outcome.written);
+    co_return written;
+}
+
+QCoro::Task<Article> StockLines::update(Article line) {
+    LineWrite request{LineWrite::Update, std::move(line)};
+    auto writing = write(m_shared, std::move(request));
+    WriteOutcome outcome = co_await std::move(writing);
+    if (outcome.changedRows == 0 || !outcome.written)
+        throw std::runtime_error("la ligne n'existe plus dans la base");
+    Article written = std::move(*outcome.written);
+    co_return written;
+}
+
+QCoro::Task<> StockLines::remove(std::int64_t id) {
+    LineWrite request;
+    request.kind = LineWrite::Delete;
+    request.line.id = id;
+    auto writing = write(m_shared, std::move(request));
+    co_await std::move(writing);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "db/ArticleQueries.h"
+#include "store/StockList.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// The owner of a shop's loaded lines. Views ask it for a list (shared while any view holds it)
+// and write through it: each write is one job on the database worker that hands back the written
+// row and what it changed in every held list, which is put in place, never by reloading.
+class StockLines final {
+  public:
+    // How many rows a list shows before the rest of a long read is in.
+    static constexpr std::size_t kFirstRows = 500;
+
+    explicit StockLines(QString shopId);
+    ~StockLines();
+    StockLines(const StockLines&) = delete;
+    StockLines& operator=(const StockLines&) = delete;
+
+    const QString& shopId() const;
+
+    // The list of `params` for this shop, loading it when no one holds it yet.
+    std::shared_ptr<StockList> list(FetchParams params);
+    // Reads a list again (after a failure); a load still running for it is interrupted.
+    QCoro::Task<> reload(std::shared_ptr<StockList> list);
+
+    // The line as stored. A line inserted with an id keeps it (a deleted line put back).
+    QCoro::Task<Article> insert(Article line);
+    // Throws when the line is no longer in the file (it then leaves the lists).
+    QCoro::Task<Article> update(Article line);
+    QCoro::Task<> remove(std::int64_t id);
+
+    // What running tasks share with the owner: they may end after it (the user left the shop).
+    struct Shared;
+
+  private:
+    std::shared_ptr<Shared> m_shared;
+};

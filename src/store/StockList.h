@@ -1,0 +1,110 @@
+#pragma once
+
+#include "db/ArticleQueries.h"
+#include "model/LabelIndex.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The rows of one list as a finished read gives them, made ready on the database worker.
+struct LoadedRows {
+    std::vector<Article> lines;         // oldest first: the list's rows in reverse
+    std::vector<std::int64_t> orderIds; // aggregated lists: the id each row is ordered by
+    LabelIndex index;
+    std::size_t unreadable = 0;
+
+    // Turns a read (newest first) into the list's storage, off the user-interface thread.
+    static LoadedRows fromFetched(FetchedLines fetched);
+};
+
+// One list of a shop's lines, newest first, as a fresh fetch of its parameters gives it. It is
+// loaded and kept in step with every write by StockLines; models show it through a Listener.
+// Rows are kept oldest first, so that a new line (the highest id) is added at the end.
+class StockList final {
+  public:
+    enum class State { Loading, Complete, Failed };
+
+    // What a list tells the model that shows it, in shown rows (0: the newest).
+    class Listener {
+      public:
+        virtual void listAboutToReset() = 0;
+        virtual void listReset() = 0;
+        virtual void rowsAboutToBeInserted(int first, int last) = 0;
+        virtual void rowsInserted(int first, int last) = 0;
+        virtual void rowsAboutToBeRemoved(int first, int last) = 0;
+        virtual void rowsRemoved(int first, int last) = 0;
+        virtual void rowChanged(int row) = 0;
+        // Loading, loaded or failed; also once a write's change is in.
+        virtual void listUpdated() = 0;
+
+      protected:
+        ~Listener() = default;
+    };
+
+    explicit StockList(FetchParams params);
+    ~StockList();
+    StockList(const StockList&) = delete;
+    StockList& operator=(const StockList&) = delete;
+
+    const FetchParams& params() const { return m_params; }
+    State state() const { return m_state; }
+    // Why the last load failed (state Failed).
+    const QString& failure() const { return m_failure; }
+    // Rows of the file that could not be read and are not shown.
+    std::size_t unreadable() const { return m_unreadable; }
+
+    int rowCount() const { return static_cast<int>(m_lines.size()); }
+    const Article& at(int row) const { return m_lines[stored(row)]; }
+    // The position of a row's label in lowerLabels(), and its day (days since 1970-01-01).
+    std::uint32_t labelPosition(int row) const { return m_index.labelOf[stored(row)]; }
+    std::int32_t dayOf(int row) const { return m_index.dayOf[stored(row)]; }
+    const std::vector<QString>& lowerLabels() const { return m_index.lowerLabels; }
+    // Σ quantite × prix over every row.
+    double totalValue() const { return m_total; }
+    // Whether a row other than the line `except` carries `label` (trimmed, letter case ignored).
+    bool hasLabel(const QString& label, std::optional<std::int64_t> except) const;
+
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+
+    // For StockLines.
+    std::uint64_t generation() const { return m_generation; }
+    std::uint64_t loadSequence() const { return m_loadSequence; }
+    void setLoadSequence(std::uint64_t sequence) { m_loadSequence = sequence; }
+    // Starts a new load: interrupts the former one and gives the new load's generation.
+    std::uint64_t beginLoading(std::shared_ptr<ReadInterruption> interruption);
+    void showFirstRows(FetchedLines rows);
+    void finishLoading(LoadedRows rows);
+    void failLoading(const QString& reason);
+    // Puts in what a write changed in this list.
+    void apply(ListChange change);
+
+  private:
+    std::size_t stored(int row) const { return m_lines.size() - 1 - static_cast<std::size_t>(row); }
+    int shown(std::size_t position) const { return static_cast<int>(m_lines.size() - 1 - position); }
+    std::int64_t orderKey(std::size_t position) const;
+    std::optional<std::size_t> findRow(std::optional<std::int64_t> id, const QString* label) const;
+    void insertRow(Article line, std::int64_t orderKey);
+    void removeRow(std::size_t position);
+    void replaceRow(std::size_t position, Article line);
+    void recountTotal();
+    void replaceAll(LoadedRows rows);
+    template <typename Call> void tell(Call call);
+
+    FetchParams m_params;
+    State m_state = State::Loading;
+    QString m_failure;
+    std::size_t m_unreadable = 0;
+    std::vector<Article> m_lines;
+    std::vector<std::int64_t> m_orderIds;
+    LabelIndex m_index;
+    double m_total = 0.0;
+    std::vector<Listener*> m_listeners;
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_loadSequence = 0;
+    std::shared_ptr<ReadInterruption> m_interruption;
+};
