@@ -230,18 +230,20 @@ void measureView(const QString& supportDir, long long n, int runs) {
     QWidget window;
     window.resize(1280, 800);
     window.show();
-    // The first open also gives an existing file its label index: not part of the figures.
+    // The first open also gives an existing file its label index: not part of the times. The
+    // memory a line takes is measured on it (later opens reuse the memory it freed).
+    double perLine = 0;
     {
+        const double before = residentBytes();
         auto* view = new ArticleListView(kInventory, lines, &window);
         if (!QTest::qWaitFor([&] { return !view->isLoading(); }, 120000))
             throw std::runtime_error("the list did not load");
+        perLine = (residentBytes() - before) / static_cast<double>(n);
         delete view;
     }
 
     std::vector<double> firsts, shows, blocked;
-    double perLine = 0;
     for (int i = 0; i < runs; ++i) {
-        const double before = residentBytes();
         QElapsedTimer timer;
         timer.start();
         BlockedLoopProbe probe;
@@ -257,8 +259,6 @@ void measureView(const QString& supportDir, long long n, int runs) {
         QCoreApplication::processEvents();
         probe.tick();
         blocked.push_back(probe.longest());
-        if (i == 0) // later runs reuse the memory the first one freed
-            perLine = (residentBytes() - before) / static_cast<double>(n);
 
         if (i == runs - 1) {
             // One keystroke in the label search: typing "r", "ri", "riz", then deleting back.

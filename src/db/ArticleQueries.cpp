@@ -340,6 +340,11 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
             break;
         }
         }
+        // The label the request names too: a line changed elsewhere meanwhile still leaves its
+        // label's row right.
+        if (write.kind != LineWrite::Delete &&
+            std::find(labels.begin(), labels.end(), write.line.libelle) == labels.end())
+            labels.push_back(write.line.libelle);
         if (write.kind != LineWrite::Delete && outcome.changedRows > 0) {
             FetchParams written;
             written.id = id;

@@ -113,7 +113,8 @@ void StockList::replaceAll(LoadedRows rows) {
 }
 
 void StockList::showFirstRows(FetchedLines rows) {
-    if (m_state != State::Loading || rows.lines.empty())
+    // A list read again keeps its rows until the new ones are all in.
+    if (m_state != State::Loading || rows.lines.empty() || !m_lines.empty())
         return;
     replaceAll(LoadedRows::fromFetched(std::move(rows)));
 }

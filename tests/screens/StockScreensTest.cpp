@@ -447,8 +447,11 @@ TEST_F(StockScreensTest, CancelClearsTheMinimumAndASecondPressWhileSavingRecords
     type(field("quantityFieldEdit"), "1");
     QSignalSpy shown(list(), &ArticleListView::linesShown);
     click(button("saveButton"));
+    EXPECT_FALSE(button("saveButton")->isEnabled()); // off while its save runs
     click(button("saveButton"));
+    QTest::keyClick(field("quantityFieldEdit"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return shown.count() > 0; }));
+    EXPECT_TRUE(button("saveButton")->isEnabled());
     ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle, quantite_minimale FROM articles ORDER BY id"),
               QStringList({"Riz|5", "Sel|0"}));
