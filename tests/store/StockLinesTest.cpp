@@ -113,63 +113,6 @@ class StockLinesTest : public TempSupportDir {
     }
 };
 
-TEST_F(StockLinesTest, AfterAnySequenceOfWritesEveryListEqualsAFreshFetch) {
-    StockLines lines(QStringLiteral("shop"));
-    const auto lists = openAll(lines);
-    // Two models with searches, watched by Qt's model checker at every step.
-    ArticleTableModel entries(EntryLine), stock(-1);
-    entries.setList(lists[2]);
-    stock.setList(lists[0]);
-    entries.applyFilters(QStringLiteral("ri"), QStringLiteral("2024-05-18"));
-    stock.applyFilters(QStringLiteral("S"), QString());
-    QAbstractItemModelTester entriesTester(&entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester stockTester(&stock, QAbstractItemModelTester::FailureReportingMode::Fatal);
-
-    // A few labels that collide (letter case, accents, a trailing space) and three days.
-    const QString labels[] = {"Riz", "riz", "Sel", "Sucre", "Œufs", "Riz "};
-    std::mt19937 random(20261216);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    std::vector<Article> deleted;
-    for (int step = 0; step < 300; ++step) {
-        std::vector<Article> all;
-        for (const FetchParams& params : {plain(0), plain(1), plain(2)})
-            for (Article& a : await(fetchArticles(params)).lines)
-                all.push_back(std::move(a));
-        const int kind = pick(100);
-        std::string what;
-        if (kind < 50 || all.empty()) {
-            const std::int64_t type = pick(3);
-            what = "insert";
-            await(lines.insert(
-                line(labels[pick(6)], 1 + pick(9), type, type == EntryLine ? pick(12) : 0, 17 + pick(3))));
-        } else if (kind < 80) {
-            Article changed = all[static_cast<size_t>(pick(static_cast<int>(all.size())))];
-            if (pick(3) == 0)
-                changed.libelle = labels[pick(6)];
-            changed.quantite = changed.type == SaleLine ? -(1 + pick(9)) : 1 + pick(9);
-            if (changed.type == EntryLine)
-                changed.quantite_minimale = pick(12);
-            changed.date = *LocalDateTime::fromParts(2024, 5, 17 + pick(3), 11, 0, 0);
-            what = "update of " + std::to_string(*changed.id);
-            await(lines.update(changed));
-        } else if (kind < 95 || deleted.empty()) {
-            const Article gone = all[static_cast<size_t>(pick(static_cast<int>(all.size())))];
-            what = "delete of " + std::to_string(*gone.id);
-            await(lines.remove(*gone.id));
-            deleted.push_back(gone);
-        } else {
-            // A deleted line put back with its id, as "Annuler" does.
-            what = "put back " + std::to_string(*deleted.back().id);
-            await(lines.insert(deleted.back()));
-            deleted.pop_back();
-        }
-        const std::string where = "step " + std::to_string(step) + " (" + what + ")";
-        expectAllFresh(lists, where);
-        ASSERT_EQ(shown(entries), freshSearched(plain(EntryLine), "ri", "2024-05-18")) << where;
-        ASSERT_EQ(shown(stock), freshSearched(aggregated(false), "s", "")) << where;
-    }
-}
-
 TEST_F(StockLinesTest, ALabelsSumAndStatusFollowEachWrite) {
     StockLines lines(QStringLiteral("shop"));
     const auto lists = openAll(lines);

@@ -1,0 +1,191 @@
+#include "db/DatabaseWorker.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/EntryPanel.h"
+#include "store/StockLines.h"
+#include "support/Await.h"
+#include "support/GuiFixture.h"
+#include "ui/TransientMessage.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <random>
+
+namespace {
+QString describe(const Article& a) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(a.id ? QString::number(*a.id) : QStringLiteral("-"), a.libelle)
+        .arg(a.quantite)
+        .arg(a.prix)
+        .arg(a.date.toIsoText())
+        .arg(a.type)
+        .arg(a.quantite_minimale);
+}
+
+ArticleListParams listParams(int kind) {
+    const QStringList byLabel{QStringLiteral("libelle")};
+    switch (kind) {
+    case 0:
+        return {false, QStringLiteral("Articles"), true, false, -1, byLabel};
+    case 1:
+        return {false, QStringLiteral("Stock Critique"), true, true, -1, byLabel};
+    case 2:
+        return {true, QStringLiteral("Ajouter un article"), false, false, EntryLine, std::nullopt};
+    case 3:
+        return {true, QStringLiteral("Ajouter un achat"), false, false, PurchaseLine, std::nullopt};
+    default:
+        return {true, QStringLiteral("Ajouter une vente"), false, false, SaleLine, std::nullopt};
+    }
+}
+} // namespace
+
+// Every list a shop can show, open at once on one owner of the shop's lines, some with searches
+// typed; lines are written through the lists' own panels, rows and dialogs.
+class ListsFollowWritesTest : public GuiFixture {
+  protected:
+    struct Shown {
+        ArticleListView* view;
+        QString label;
+        QString day;
+    };
+
+    void SetUp() override {
+        GuiFixture::SetUp();
+        clock = std::make_unique<FakeClock>(*LocalDateTime::fromParts(2024, 5, 17, 9, 0, 0));
+        host = std::make_unique<QWidget>();
+        host->resize(1600, 900);
+        lines = std::make_shared<StockLines>(QStringLiteral("shop"));
+        const std::pair<int, std::pair<const char*, const char*>> shown[] = {
+            {0, {"", ""}},           {1, {"", ""}},
+            {2, {"", ""}},           {3, {"", ""}},
+            {4, {"", ""}},           {0, {"s", ""}},
+            {1, {"ri", ""}},         {2, {"RI", ""}},
+            {4, {"", "2024-05-18"}}, {3, {"e", "2024-05-19"}},
+        };
+        for (const auto& [kind, searches] : shown) {
+            auto* view = new ArticleListView(listParams(kind), lines, host.get());
+            view->findChild<QLineEdit*>(QStringLiteral("labelSearch"))
+                ->setText(QString::fromUtf8(searches.first));
+            view->findChild<QLineEdit*>(QStringLiteral("dateSearch"))
+                ->setText(QString::fromUtf8(searches.second));
+            views.push_back({view, QString::fromUtf8(searches.first), QString::fromUtf8(searches.second)});
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+        }
+        host->show();
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(views.begin(), views.end(),
+                               [](const Shown& s) { return !s.view->isLoading(); });
+        }));
+    }
+    void TearDown() override {
+        settle();
+        testers.clear();
+        host.reset();
+        clock.reset();
+        GuiFixture::TearDown();
+    }
+
+    void settle() {
+        ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
+        QCoreApplication::processEvents();
+    }
+    // The rows of a list with its searches, read afresh from the file.
+    QStringList fresh(const Shown& shown) {
+        QStringList rows;
+        for (const Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
+            if (a.libelle.toLower().contains(shown.label.toLower()) &&
+                a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day))
+                rows << describe(a);
+        return rows;
+    }
+    static QStringList rows(const Shown& shown) {
+        QStringList out;
+        const ArticleTableModel* model = shown.view->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << describe(model->lineAt(r));
+        return out;
+    }
+    void fill(ArticleListView* view, const QString& label, int quantity, int minimum, const QString& price) {
+        auto set = [&](const char* name, const QString& text) {
+            view->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text);
+        };
+        set("labelFieldEdit", label);
+        set("quantityFieldEdit", QString::number(quantity));
+        set("minimumFieldEdit", QString::number(minimum));
+        set("priceFieldEdit", price);
+    }
+    void pressSave(ArticleListView* view) {
+        QSignalSpy saved(view->entryPanel(), &EntryPanel::saved);
+        QSignalSpy refused(view->entryPanel(), &EntryPanel::saveRefused);
+        click(view->findChild<QPushButton*>(QStringLiteral("saveButton")));
+        ASSERT_TRUE(waitUntil([&] { return saved.count() > 0 || refused.count() > 0; }));
+    }
+
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<QWidget> host;
+    std::shared_ptr<StockLines> lines;
+    std::vector<Shown> views;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+};
+
+TEST_F(ListsFollowWritesTest, AfterAnySequenceOfWritesEveryShownListEqualsAFreshFetch) {
+    // A few labels that collide (letter case, accents, a trailing space), three days, all kinds.
+    const QString labels[] = {"Riz", "riz", "Sel", "Sucre", "Œufs", "Riz "};
+    std::mt19937 random(20261216);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    bool undoOffered = false;
+    for (int step = 0; step < 300; ++step) {
+        clock->set(*LocalDateTime::fromParts(2024, 5, 17 + pick(3), 9 + pick(8), pick(60), 0));
+        // A list with a panel: an inventory, purchase or sale list, with or without searches.
+        std::vector<ArticleListView*> panels;
+        for (const Shown& shown : views)
+            if (shown.view->entryPanel())
+                panels.push_back(shown.view);
+        ArticleListView* view = panels[static_cast<size_t>(pick(static_cast<int>(panels.size())))];
+        const int kind = pick(100);
+        std::string what;
+        const int rowCount = view->model()->rowCount();
+        if (kind < 50 || rowCount == 0) {
+            what = "save in " + view->params().formTitle.toStdString();
+            fill(view, labels[pick(6)], 1 + pick(9), pick(12), QString::number(1 + pick(5)) + ",5");
+            pressSave(view);
+        } else if (kind < 75) {
+            const Article line = view->model()->lineAt(pick(rowCount));
+            what = "change of " + std::to_string(*line.id);
+            view->entryPanel()->editLine(line);
+            fill(view, pick(3) == 0 ? labels[pick(6)] : line.libelle, 1 + pick(9), pick(12),
+                 QStringLiteral("2"));
+            pressSave(view);
+            view->entryPanel()->cancelEdit(); // a refused change leaves add mode for the next step
+        } else if (kind < 93 || !undoOffered) {
+            const Article line = view->model()->lineAt(pick(rowCount));
+            what = "deletion of " + std::to_string(*line.id);
+            view->confirmDelete(line);
+            auto* dialog = view->findChild<QDialog*>(QStringLiteral("confirmDeleteDialog"));
+            ASSERT_NE(dialog, nullptr);
+            click(dialog->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")));
+            ASSERT_TRUE(
+                waitUntil([&] { return !view->findChild<QDialog*>(QStringLiteral("confirmDeleteDialog")); }));
+            undoOffered = true;
+        } else {
+            // "Annuler" on the message of the last deletion puts the line back with its id.
+            what = "undo";
+            auto* message = TransientMessage::current(host.get());
+            ASSERT_NE(message, nullptr);
+            auto* undo = message->findChild<QPushButton*>(QStringLiteral("messageActionButton"));
+            ASSERT_NE(undo, nullptr);
+            click(undo);
+            undoOffered = false;
+        }
+        settle();
+        const std::string where = "step " + std::to_string(step) + " (" + what + ")";
+        for (const Shown& shown : views)
+            ASSERT_EQ(rows(shown), fresh(shown))
+                << where << " in \"" << shown.view->params().formTitle.toStdString() << "\" searching \""
+                << shown.label.toStdString() << "\" \"" << shown.day.toStdString() << "\"";
+    }
+}
