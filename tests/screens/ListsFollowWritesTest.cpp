@@ -4,6 +4,7 @@
 #include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/GuiFixture.h"
+#include "support/LineText.h"
 #include "ui/TransientMessage.h"
 
 #include <QAbstractItemModelTester>
@@ -15,15 +16,6 @@
 #include <random>
 
 namespace {
-QString describe(const Article& a) {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(a.id ? QString::number(*a.id) : QStringLiteral("-"), a.libelle)
-        .arg(a.quantite)
-        .arg(a.prix)
-        .arg(a.date.toIsoText())
-        .arg(a.type)
-        .arg(a.quantite_minimale);
-}
 
 ArticleListParams listParams(int kind) {
     const QStringList byLabel{QStringLiteral("libelle")};
@@ -99,14 +91,14 @@ class ListsFollowWritesTest : public GuiFixture {
         for (const Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
             if (a.libelle.toLower().contains(shown.label.toLower()) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day))
-                rows << describe(a);
+                rows << lineText(a);
         return rows;
     }
     static QStringList rows(const Shown& shown) {
         QStringList out;
         const ArticleTableModel* model = shown.view->model();
         for (int r = 0; r < model->rowCount(); ++r)
-            out << describe(model->lineAt(r));
+            out << lineText(model->lineAt(r));
         return out;
     }
     void fill(ArticleListView* view, const QString& label, int quantity, int minimum, const QString& price) {

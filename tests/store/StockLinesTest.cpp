@@ -5,6 +5,7 @@
 #include "db/StockDatabase.h"
 #include "screens/stock/ArticleTableModel.h"
 #include "support/Await.h"
+#include "support/LineText.h"
 #include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
 
@@ -44,27 +45,18 @@ Article line(const QString& label, std::int64_t quantity, std::int64_t type, std
     return article;
 }
 
-QString describe(const Article& a) {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-        .arg(a.id ? QString::number(*a.id) : QStringLiteral("-"), a.libelle)
-        .arg(a.quantite)
-        .arg(a.prix)
-        .arg(a.date.toIsoText())
-        .arg(a.type)
-        .arg(a.quantite_minimale);
-}
 
 QStringList shown(const StockList& list) {
     QStringList rows;
     for (int r = 0; r < list.rowCount(); ++r)
-        rows << describe(list.at(r));
+        rows << lineText(list.at(r));
     return rows;
 }
 
 QStringList shown(const ArticleTableModel& model) {
     QStringList rows;
     for (int r = 0; r < model.rowCount(); ++r)
-        rows << describe(model.lineAt(r));
+        rows << lineText(model.lineAt(r));
     return rows;
 }
 } // namespace
@@ -79,7 +71,7 @@ class StockLinesTest : public TempSupportDir {
     QStringList fresh(const FetchParams& params) {
         QStringList rows;
         for (const Article& a : await(fetchArticles(params)).lines)
-            rows << describe(a);
+            rows << lineText(a);
         return rows;
     }
     // The rows a search shows, from a fresh fetch: label contains (letter case ignored), same day.
@@ -88,7 +80,7 @@ class StockLinesTest : public TempSupportDir {
         for (const Article& a : await(fetchArticles(params)).lines)
             if (a.libelle.toLower().contains(label.toLower()) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(day))
-                rows << describe(a);
+                rows << lineText(a);
         return rows;
     }
     static void waitLoaded(const std::shared_ptr<StockList>& list) {
