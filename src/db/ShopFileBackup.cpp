@@ -57,6 +57,40 @@ void checkSource(const QString& source) {
 }
 } // namespace
 
+void copyShopFile(const QString& source, const QString& target) {
+    if (!QFileInfo::exists(source))
+        throw std::runtime_error("fichier introuvable : " + source.toStdString());
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        throw std::runtime_error("impossible de créer le dossier " + target.toStdString());
+    // The copy is made beside the target, then moved over it in one step.
+    const QString partial = target + QStringLiteral(".partiel");
+    removeDatabaseQuietly(partial);
+    auto cleanUp = qScopeGuard([&] { removeDatabaseQuietly(partial); }); // nothing of a failed copy stays
+    {
+        if (ConnectionPtr open = ConnectionFactory::instance().find(source)) {
+            copyDatabase(open->handle(), partial);
+        } else {
+            FileDatabase database(source);
+            copyDatabase(database.db, partial);
+        }
+        useRollbackJournal(partial);
+        // The newer copy of the same second replaces the older; a file held for a moment by
+        // another program is tried again.
+        std::error_code renamed;
+        for (int attempt = 1; attempt <= Paths::kMoveAttempts; ++attempt) {
+            std::filesystem::rename(fsPath(partial), fsPath(target), renamed);
+            if (!renamed)
+                break;
+            if (attempt < Paths::kMoveAttempts)
+                QThread::msleep(Paths::kMovePauseMs);
+        }
+        if (renamed)
+            throw std::runtime_error("impossible de nommer la copie " + target.toStdString() + " : " +
+                                     renamed.message());
+    }
+    cleanUp.dismiss();
+}
+
 QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
     const QString source = StockDatabase::shopFilePath(shop.id);
     const QString downloads = Paths::downloadsDirectory();
@@ -65,39 +99,7 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
     const QString target =
         Paths::join(downloads, safeFileNamePart(shop.nom) + QLatin1Char('_') + backupTimeStamp(when) +
                                    QStringLiteral("_backup_articles.db"));
-    auto work = DatabaseWorker::instance().run([source, target] {
-        if (!QFileInfo::exists(source))
-            throw std::runtime_error("fichier introuvable : " + source.toStdString());
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw std::runtime_error("impossible de créer le dossier " + target.toStdString());
-        // The copy is made beside the target, then moved over it in one step.
-        const QString partial = target + QStringLiteral(".partiel");
-        removeDatabaseQuietly(partial);
-        auto cleanUp = qScopeGuard([&] { removeDatabaseQuietly(partial); }); // nothing of a failed copy stays
-        {
-            if (ConnectionPtr open = ConnectionFactory::instance().find(source)) {
-                copyDatabase(open->handle(), partial);
-            } else {
-                FileDatabase database(source);
-                copyDatabase(database.db, partial);
-            }
-            useRollbackJournal(partial);
-            // The newer copy of the same second replaces the older; a file held for a moment by
-            // another program is tried again.
-            std::error_code renamed;
-            for (int attempt = 1; attempt <= Paths::kMoveAttempts; ++attempt) {
-                std::filesystem::rename(fsPath(partial), fsPath(target), renamed);
-                if (!renamed)
-                    break;
-                if (attempt < Paths::kMoveAttempts)
-                    QThread::msleep(Paths::kMovePauseMs);
-            }
-            if (renamed)
-                throw std::runtime_error("impossible de nommer la copie " + target.toStdString() + " : " +
-                                         renamed.message());
-        }
-        cleanUp.dismiss();
-    });
+    auto work = DatabaseWorker::instance().run([source, target] { copyShopFile(source, target); });
     co_await std::move(work);
     co_return target;
 }

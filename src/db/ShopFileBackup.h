@@ -9,6 +9,11 @@
 
 #include <optional>
 
+// A consistent copy of the database file `source` (SQLite's online backup, through the program's
+// own connection when it is open) at `target`, in rollback-journal mode; the newer copy of the
+// same name replaces the older, and nothing of a failed copy stays. Database worker only.
+void copyShopFile(const QString& source, const QString& target);
+
 // Copies a shop's database into the downloads directory with SQLite's online backup, after every
 // statement already issued on it; gives the full path of the copy. Throws on failure.
 QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when);

@@ -9,6 +9,8 @@
 #include "screens/stock/CriticalStockScreen.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/ShopOperations.h"
+#include "support/Await.h"
 #include "support/Fakes.h"
 #include "support/GuiFixture.h"
 #include "support/SqliteFile.h"
@@ -297,6 +299,30 @@ TEST_F(StockScreensTest, RowsShowTheirCells) {
     EXPECT_EQ(faint.rgb(), QColor(244, 67, 54).rgb());
     EXPECT_NEAR(faint.alphaF(), 0.3, 0.01);
     EXPECT_FALSE(model->data(model->index(1, 1), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(StockScreensTest, OpeningAShopMakesTheDaysCopyAndAFailureIsShownInRed) {
+    // The shop opened by the fixture was copied once, behind its first list.
+    ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
+    const QString folder = supportDir() + "/sauvegardes";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList("shop_20240517.db"));
+
+    // The next day, where the folder cannot be made: the shop opens and says why in red.
+    click(find<QPushButton>("accountsButton"));
+    ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocking(folder);
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    clock->set(*LocalDateTime::fromParts(2024, 5, 18, 9, 0, 0));
+    await(selectBoutique("shop"));
+    ASSERT_TRUE(waitUntil([&] { return screen() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* message = TransientMessage::current(screen());
+        return message && message->text().startsWith("❌ Sauvegarde automatique impossible");
+    }));
+    EXPECT_TRUE(TransientMessage::current(screen())->property("failure").toBool());
+    EXPECT_FALSE(list()->loadFailed());
 }
 
 TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {

@@ -4,6 +4,7 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/RunDetached.h"
+#include "db/AutomaticBackup.h"
 #include "db/ShopFileBackup.h"
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"
@@ -27,6 +28,24 @@ QCoro::Task<> backupShopDatabase(QWidget* screen, Boutique shop) {
     TransientMessage::show(window, QStringLiteral("Erreur lors de la sauvegarde  ❌:  ") + error,
                            TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
     logLine(QStringLiteral("Erreur lors de la sauvegarde  ❌: ") + error);
+}
+
+QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
+    QPointer<QWidget> shown(screen);
+    QString error;
+    try {
+        auto backingUp = backUpShopIfDue(std::move(shopId), Clock::current().now());
+        if (const std::optional<QString> path = co_await std::move(backingUp))
+            logLine(QStringLiteral("Sauvegarde automatique ✅ : ") + Paths::shown(*path));
+        co_return;
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    logLine(QStringLiteral("❌ Sauvegarde automatique impossible : ") + error);
+    if (shown)
+        TransientMessage::show(shown->window(),
+                               QStringLiteral("❌ Sauvegarde automatique impossible : ") + error,
+                               TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
 }
 
 QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {

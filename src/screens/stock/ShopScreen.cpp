@@ -89,6 +89,8 @@ ShopScreen::ShopScreen(QWidget* parent)
         AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
     refreshTitle();
     showTab(0);
+    // Once a day, a copy of the shop's file, behind the first list's read.
+    runDetached(backUpAutomatically(this, m_lines->shopId()));
 }
 
 ShopScreen::~ShopScreen() {

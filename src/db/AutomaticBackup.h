@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/LocalDateTime.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// The copies the program makes by itself: when a shop is opened, at most once a day, a consistent
+// copy of its file goes to the "sauvegardes" folder of the application folder, named
+// "<shop id>_<yyyyMMdd>.db"; the last kKeptAutomaticBackups copies of each shop stay, older ones
+// of that shop go. A copy is restored like any file, with "Restaurer depuis un fichier SQLite".
+inline constexpr int kKeptAutomaticBackups = 14;
+
+QString automaticBackupFolder();
+// The copy's name for a shop on a day.
+QString automaticBackupName(const QString& shopId, const LocalDateTime& when);
+
+// Makes today's copy of the shop's file unless it exists (or the shop has no file yet), then
+// removes the shop's copies beyond the newest kKeptAutomaticBackups. Gives the path of the copy
+// made, nothing when none was due. Throws on failure.
+QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTime now);
