@@ -8,6 +8,7 @@
 #include "ui/TransientMessage.h"
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,8 @@ class ListsFollowWritesTest : public GuiFixture {
         ArticleListView* view;
         QString label;
         QString day;
+        ArticleTableModel::Column sortBy = ArticleTableModel::Actions; // Actions: the list's own order
+        Qt::SortOrder order = Qt::AscendingOrder;
     };
 
     void SetUp() override {
@@ -50,20 +53,42 @@ class ListsFollowWritesTest : public GuiFixture {
         host = std::make_unique<QWidget>();
         host->resize(1600, 900);
         lines = std::make_shared<StockLines>(QStringLiteral("shop"));
-        const std::pair<int, std::pair<const char*, const char*>> shown[] = {
-            {0, {"", ""}},           {1, {"", ""}},
-            {2, {"", ""}},           {3, {"", ""}},
-            {4, {"", ""}},           {0, {"s", ""}},
-            {1, {"ri", ""}},         {2, {"RI", ""}},
-            {4, {"", "2024-05-18"}}, {3, {"e", "2024-05-19"}},
+        using C = ArticleTableModel::Column;
+        struct Open {
+            int kind;
+            const char* label;
+            const char* day;
+            C sortBy;
+            Qt::SortOrder order;
         };
-        for (const auto& [kind, searches] : shown) {
-            auto* view = new ArticleListView(listParams(kind), lines, host.get());
+        const Open shown[] = {
+            {0, "", "", C::Actions, Qt::AscendingOrder},
+            {1, "", "", C::Actions, Qt::AscendingOrder},
+            {2, "", "", C::Actions, Qt::AscendingOrder},
+            {3, "", "", C::Actions, Qt::AscendingOrder},
+            {4, "", "", C::Actions, Qt::AscendingOrder},
+            {0, "s", "", C::Actions, Qt::AscendingOrder},
+            {1, "ri", "", C::Actions, Qt::AscendingOrder},
+            {2, "RI", "", C::Actions, Qt::AscendingOrder},
+            {4, "", "2024-05-18", C::Actions, Qt::AscendingOrder},
+            {3, "e", "2024-05-19", C::Actions, Qt::AscendingOrder},
+            // Sorted, with and without searches.
+            {0, "", "", C::Label, Qt::DescendingOrder},
+            {1, "", "", C::ToOrder, Qt::DescendingOrder},
+            {2, "r", "", C::Label, Qt::AscendingOrder},
+            {3, "", "", C::Price, Qt::AscendingOrder},
+            {4, "", "2024-05-17", C::Quantity, Qt::DescendingOrder},
+            {4, "", "", C::Date, Qt::AscendingOrder},
+        };
+        for (const Open& open : shown) {
+            auto* view = new ArticleListView(listParams(open.kind), lines, host.get());
             view->findChild<QLineEdit*>(QStringLiteral("labelSearch"))
-                ->setText(QString::fromUtf8(searches.first));
-            view->findChild<QLineEdit*>(QStringLiteral("dateSearch"))
-                ->setText(QString::fromUtf8(searches.second));
-            views.push_back({view, QString::fromUtf8(searches.first), QString::fromUtf8(searches.second)});
+                ->setText(QString::fromUtf8(open.label));
+            view->findChild<QLineEdit*>(QStringLiteral("dateSearch"))->setText(QString::fromUtf8(open.day));
+            if (open.sortBy != C::Actions)
+                view->model()->sort(view->model()->columnOf(open.sortBy), open.order);
+            views.push_back(
+                {view, QString::fromUtf8(open.label), QString::fromUtf8(open.day), open.sortBy, open.order});
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 view->model(), QAbstractItemModelTester::FailureReportingMode::Fatal));
         }
@@ -85,13 +110,45 @@ class ListsFollowWritesTest : public GuiFixture {
         ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
         QCoreApplication::processEvents();
     }
-    // The rows of a list with its searches, read afresh from the file.
+    // The rows of a list with its searches and sort, read afresh from the file and sorted here.
     QStringList fresh(const Shown& shown) {
-        QStringList rows;
-        for (const Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
+        std::vector<Article> kept;
+        for (Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
             if (a.libelle.toLower().contains(shown.label.toLower()) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day))
-                rows << lineText(a);
+                kept.push_back(std::move(a));
+        if (shown.sortBy != ArticleTableModel::Actions) {
+            QCollator collator{QLocale(QLocale::French, QLocale::France)};
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            collator.setNumericMode(true);
+            const bool sale = shown.view->params().typeCode == SaleLine;
+            auto compare = [&](const Article& a, const Article& b) -> int {
+                auto order = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+                switch (shown.sortBy) {
+                case ArticleTableModel::Label:
+                    return collator.compare(a.libelle.toLower(), b.libelle.toLower());
+                case ArticleTableModel::Quantity:
+                    return order(shownQuantity(a.quantite, sale), shownQuantity(b.quantite, sale));
+                case ArticleTableModel::Price:
+                    return order(a.prix, b.prix);
+                case ArticleTableModel::Date:
+                    return order(a.date.micros(), b.date.micros());
+                case ArticleTableModel::ToOrder:
+                    return order(std::max<std::int64_t>(0, a.quantite_minimale - a.quantite),
+                                 std::max<std::int64_t>(0, b.quantite_minimale - b.quantite));
+                default:
+                    return 0;
+                }
+            };
+            // Equal keys keep the list's order, in both directions.
+            std::stable_sort(kept.begin(), kept.end(), [&](const Article& a, const Article& b) {
+                const int c = compare(a, b);
+                return shown.order == Qt::AscendingOrder ? c < 0 : c > 0;
+            });
+        }
+        QStringList rows;
+        for (const Article& a : kept)
+            rows << lineText(a);
         return rows;
     }
     static QStringList rows(const Shown& shown) {

@@ -15,13 +15,16 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,7 +96,7 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
-    m_model = new ArticleTableModel(m_params.typeCode, this);
+    m_model = new ArticleTableModel(m_params.typeCode, m_params.criticalOnly, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("articleTable"));
     m_table->setAccessibleName(m_params.formTitle.isEmpty() ? QStringLiteral("Articles")
@@ -103,23 +106,38 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setShowGrid(false);
     m_table->setWordWrap(false);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->verticalHeader()->setVisible(false);
     // Every row has the same height: nothing ever measures a million rows.
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_table->horizontalHeader()->setHighlightSections(false);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive); // the user widens a column by its edge
+    header->setStretchLastSection(true);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(50);
+    // A click on a column title sorts by it, again the other way; the buttons' column does not.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    m_table->setSortingEnabled(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int section, Qt::SortOrder) {
+        if (section >= 0 && section < m_model->columnCount() &&
+            m_model->columnKind(section) == ArticleTableModel::Actions)
+            QMetaObject::invokeMethod(
+                this,
+                [this, header] { header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder()); },
+                Qt::QueuedConnection);
+    });
     m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
     if (m_params.typeCode >= 0) {
         const int actions = m_model->columnCount() - 1;
         auto* delegate = new ActionsDelegate(m_table);
         m_table->setItemDelegateForColumn(actions, delegate);
-        m_table->horizontalHeader()->setSectionResizeMode(actions, QHeaderView::Fixed);
-        m_table->horizontalHeader()->resizeSection(actions, 100);
-        m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-        m_table->horizontalHeader()->resizeSection(0, 70);
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(actions, QHeaderView::Fixed);
+        header->resizeSection(actions, 100);
         connect(delegate, &ActionsDelegate::editRequested, this, [this](int r) {
             if (m_panel)
                 m_panel->editLine(m_model->lineAt(r));
@@ -153,6 +171,11 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
         row->addWidget(m_panel, 0, Qt::AlignTop);
     }
     layout->addLayout(row);
+    // What the table shows, under it: how many lines and their amount (a day's sales with a date).
+    m_shownTotals = new QLabel(this);
+    m_shownTotals->setObjectName(QStringLiteral("shownTotals"));
+    m_shownTotals->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; padding: 6px 12px;"));
+    layout->addWidget(m_shownTotals, 0, Qt::AlignLeft);
     layout->addStretch(1);
 
     setTabOrder(m_labelSearch, m_dateSearch);
@@ -162,6 +185,10 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::fitToWindow);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::fitToWindow);
     connect(m_model, &ArticleTableModel::listChanged, this, &ArticleListView::showListState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::showTotals);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::showTotals);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::showTotals);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ArticleListView::showTotals);
     connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     m_model->setList(std::move(list));
@@ -189,6 +216,14 @@ bool ArticleListView::isLoading() const {
 QCoro::Task<> ArticleListView::reload() {
     auto reloading = m_lines->reload(m_model->list());
     co_await std::move(reloading);
+}
+
+void ArticleListView::showTotals() {
+    const int count = m_model->rowCount();
+    m_shownTotals->setText(QStringLiteral("%1 %2 · Total %3")
+                               .arg(formatAmount(count),
+                                    count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
+                                    formatAmount(m_model->shownAmount())));
 }
 
 void ArticleListView::showListState() {
@@ -312,6 +347,26 @@ void ArticleListView::fitToWindow() {
     const int rows = m_table->horizontalHeader()->sizeHint().height() + 2 +
                      static_cast<int>(qMin<qint64>(m_model->rowCount(), 100'000)) * kRowHeight;
     m_table->setFixedHeight(qMin(rows, static_cast<int>(top->height() * 0.65)));
+    // The columns share the width the first time the table has one; then the user's widths stay.
+    const int width = m_table->viewport()->width();
+    if (!m_columnsShared && m_table->isVisible() && width > 300) {
+        m_columnsShared = true;
+        QHeaderView* header = m_table->horizontalHeader();
+        int shared = width, sharing = 0;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (header->sectionResizeMode(c) == QHeaderView::Fixed)
+                shared -= header->sectionSize(c);
+            else if (m_model->columnKind(c) == ArticleTableModel::Id)
+                shared -= 80;
+            else
+                ++sharing;
+        }
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (header->sectionResizeMode(c) != QHeaderView::Fixed)
+                header->resizeSection(c, m_model->columnKind(c) == ArticleTableModel::Id
+                                             ? 80
+                                             : qMax(60, shared / qMax(1, sharing)));
+    }
 }
 
 void ArticleListView::resizeEvent(QResizeEvent* event) {
@@ -320,6 +375,19 @@ void ArticleListView::resizeEvent(QResizeEvent* event) {
 }
 
 bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table->viewport() && event->type() == QEvent::ToolTip) {
+        // A text cut by its column shows whole in a tooltip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = m_table->indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const int room = m_table->visualRect(index).width() -
+                         2 * m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+        if (index.isValid() && !text.isEmpty() && m_table->fontMetrics().horizontalAdvance(text) > room)
+            QToolTip::showText(help->globalPos(), text, m_table->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (watched == m_dateSearch) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;
         const bool key =

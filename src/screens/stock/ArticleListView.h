@@ -60,15 +60,18 @@ class ArticleListView final : public QWidget {
   private:
     QCoro::Task<> deleteConfirmed(Article line, QPointer<QWidget> dialog);
     void showListState();
+    void showTotals();
     void showLoadFailure(const QString& reason);
     void fitToWindow();
 
     QWidget* m_errorPanel = nullptr;
     QLabel* m_errorText = nullptr;
     QLabel* m_loading = nullptr;
+    QLabel* m_shownTotals = nullptr;
     ArticleListParams m_params;
     std::shared_ptr<StockLines> m_lines;
     std::uint64_t m_reportedGeneration = 0;
+    bool m_columnsShared = false;
     QWidget* m_filterBar;
     QLineEdit* m_labelSearch;
     QLineEdit* m_dateSearch;

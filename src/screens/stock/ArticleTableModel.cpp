@@ -3,14 +3,144 @@
 #include "model/AmountFormat.h"
 #include "ui/Theme.h"
 
+#include <QCollator>
+#include <QCoreApplication>
 #include <QFont>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <utility>
 
-ArticleTableModel::ArticleTableModel(std::int64_t typeCode, QObject* parent)
+namespace {
+// A row's place for a sort: the whole number first, then the real one (NaN first).
+struct RowKey {
+    std::int64_t whole = 0;
+    double real = 0.0;
+};
+
+bool keyLess(const RowKey& a, const RowKey& b) {
+    if (a.whole != b.whole)
+        return a.whole < b.whole;
+    if (std::isnan(a.real) || std::isnan(b.real))
+        return std::isnan(a.real) && !std::isnan(b.real);
+    return a.real < b.real;
+}
+
+// Labels compare as a French reader expects: letter case and accents second, numbers by value.
+QCollator labelCollator() {
+    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+// The rank of each distinct label in collation order; labels that collate equal share a rank.
+std::vector<std::int64_t> labelRanks(const std::vector<QString>& labels) {
+    const QCollator collator = labelCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(labels.size());
+    for (const QString& label : labels)
+        keys.push_back(collator.sortKey(label));
+    std::vector<std::uint32_t> order(labels.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<std::int64_t> ranks(labels.size());
+    std::int64_t rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
+            ++rank;
+        ranks[order[i]] = rank;
+    }
+    return ranks;
+}
+
+// How many to order to be back above the minimum: never below 0, never past the 64-bit range.
+std::int64_t toOrder(const Article& line) {
+    if (line.quantite >= line.quantite_minimale)
+        return 0;
+    if (line.quantite < 0 && line.quantite_minimale > INT64_MAX + line.quantite)
+        return INT64_MAX;
+    return line.quantite_minimale - line.quantite;
+}
+
+int statusRank(const Article& line) {
+    if (isOverflowingSum(line.quantite))
+        return 2;
+    return line.quantite > line.quantite_minimale ? 1 : 0;
+}
+
+RowKey rowKey(const Article& line, ArticleTableModel::Column column, bool sale) {
+    switch (column) {
+    case ArticleTableModel::Status:
+        return {statusRank(line), 0.0};
+    case ArticleTableModel::Id:
+        return {line.id.value_or(0), 0.0};
+    case ArticleTableModel::Quantity:
+        return {shownQuantity(line.quantite, sale), 0.0};
+    case ArticleTableModel::Price:
+        return {0, line.prix};
+    case ArticleTableModel::Date:
+        return {line.date.micros(), 0.0};
+    case ArticleTableModel::Amount:
+        return {0, static_cast<double>(line.quantite) * line.prix};
+    case ArticleTableModel::Minimum:
+        return {line.quantite_minimale, 0.0};
+    case ArticleTableModel::ToOrder:
+        return {toOrder(line), 0.0};
+    case ArticleTableModel::Label:
+    case ArticleTableModel::Actions:
+        break;
+    }
+    return {};
+}
+
+// Everything a sort needs, copied from the list, so that it can run on a pool thread.
+struct SortJob {
+    std::vector<RowKey> keys;           // one per list row (for a label sort: filled from the ranks)
+    std::vector<std::uint32_t> labelOf; // a label sort: each row's label
+    std::vector<QString> lowerLabels;
+    bool byLabel = false;
+    bool descending = false;
+
+    std::vector<int> run() {
+        if (byLabel) {
+            const std::vector<std::int64_t> ranks = labelRanks(lowerLabels);
+            keys.resize(labelOf.size());
+            for (size_t i = 0; i < labelOf.size(); ++i)
+                keys[i].whole = ranks[labelOf[i]];
+        }
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        // Equal keys keep the list's order (newest first), whichever the direction.
+        std::sort(order.begin(), order.end(), [this](int a, int b) {
+            const RowKey& ka = keys[static_cast<size_t>(a)];
+            const RowKey& kb = keys[static_cast<size_t>(b)];
+            if (keyLess(ka, kb))
+                return !descending;
+            if (keyLess(kb, ka))
+                return descending;
+            return a < b;
+        });
+        return order;
+    }
+};
+
+void shift(std::vector<int>& rows, int from, int by) {
+    for (int& row : rows)
+        if (row >= from)
+            row += by;
+}
+} // namespace
+
+ArticleTableModel::ArticleTableModel(std::int64_t typeCode, bool criticalOnly, QObject* parent)
     : QAbstractTableModel(parent), m_typeCode(typeCode) {
-    if (typeCode < 0)
+    if (criticalOnly)
+        m_columns = {Status, Label, Quantity, Minimum, ToOrder, Price, Amount};
+    else if (typeCode < 0)
         m_columns = {Status, Label, Quantity, Price, Amount};
     else
         m_columns = {Id, Label, Quantity, Price, Date, Actions};
@@ -21,6 +151,11 @@ ArticleTableModel::~ArticleTableModel() {
         m_list->removeListener(this);
 }
 
+int ArticleTableModel::columnOf(Column kind) const {
+    const auto it = std::find(m_columns.begin(), m_columns.end(), kind);
+    return it == m_columns.end() ? -1 : static_cast<int>(it - m_columns.begin());
+}
+
 void ArticleTableModel::setList(std::shared_ptr<StockList> list) {
     beginResetModel();
     if (m_list)
@@ -28,13 +163,31 @@ void ArticleTableModel::setList(std::shared_ptr<StockList> list) {
     m_list = std::move(list);
     if (m_list)
         m_list->addListener(this);
+    ++m_changes;
+    m_sorted.reset();
     refilter();
     endResetModel();
+    if (m_sortColumn >= 0)
+        requestSort();
     emit listChanged();
 }
 
 double ArticleTableModel::totalValue() const {
     return m_list ? m_list->totalValue() : 0.0;
+}
+
+double ArticleTableModel::shownAmount() const {
+    if (!m_list)
+        return 0.0;
+    const bool sale = m_typeCode == SaleLine;
+    if (servesListDirectly())
+        return sale ? -m_list->totalValue() : m_list->totalValue();
+    double total = 0.0;
+    for (int row = 0, count = rowCount(); row < count; ++row) {
+        const Article& line = lineAt(row);
+        total += static_cast<double>(shownQuantity(line.quantite, sale)) * line.prix;
+    }
+    return total;
 }
 
 bool ArticleTableModel::matches(int listRow) const {
@@ -49,10 +202,29 @@ bool ArticleTableModel::matches(int listRow) const {
     return m_list->at(listRow).date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(m_dateSearch);
 }
 
+bool ArticleTableModel::before(int a, int b) const {
+    if (!m_sorted)
+        return a < b;
+    const Column column = columnKind(m_sortColumn);
+    int order = 0;
+    if (column == Label) {
+        static const QCollator collator = labelCollator();
+        order = collator.compare(m_list->lowerLabels()[m_list->labelPosition(a)],
+                                 m_list->lowerLabels()[m_list->labelPosition(b)]);
+    } else {
+        const bool sale = m_typeCode == SaleLine;
+        const RowKey ka = rowKey(m_list->at(a), column, sale), kb = rowKey(m_list->at(b), column, sale);
+        order = keyLess(ka, kb) ? -1 : keyLess(kb, ka) ? 1 : 0;
+    }
+    if (order != 0)
+        return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+    return a < b;
+}
+
 void ArticleTableModel::refilter() {
     m_shown.clear();
-    m_showAll = m_labelSearch.isEmpty() && m_dateSearch.isEmpty();
-    if (m_showAll || !m_list) {
+    m_filtering = !m_labelSearch.isEmpty() || !m_dateSearch.isEmpty();
+    if (!m_filtering || !m_list) {
         m_shown.shrink_to_fit();
         return;
     }
@@ -66,7 +238,9 @@ void ArticleTableModel::refilter() {
     const std::int32_t wantedDay =
         wanted.isValid() ? static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted)) : 0;
     m_shown.reserve(static_cast<size_t>(count)); // no regrowth while typing
-    for (int row = 0; row < count; ++row) {
+    // A search keeps the sort: the sorted rows are walked in their order.
+    for (int i = 0; i < count; ++i) {
+        const int row = m_sorted ? (*m_sorted)[static_cast<size_t>(i)] : i;
         if (!labelMatches[m_list->labelPosition(row)])
             continue;
         if (!m_dateSearch.isEmpty()) {
@@ -90,99 +264,264 @@ void ArticleTableModel::applyFilters(const QString& label, const QString& date) 
     endResetModel();
 }
 
+void ArticleTableModel::sort(int column, Qt::SortOrder order) {
+    if (column >= columnCount() || (column >= 0 && columnKind(column) == Actions))
+        return; // the buttons do not sort
+    if (column == m_sortColumn && order == m_sortOrder)
+        return;
+    if (column < 0) {
+        beginResetModel();
+        m_sortColumn = -1;
+        m_sorted.reset();
+        refilter();
+        endResetModel();
+        emit sorted();
+        return;
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    requestSort();
+}
+
+void ArticleTableModel::requestSort() {
+    if (!m_list || m_sortColumn < 0)
+        return;
+    const std::uint64_t request = ++m_sortRequest;
+    SortJob job;
+    job.descending = m_sortOrder == Qt::DescendingOrder;
+    const int count = m_list->rowCount();
+    if (columnKind(m_sortColumn) == Label) {
+        job.byLabel = true;
+        job.lowerLabels = m_list->lowerLabels();
+        job.labelOf.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            job.labelOf.push_back(m_list->labelPosition(row));
+    } else {
+        const Column column = columnKind(m_sortColumn);
+        const bool sale = m_typeCode == SaleLine;
+        job.keys.reserve(static_cast<size_t>(count));
+        for (int row = 0; row < count; ++row)
+            job.keys.push_back(rowKey(m_list->at(row), column, sale));
+    }
+    const std::uint64_t change = m_changes;
+    if (count < kSortOffThreadRows) {
+        applySort(job.run(), change);
+        return;
+    }
+    // A long list: sorted on a pool thread; the window shows the list's own order meanwhile.
+    QPointer<ArticleTableModel> self(this);
+    QThreadPool::globalInstance()->start([job = std::move(job), self, request, change]() mutable {
+        std::vector<int> order = job.run();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, request, change, order = std::move(order)]() mutable {
+                if (self && self->m_sortRequest == request)
+                    self->applySort(std::move(order), change);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ArticleTableModel::applySort(std::vector<int> order, std::uint64_t change) {
+    if (change != m_changes) {
+        requestSort(); // the rows changed while they were sorted
+        return;
+    }
+    beginResetModel();
+    m_sorted = std::move(order);
+    refilter();
+    endResetModel();
+    emit sorted();
+}
+
 const Article& ArticleTableModel::lineAt(int row) const {
-    return m_list->at(m_showAll ? row : m_shown[static_cast<size_t>(row)]);
+    if (servesListDirectly())
+        return m_list->at(row);
+    const std::vector<int>& shown = m_filtering ? m_shown : *m_sorted;
+    return m_list->at(shown[static_cast<size_t>(row)]);
 }
 
 int ArticleTableModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_list)
         return 0;
-    return m_showAll ? m_list->rowCount() : static_cast<int>(m_shown.size());
+    if (servesListDirectly())
+        return m_list->rowCount();
+    return static_cast<int>(m_filtering ? m_shown.size() : m_sorted->size());
 }
 
 // The list's changes, turned into the model's own rows.
+
+int ArticleTableModel::placeOf(const std::vector<int>& rows, int listRow) const {
+    return static_cast<int>(
+        std::lower_bound(rows.begin(), rows.end(), listRow, [this](int a, int b) { return before(a, b); }) -
+        rows.begin());
+}
+
+void ArticleTableModel::removeAt(std::vector<int>& rows, int at, bool tell) {
+    if (tell)
+        beginRemoveRows({}, at, at);
+    rows.erase(rows.begin() + at);
+    if (tell)
+        endRemoveRows();
+}
+
+void ArticleTableModel::insertAt(std::vector<int>& rows, int at, int listRow, bool tell) {
+    if (tell)
+        beginInsertRows({}, at, at);
+    rows.insert(rows.begin() + at, listRow);
+    if (tell)
+        endInsertRows();
+}
 
 void ArticleTableModel::listAboutToReset() {
     beginResetModel();
 }
 
 void ArticleTableModel::listReset() {
-    refilter(); // a search typed while the rows were on their way applies to them
+    ++m_changes;
+    m_sorted.reset(); // sorted again below: a search typed meanwhile applies to the new rows
+    refilter();
     endResetModel();
+    requestSort();
 }
 
 void ArticleTableModel::rowsAboutToBeInserted(int first, int last) {
-    if (!filtering())
+    if (servesListDirectly())
         beginInsertRows({}, first, last);
 }
 
 void ArticleTableModel::rowsInserted(int first, int last) {
-    if (!filtering()) {
+    ++m_changes;
+    if (servesListDirectly()) {
         endInsertRows();
         return;
     }
-    // The shown rows below the new ones move down; the new ones that match come in between.
     const int count = last - first + 1;
-    const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
-    for (auto it = from; it != m_shown.end(); ++it)
-        *it += count;
-    std::vector<int> matching;
-    for (int row = first; row <= last; ++row)
-        if (matches(row))
-            matching.push_back(row);
-    if (matching.empty())
+    if (!m_sorted) {
+        // The list's own order: the shown rows below the new ones move down, the new ones that
+        // match come in between, all at once.
+        const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
+        for (auto it = from; it != m_shown.end(); ++it)
+            *it += count;
+        std::vector<int> matching;
+        for (int row = first; row <= last; ++row)
+            if (matches(row))
+                matching.push_back(row);
+        if (matching.empty())
+            return;
+        const int at = static_cast<int>(from - m_shown.begin());
+        beginInsertRows({}, at, at + static_cast<int>(matching.size()) - 1);
+        m_shown.insert(m_shown.begin() + at, matching.begin(), matching.end());
+        endInsertRows();
         return;
-    const int at = static_cast<int>(from - m_shown.begin());
-    beginInsertRows({}, at, at + static_cast<int>(matching.size()) - 1);
-    m_shown.insert(m_shown.begin() + at, matching.begin(), matching.end());
-    endInsertRows();
+    }
+    shift(*m_sorted, first, count);
+    shift(m_shown, first, count);
+    if (count > 1000) {
+        // The rest of a long read: sorted again as a whole.
+        beginResetModel();
+        m_sorted.reset();
+        refilter();
+        endResetModel();
+        requestSort();
+        return;
+    }
+    auto place = [this](std::vector<int>& rows, int row) {
+        return static_cast<int>(
+            std::lower_bound(rows.begin(), rows.end(), row, [this](int a, int b) { return before(a, b); }) -
+            rows.begin());
+    };
+    for (int row = first; row <= last; ++row) {
+        const int sortedAt = place(*m_sorted, row);
+        if (!m_filtering)
+            beginInsertRows({}, sortedAt, sortedAt);
+        m_sorted->insert(m_sorted->begin() + sortedAt, row);
+        if (!m_filtering) {
+            endInsertRows();
+        } else if (matches(row)) {
+            const int at = place(m_shown, row);
+            beginInsertRows({}, at, at);
+            m_shown.insert(m_shown.begin() + at, row);
+            endInsertRows();
+        }
+    }
 }
 
 void ArticleTableModel::rowsAboutToBeRemoved(int first, int last) {
-    if (!filtering()) {
+    if (servesListDirectly()) {
         beginRemoveRows({}, first, last);
         return;
     }
-    const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
-    const auto to = std::upper_bound(from, m_shown.end(), last);
-    if (from == to)
+    auto removeShown = [&](std::vector<int>& rows, bool tell) {
+        // From the last position, so that each position still holds when it is removed.
+        for (int at = static_cast<int>(rows.size()) - 1; at >= 0; --at)
+            if (const int row = rows[static_cast<size_t>(at)]; row >= first && row <= last)
+                removeAt(rows, at, tell);
+    };
+    if (!m_sorted) {
+        const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
+        const auto to = std::upper_bound(from, m_shown.end(), last);
+        if (from == to)
+            return;
+        const int at = static_cast<int>(from - m_shown.begin());
+        beginRemoveRows({}, at, at + static_cast<int>(to - from) - 1);
+        m_shown.erase(from, to);
+        endRemoveRows();
         return;
-    const int at = static_cast<int>(from - m_shown.begin());
-    beginRemoveRows({}, at, at + static_cast<int>(to - from) - 1);
-    m_shown.erase(from, to);
-    endRemoveRows();
+    }
+    if (m_filtering)
+        removeShown(m_shown, true);
+    removeShown(*m_sorted, !m_filtering);
 }
 
 void ArticleTableModel::rowsRemoved(int first, int last) {
-    if (!filtering()) {
+    ++m_changes;
+    if (servesListDirectly()) {
         endRemoveRows();
         return;
     }
     const int count = last - first + 1;
-    for (auto it = std::upper_bound(m_shown.begin(), m_shown.end(), last); it != m_shown.end(); ++it)
-        *it -= count;
+    shift(m_shown, last + 1, -count);
+    if (m_sorted)
+        shift(*m_sorted, last + 1, -count);
 }
 
 void ArticleTableModel::rowChanged(int row) {
-    if (!filtering()) {
+    ++m_changes;
+    if (servesListDirectly()) {
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         return;
     }
-    const auto it = std::lower_bound(m_shown.begin(), m_shown.end(), row);
-    const bool shown = it != m_shown.end() && *it == row;
-    const int at = static_cast<int>(it - m_shown.begin());
-    const bool match = matches(row);
-    if (shown && match) {
-        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
-    } else if (shown) {
-        beginRemoveRows({}, at, at);
-        m_shown.erase(it);
-        endRemoveRows();
-    } else if (match) {
-        beginInsertRows({}, at, at);
-        m_shown.insert(it, row);
-        endInsertRows();
-    }
+    auto find = [&](std::vector<int>& rows) {
+        const auto it = m_sorted ? std::find(rows.begin(), rows.end(), row)
+                                 : std::lower_bound(rows.begin(), rows.end(), row);
+        return it != rows.end() && *it == row ? static_cast<int>(it - rows.begin()) : -1;
+    };
+    // The row leaves its place and comes back where the searches and the sort now put it; `tell`
+    // when `rows` is the shown order.
+    auto move = [&](std::vector<int>& rows, bool tell, bool stays) {
+        const int was = find(rows);
+        if (was < 0) {
+            if (stays)
+                insertAt(rows, placeOf(rows, row), row, tell);
+            return;
+        }
+        rows.erase(rows.begin() + was);
+        const int at = stays ? placeOf(rows, row) : -1;
+        rows.insert(rows.begin() + was, row);
+        if (at == was) {
+            if (tell)
+                emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+            return;
+        }
+        removeAt(rows, was, tell);
+        if (stays)
+            insertAt(rows, at, row, tell);
+    };
+    if (m_sorted)
+        move(*m_sorted, !m_filtering, true);
+    if (m_filtering)
+        move(m_shown, true, matches(row));
 }
 
 void ArticleTableModel::listUpdated() {
@@ -214,11 +553,32 @@ QString ArticleTableModel::cellText(const Article& line, Column column) const {
         return line.date.date().toString(QStringLiteral("yyyy-MM-dd"));
     case Amount:
         return formatAmount(static_cast<double>(line.quantite) * line.prix);
+    case Minimum:
+        return QString::number(line.quantite_minimale);
+    case ToOrder:
+        return QString::number(toOrder(line));
     case Actions:
         return QString();
     }
     return QString();
 }
+
+namespace {
+// Numbers line up on the right, texts on the left.
+QVariant alignmentOf(ArticleTableModel::Column column) {
+    switch (column) {
+    case ArticleTableModel::Id:
+    case ArticleTableModel::Quantity:
+    case ArticleTableModel::Price:
+    case ArticleTableModel::Amount:
+    case ArticleTableModel::Minimum:
+    case ArticleTableModel::ToOrder:
+        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignRight);
+    default:
+        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+    }
+}
+} // namespace
 
 QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
@@ -238,7 +598,7 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+        return alignmentOf(column);
     default:
         return {};
     }
@@ -264,6 +624,10 @@ QVariant ArticleTableModel::headerData(int section, Qt::Orientation orientation,
             return QStringLiteral("Date");
         case Amount:
             return QStringLiteral("Montant");
+        case Minimum:
+            return QStringLiteral("Minimum");
+        case ToOrder:
+            return QStringLiteral("À commander");
         case Actions:
             return QStringLiteral("Actions");
         }
@@ -274,6 +638,6 @@ QVariant ArticleTableModel::headerData(int section, Qt::Orientation orientation,
         return bold;
     }
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+        return alignmentOf(column);
     return {};
 }

@@ -4,18 +4,24 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-// The rows of an article list. It serves the rows of a StockList, all of them or, while a search
-// is typed, through a vector of shown positions, so that a search never copies or re-reads a line.
-// A write's change comes in as single rows inserted, removed or changed.
+// The rows of an article list. It serves the rows of a StockList: all of them in the list's own
+// order, or, while a search is typed or a column sorts them, through a vector of shown positions,
+// so that a search or a sort never copies or re-reads a line. A write's change comes in as single
+// rows inserted, removed or changed, each put where the searches and the sort want it. A long list
+// is sorted off the user-interface thread, then swapped in.
 class ArticleTableModel final : public QAbstractTableModel, private StockList::Listener {
     Q_OBJECT
   public:
-    enum Column { Status, Id, Label, Quantity, Price, Date, Amount, Actions };
+    enum Column { Status, Id, Label, Quantity, Price, Date, Amount, Minimum, ToOrder, Actions };
+    // Lists longer than this are sorted on a pool thread.
+    static constexpr int kSortOffThreadRows = 20'000;
 
-    explicit ArticleTableModel(std::int64_t typeCode, QObject* parent = nullptr);
+    // `criticalOnly`: the critical page, which also shows each label's minimum and how many to order.
+    explicit ArticleTableModel(std::int64_t typeCode, bool criticalOnly = false, QObject* parent = nullptr);
     ~ArticleTableModel() override;
 
     // Shows the rows of `list`, kept in step with it.
@@ -27,23 +33,43 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
 
     const Article& lineAt(int row) const;
     Column columnKind(int column) const { return m_columns.at(static_cast<size_t>(column)); }
+    int columnOf(Column kind) const;
     // Σ quantite × prix over every loaded line, searches aside.
     double totalValue() const;
+    // Σ of the amounts of the shown lines (a sale counts what it sold).
+    double shownAmount() const;
+    // The sort asked for, and whether its rows are in (a long list is sorted off the window's thread).
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    bool isSorting() const { return m_sortColumn >= 0 && !m_sorted.has_value(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A column of -1 goes back to the list's own order; "Actions" does not sort.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   signals:
     // The list was loaded, failed, started loading again, or took a write's change.
     void listChanged();
+    // A sort asked for is in place.
+    void sorted();
 
   private:
     QString cellText(const Article& line, Column column) const;
-    bool filtering() const { return !m_showAll; }
+    bool servesListDirectly() const { return !m_filtering && !m_sorted; }
     bool matches(int listRow) const;
+    // Whether list row `a` comes before list row `b` in the shown order.
+    bool before(int a, int b) const;
+    // Where list row `listRow` goes in `rows` (in shown order).
+    int placeOf(const std::vector<int>& rows, int listRow) const;
+    // Takes a row out of, or puts one into, `rows`; `tell`: `rows` is the shown order.
+    void removeAt(std::vector<int>& rows, int at, bool tell);
+    void insertAt(std::vector<int>& rows, int at, int listRow, bool tell);
     void refilter();
+    void requestSort();
+    void applySort(std::vector<int> order, std::uint64_t change);
 
     void listAboutToReset() override;
     void listReset() override;
@@ -59,6 +85,14 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     std::shared_ptr<StockList> m_list;
     QString m_labelSearch;
     QString m_dateSearch;
-    bool m_showAll = true;
-    std::vector<int> m_shown; // rows of the list, in order
+    bool m_filtering = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // Every list row in the sorted order, once a sort is in place.
+    std::optional<std::vector<int>> m_sorted;
+    // The shown list rows, in shown order, while filtering or sorted.
+    std::vector<int> m_shown;
+    // Counts the list's changes, so that a sort made off-thread over older rows is not applied.
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_sortRequest = 0;
 };

@@ -1,0 +1,199 @@
+#include "db/DatabaseWorker.h"
+#include "db/StockDatabase.h"
+#include "screens/stock/ArticleListView.h"
+#include "store/StockLines.h"
+#include "support/Await.h"
+#include "support/GuiFixture.h"
+#include "support/SqliteFile.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+
+namespace {
+using C = ArticleTableModel::Column;
+
+Article line(const QString& label, std::int64_t quantity, double price, std::int64_t type, int day = 17,
+             std::int64_t minimum = 0) {
+    Article a = blankArticle();
+    a.libelle = label;
+    a.quantite = type == SaleLine ? -quantity : quantity;
+    a.prix = price;
+    a.type = type;
+    a.quantite_minimale = minimum;
+    a.date = *LocalDateTime::fromParts(2024, 5, day, 10, 0, 0);
+    return a;
+}
+
+ArticleListParams params(std::int64_t type, bool critical = false) {
+    const QStringList byLabel{QStringLiteral("libelle")};
+    if (critical)
+        return {false, QStringLiteral("Stock Critique"), true, true, -1, byLabel};
+    if (type < 0)
+        return {false, QString(), true, false, -1, byLabel};
+    return {true, QStringLiteral("Ajouter"), false, false, type, std::nullopt};
+}
+} // namespace
+
+class SortAndTotalsTest : public GuiFixture {
+  protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        host = std::make_unique<QWidget>();
+        host->resize(1400, 800);
+        host->show();
+        lines = std::make_shared<StockLines>(QStringLiteral("shop"));
+    }
+    void TearDown() override {
+        ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
+        host.reset();
+        GuiFixture::TearDown();
+    }
+    ArticleListView* open(const ArticleListParams& p) {
+        auto* view = new ArticleListView(p, lines, host.get());
+        view->show();
+        EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        return view;
+    }
+    static QStringList labels(const ArticleTableModel* model) {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->lineAt(r).libelle;
+        return out;
+    }
+    static void sortBy(ArticleListView* view, C column, Qt::SortOrder order) {
+        view->table()->horizontalHeader()->setSortIndicator(view->model()->columnOf(column), order);
+        ASSERT_TRUE(waitUntil([&] { return !view->model()->isSorting(); }));
+    }
+
+    std::unique_ptr<QWidget> host;
+    std::shared_ptr<StockLines> lines;
+};
+
+TEST_F(SortAndTotalsTest, EachColumnSortsBothWaysTiesKeepTheListsOrder) {
+    // Oldest first: "riz" and "Riz" are one word to a reader; 10 sorts after 9 (numbers by value).
+    await(lines->insert(line("Sucre n°10", 5, 2.0, EntryLine, 18, 8)));
+    await(lines->insert(line("riz", 5, 1.5, EntryLine, 17, 2)));
+    await(lines->insert(line("Écrou", 1, 9.0, EntryLine, 19, 4)));
+    await(lines->insert(line("Riz", 3, 1.5, EntryLine, 17, 0)));
+    await(lines->insert(line("Sucre n°9", 7, 0.5, EntryLine, 16, 9)));
+    struct Case {
+        ArticleListParams list;
+        C column;
+        Qt::SortOrder order;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {params(EntryLine), C::Id, Qt::AscendingOrder, {"Sucre n°10", "riz", "Écrou", "Riz", "Sucre n°9"}},
+        {params(EntryLine), C::Label, Qt::AscendingOrder, {"Écrou", "Riz", "riz", "Sucre n°9", "Sucre n°10"}},
+        {params(EntryLine),
+         C::Label,
+         Qt::DescendingOrder,
+         {"Sucre n°10", "Sucre n°9", "Riz", "riz", "Écrou"}},
+        {params(EntryLine),
+         C::Quantity,
+         Qt::AscendingOrder,
+         {"Écrou", "Riz", "riz", "Sucre n°10", "Sucre n°9"}},
+        {params(EntryLine),
+         C::Price,
+         Qt::DescendingOrder,
+         {"Écrou", "Sucre n°10", "Riz", "riz", "Sucre n°9"}},
+        {params(EntryLine), C::Date, Qt::AscendingOrder, {"Sucre n°9", "Riz", "riz", "Sucre n°10", "Écrou"}},
+        {params(-1), C::Amount, Qt::DescendingOrder, {"Sucre n°10", "Écrou", "riz", "Riz", "Sucre n°9"}},
+        {params(-1), C::Status, Qt::AscendingOrder, {"Sucre n°9", "Écrou", "Sucre n°10", "Riz", "riz"}},
+        {params(-1, true), C::Minimum, Qt::AscendingOrder, {"Écrou", "Sucre n°10", "Sucre n°9"}},
+        {params(-1, true), C::ToOrder, Qt::DescendingOrder, {"Écrou", "Sucre n°10", "Sucre n°9"}},
+    };
+    for (const Case& c : cases) {
+        ArticleListView* view = open(c.list);
+        sortBy(view, c.column, c.order);
+        EXPECT_EQ(labels(view->model()), c.expected)
+            << view->model()
+                   ->headerData(view->model()->columnOf(c.column), Qt::Horizontal, Qt::DisplayRole)
+                   .toString()
+                   .toStdString()
+            << (c.order == Qt::AscendingOrder ? " ↑" : " ↓");
+        delete view;
+    }
+    // The critical page says how many to order: the minimum less the stock, never below 0.
+    ArticleListView* critical = open(params(-1, true));
+    const ArticleTableModel* model = critical->model();
+    QStringList toOrder;
+    for (int r = 0; r < model->rowCount(); ++r)
+        toOrder << model->data(model->index(r, model->columnOf(C::ToOrder)), Qt::DisplayRole).toString();
+    EXPECT_EQ(labels(model), QStringList({"Sucre n°9", "Écrou", "Sucre n°10"}));
+    EXPECT_EQ(toOrder, QStringList({"2", "3", "3"}));
+}
+
+TEST_F(SortAndTotalsTest, TheButtonsColumnDoesNotSortAndASortHoldsThroughSearchesSavesAndReloads) {
+    for (const char* label : {"Thé", "Café", "Riz", "Sel"})
+        await(lines->insert(line(label, 1, 1.0, PurchaseLine)));
+    ArticleListView* view = open(params(PurchaseLine));
+    sortBy(view, C::Label, Qt::AscendingOrder);
+    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Riz", "Sel", "Thé"}));
+    view->table()->horizontalHeader()->setSortIndicator(view->model()->columnOf(C::Actions),
+                                                        Qt::AscendingOrder);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->model()->sortColumn(), view->model()->columnOf(C::Label));
+    EXPECT_EQ(view->table()->horizontalHeader()->sortIndicatorSection(), view->model()->columnOf(C::Label));
+
+    view->findChild<QLineEdit*>("labelSearch")->setText("é");
+    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Thé"}));
+    await(lines->insert(line("Pâté", 1, 1.0, PurchaseLine)));
+    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Pâté", "Thé"}));
+    view->findChild<QLineEdit*>("labelSearch")->setText("");
+    await(view->reload());
+    ASSERT_TRUE(waitUntil([&] { return !view->model()->isSorting(); }));
+    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Pâté", "Riz", "Sel", "Thé"}));
+}
+
+TEST_F(SortAndTotalsTest, ALongListIsSortedOffTheWindowThreadAndKeepsItsPlaceForNewLines) {
+    await(StockDatabase::instance().database(QStringLiteral("shop")));
+    const int count = ArticleTableModel::kSortOffThreadRows + 5000;
+    QString insert = QStringLiteral("INSERT INTO articles (libelle, quantite, prix, date, type) VALUES ");
+    for (int i = 0; i < count; ++i)
+        insert += QStringLiteral("%1('L%2', %3, 1.0, '2024-05-17T10:00:00.000', 0)")
+                      .arg(i ? "," : "")
+                      .arg(i % 997)
+                      .arg(i % 13);
+    sqliteExec(StockDatabase::shopFilePath("shop"), insert);
+    ArticleListView* view = open(params(EntryLine));
+    QSignalSpy sorted(view->model(), &ArticleTableModel::sorted);
+    view->table()->horizontalHeader()->setSortIndicator(view->model()->columnOf(C::Label),
+                                                        Qt::DescendingOrder);
+    EXPECT_TRUE(view->model()->isSorting()); // the rows keep the list's order until the sort is in
+    ASSERT_TRUE(waitUntil([&] { return sorted.count() > 0; }));
+    const ArticleTableModel* model = view->model();
+    ASSERT_EQ(model->rowCount(), count);
+    EXPECT_EQ(model->lineAt(0).libelle, "L996");
+    EXPECT_EQ(model->lineAt(count - 1).libelle, "L0");
+    await(lines->insert(line("L500", 1, 1.0, EntryLine)));
+    int found = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->lineAt(r).id == model->list()->at(0).id)
+            found = r;
+    ASSERT_GE(found, 1);
+    EXPECT_EQ(model->lineAt(found - 1).libelle, "L501");
+    EXPECT_EQ(model->lineAt(found + 1).libelle, "L500"); // equal labels: the newest first
+}
+
+TEST_F(SortAndTotalsTest, TheTotalsUnderAListCountAndAddTheShownLines) {
+    await(lines->insert(line("Riz", 2, 1.5, SaleLine, 17)));
+    await(lines->insert(line("Sel", 3, 1000.0, SaleLine, 17)));
+    await(lines->insert(line("Riz", 1, 2.0, SaleLine, 18)));
+    ArticleListView* sales = open(params(SaleLine));
+    auto* totals = sales->findChild<QLabel*>("shownTotals");
+    ASSERT_NE(totals, nullptr);
+    EXPECT_EQ(totals->text(), "3 lignes · Total 3,005");
+    // A day's sales: the date search.
+    sales->findChild<QLineEdit*>("dateSearch")->setText("2024-05-17");
+    EXPECT_EQ(totals->text(), "2 lignes · Total 3,003");
+    sales->findChild<QLineEdit*>("labelSearch")->setText("riz");
+    EXPECT_EQ(totals->text(), "1 ligne · Total 3");
+    await(lines->insert(line("Riz", 4, 0.5, SaleLine, 17)));
+    EXPECT_EQ(totals->text(), "2 lignes · Total 5");
+    sales->findChild<QLineEdit*>("labelSearch")->setText("zzz");
+    EXPECT_EQ(totals->text(), "0 ligne · Total 0");
+}
