@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -261,6 +262,32 @@ void measureView(const QString& supportDir, long long n, int runs) {
         blocked.push_back(probe.longest());
 
         if (i == runs - 1) {
+            // A click on a column title until the sorted rows are in, by label and by quantity,
+            // each way; the window's longest wait meanwhile.
+            {
+                QHeaderView* header = view->table()->horizontalHeader();
+                std::vector<double> sorts;
+                BlockedLoopProbe sortProbe;
+                for (int k = 0; k < std::max(runs, 2); ++k)
+                    for (const auto column : {ArticleTableModel::Label, ArticleTableModel::Quantity}) {
+                        bool done = false;
+                        auto connection = QObject::connect(view->model(), &ArticleTableModel::sorted,
+                                                           [&] { done = true; });
+                        QElapsedTimer t;
+                        t.start();
+                        header->setSortIndicator(view->model()->columnOf(column),
+                                                 k % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+                        if (!QTest::qWaitFor([&] { return done; }, 120000))
+                            throw std::runtime_error("the list was not sorted");
+                        view->table()->viewport()->repaint();
+                        sorts.push_back(t.nsecsElapsed() / 1e6);
+                        QObject::disconnect(connection);
+                    }
+                sortProbe.tick();
+                record("sort_ms", n, median(sorts), "ms");
+                record("sort_longest_blocked_loop_ms", n, sortProbe.longest(), "ms");
+                header->setSortIndicator(-1, Qt::AscendingOrder);
+            }
             // One keystroke in the label search: typing "r", "ri", "riz", then deleting back.
             auto* search = view->findChild<QLineEdit*>(QStringLiteral("labelSearch"));
             std::vector<double> keys;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,12 +28,16 @@ class DialogFilePicker final : public FilePicker {
 
 class CalendarDatePicker final : public DatePicker {
   public:
-    std::optional<QDate> pickDate(QWidget* parent, const QDate& initial, const QDate& first,
-                                  const QDate& last) override {
+    std::optional<QDate> pickDate(QWidget* parent, const QString& prompt, const QDate& initial,
+                                  const QDate& first, const QDate& last) override {
         QDialog dialog(parent);
         dialog.setObjectName(QStringLiteral("datePickerDialog"));
         dialog.setWindowTitle(QStringLiteral("Select date"));
         auto* layout = new QVBoxLayout(&dialog);
+        auto* heading = new QLabel(prompt, &dialog);
+        heading->setObjectName(QStringLiteral("datePickerPrompt"));
+        heading->setWordWrap(true);
+        layout->addWidget(heading);
         auto* calendar = new QCalendarWidget(&dialog);
         calendar->setObjectName(QStringLiteral("calendar"));
         calendar->setMinimumDate(first);

@@ -23,8 +23,9 @@ class FilePicker {
 class DatePicker {
   public:
     virtual ~DatePicker() = default;
-    virtual std::optional<QDate> pickDate(QWidget* parent, const QDate& initial, const QDate& first,
-                                          const QDate& last) = 0;
+    // `prompt` says above the calendar what the date is for.
+    virtual std::optional<QDate> pickDate(QWidget* parent, const QString& prompt, const QDate& initial,
+                                          const QDate& first, const QDate& last) = 0;
 
     static DatePicker& current();
     static void install(DatePicker* picker);

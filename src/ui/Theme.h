@@ -29,6 +29,7 @@ inline constexpr char16_t store = 0xE8D1;
 inline constexpr char16_t web = 0xE051;
 inline constexpr char16_t restore = 0xE8B3;
 inline constexpr char16_t add = 0xE145;
+inline constexpr char16_t close = 0xE5CD;
 } // namespace Icon
 
 QFont iconFontOfSize(int pixelSize);

@@ -6,6 +6,7 @@
 #include "support/GuiFixture.h"
 #include "support/SqliteFile.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,4 +197,41 @@ TEST_F(SortAndTotalsTest, TheTotalsUnderAListCountAndAddTheShownLines) {
     EXPECT_EQ(totals->text(), "2 lignes · Total 5");
     sales->findChild<QLineEdit*>("labelSearch")->setText("zzz");
     EXPECT_EQ(totals->text(), "0 ligne · Total 0");
+}
+
+TEST_F(SortAndTotalsTest, ADateSearchTakesOneDayOrARangeAndTheCrossEmptiesIt) {
+    for (int day : {16, 17, 18, 19})
+        await(lines->insert(line(QStringLiteral("Vente du %1").arg(day), 1, 10.0, SaleLine, day)));
+    ArticleListView* sales = open(params(SaleLine));
+    auto* field = sales->findChild<QLineEdit*>("dateSearch");
+    auto* clear = field->findChild<QAction*>("clearDateSearch");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isVisible());
+    FakeDatePicker picker;
+    struct Case {
+        std::optional<QDate> from, to;
+        const char* text;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {QDate(2024, 5, 17), QDate(2024, 5, 18), "2024-05-17 → 2024-05-18", {"Vente du 18", "Vente du 17"}},
+        {QDate(2024, 5, 17), std::nullopt, "2024-05-17", {"Vente du 17"}}, // "Annuler" keeps one day
+        {QDate(2024, 5, 19), QDate(2024, 5, 19), "2024-05-19", {"Vente du 19"}},
+    };
+    for (const Case& c : cases) {
+        picker.answers = {c.from, c.to};
+        picker.prompts.clear();
+        QTest::mouseClick(field, Qt::LeftButton);
+        EXPECT_EQ(field->text(), c.text);
+        EXPECT_EQ(labels(sales->model()), c.shown) << c.text;
+        EXPECT_EQ(picker.prompts,
+                  QStringList({"Rechercher à partir du…", "… jusqu’au (Annuler : ce seul jour)"}));
+        EXPECT_EQ(picker.shownFirst, *c.from); // the last day is never before the first
+    }
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_EQ(sales->model()->rowCount(), 4);
+    EXPECT_EQ(sales->findChild<QLabel*>("shownTotals")->text(), "4 lignes · Total 40");
 }

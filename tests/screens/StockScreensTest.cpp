@@ -233,8 +233,8 @@ TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
     EXPECT_EQ(column(1), QStringList({"Riz au lait", "Farine", "Riz"}));
     picker.next = QDate(2024, 5, 17);
     QTest::mouseClick(field("dateSearch"), Qt::LeftButton);
-    EXPECT_EQ(picker.shownFirst, QDate(2000, 1, 1));
-    EXPECT_EQ(picker.shownLast, QDate(2100, 1, 1));
+    EXPECT_EQ(picker.firsts.front(), QDate(2000, 1, 1));
+    EXPECT_EQ(picker.lasts.front(), QDate(2100, 1, 1));
     EXPECT_EQ(field("dateSearch")->text(), "2024-05-17");
     EXPECT_EQ(column(1), QStringList({"Farine", "Riz"}));
     type(field("labelSearch"), "RIZ");

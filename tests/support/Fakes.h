@@ -57,15 +57,27 @@ class FakeDatePicker final : public DatePicker {
   public:
     FakeDatePicker() { DatePicker::install(this); }
     ~FakeDatePicker() override { DatePicker::install(nullptr); }
-    std::optional<QDate> pickDate(QWidget*, const QDate& initial, const QDate& first,
+    std::optional<QDate> pickDate(QWidget*, const QString& prompt, const QDate& initial, const QDate& first,
                                   const QDate& last) override {
+        prompts << prompt;
+        firsts.push_back(first);
+        lasts.push_back(last);
         shownInitial = initial;
         shownFirst = first;
         shownLast = last;
+        if (!answers.empty()) {
+            const std::optional<QDate> answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
         return next;
     }
+    // The answers in turn, then `next` every time.
+    std::vector<std::optional<QDate>> answers;
     std::optional<QDate> next;
     QDate shownInitial, shownFirst, shownLast;
+    QStringList prompts;
+    std::vector<QDate> firsts, lasts; // of every question, in turn
 };
 
 // A web view that does nothing by itself; the test drives its events and reads its scripts.

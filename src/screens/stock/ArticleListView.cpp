@@ -73,6 +73,15 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     m_dateSearch->setReadOnly(true);
     m_dateSearch->setCursor(Qt::PointingHandCursor);
     m_dateSearch->installEventFilter(this);
+    // "×" empties the date search (the field is read-only: the usual clear button does not show).
+    auto* clearDate =
+        m_dateSearch->addAction(Theme::icon(Theme::Icon::close, Theme::grey), QLineEdit::TrailingPosition);
+    clearDate->setObjectName(QStringLiteral("clearDateSearch"));
+    clearDate->setToolTip(QStringLiteral("Effacer la date"));
+    clearDate->setVisible(false);
+    connect(clearDate, &QAction::triggered, m_dateSearch, &QLineEdit::clear);
+    connect(m_dateSearch, &QLineEdit::textChanged, clearDate,
+            [clearDate](const QString& text) { clearDate->setVisible(!text.isEmpty()); });
     filters->addWidget(m_labelSearch, 1);
     filters->addWidget(m_dateSearch, 1);
     layout->addWidget(m_filterBar, 0, Qt::AlignHCenter);
@@ -270,11 +279,19 @@ void ArticleListView::applyFilters() {
 }
 
 void ArticleListView::pickFilterDate() {
-    const auto date =
-        DatePicker::current().pickDate(this, QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1));
-    if (!date)
+    // A day, or a range: the second date is the last day ("Annuler" keeps the one day).
+    const auto from =
+        DatePicker::current().pickDate(this, QStringLiteral("Rechercher à partir du…"), QDate::currentDate(),
+                                       QDate(2000, 1, 1), QDate(2100, 1, 1));
+    if (!from)
         return;
-    m_dateSearch->setText(date->toString(QStringLiteral("yyyy-MM-dd")));
+    const auto to = DatePicker::current().pickDate(
+        this, QStringLiteral("… jusqu’au (Annuler : ce seul jour)"), *from, *from, QDate(2100, 1, 1));
+    QString text = from->toString(QStringLiteral("yyyy-MM-dd"));
+    if (to && *to > *from)
+        text += QString::fromUtf8(ArticleTableModel::kDateRangeSeparator) +
+                to->toString(QStringLiteral("yyyy-MM-dd"));
+    m_dateSearch->setText(text);
     applyFilters();
 }
 
@@ -375,7 +392,7 @@ void ArticleListView::resizeEvent(QResizeEvent* event) {
 }
 
 bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_table->viewport() && event->type() == QEvent::ToolTip) {
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::ToolTip) {
         // A text cut by its column shows whole in a tooltip.
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_table->indexAt(help->pos());

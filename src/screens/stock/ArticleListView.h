@@ -76,7 +76,7 @@ class ArticleListView final : public QWidget {
     QLineEdit* m_labelSearch;
     QLineEdit* m_dateSearch;
     QLabel* m_total = nullptr;
-    QTableView* m_table;
+    QTableView* m_table = nullptr;
     ArticleTableModel* m_model;
     EntryPanel* m_panel = nullptr;
 };

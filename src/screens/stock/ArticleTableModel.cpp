@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +99,15 @@ RowKey rowKey(const Article& line, ArticleTableModel::Column column, bool sale) 
     return {};
 }
 
+void shift(std::vector<int>& rows, int from, int by) {
+    for (int& row : rows)
+        if (row >= from)
+            row += by;
+}
+} // namespace
+
 // Everything a sort needs, copied from the list, so that it can run on a pool thread.
-struct SortJob {
+struct ArticleTableModel::SortJob {
     std::vector<RowKey> keys;           // one per list row (for a label sort: filled from the ranks)
     std::vector<std::uint32_t> labelOf; // a label sort: each row's label
     std::vector<QString> lowerLabels;
@@ -128,13 +136,6 @@ struct SortJob {
         return order;
     }
 };
-
-void shift(std::vector<int>& rows, int from, int by) {
-    for (int& row : rows)
-        if (row >= from)
-            row += by;
-}
-} // namespace
 
 ArticleTableModel::ArticleTableModel(std::int64_t typeCode, bool criticalOnly, QObject* parent)
     : QAbstractTableModel(parent), m_typeCode(typeCode) {
@@ -194,11 +195,16 @@ bool ArticleTableModel::matches(int listRow) const {
     if (!m_labelSearch.isEmpty() &&
         !m_list->lowerLabels()[m_list->labelPosition(listRow)].contains(m_labelSearch))
         return false;
+    return matchesDate(listRow);
+}
+
+bool ArticleTableModel::matchesDate(int listRow) const {
     if (m_dateSearch.isEmpty())
         return true;
-    const QDate wanted = QDate::fromString(m_dateSearch, QStringLiteral("yyyy-MM-dd"));
-    if (wanted.isValid())
-        return m_list->dayOf(listRow) == static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted));
+    if (m_days) {
+        const std::int32_t day = m_list->dayOf(listRow);
+        return day >= m_days->first && day <= m_days->second;
+    }
     return m_list->at(listRow).date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(m_dateSearch);
 }
 
@@ -234,25 +240,14 @@ void ArticleTableModel::refilter() {
     std::vector<char> labelMatches(labels.size());
     for (size_t i = 0; i < labels.size(); ++i)
         labelMatches[i] = labels[i].contains(m_labelSearch);
-    const QDate wanted = QDate::fromString(m_dateSearch, QStringLiteral("yyyy-MM-dd"));
-    const std::int32_t wantedDay =
-        wanted.isValid() ? static_cast<std::int32_t>(QDate(1970, 1, 1).daysTo(wanted)) : 0;
     m_shown.reserve(static_cast<size_t>(count)); // no regrowth while typing
     // A search keeps the sort: the sorted rows are walked in their order.
     for (int i = 0; i < count; ++i) {
         const int row = m_sorted ? (*m_sorted)[static_cast<size_t>(i)] : i;
         if (!labelMatches[m_list->labelPosition(row)])
             continue;
-        if (!m_dateSearch.isEmpty()) {
-            const bool sameDay = wanted.isValid() ? m_list->dayOf(row) == wantedDay
-                                                  : m_list->at(row)
-                                                        .date.date()
-                                                        .toString(QStringLiteral("yyyy-MM-dd"))
-                                                        .contains(m_dateSearch);
-            if (!sameDay)
-                continue;
-        }
-        m_shown.push_back(row);
+        if (matchesDate(row))
+            m_shown.push_back(row);
     }
 }
 
@@ -260,6 +255,16 @@ void ArticleTableModel::applyFilters(const QString& label, const QString& date) 
     beginResetModel();
     m_labelSearch = label.toLower();
     m_dateSearch = date;
+    // A whole day, or a range of days, is compared by day number; any other text as text.
+    m_days.reset();
+    const QStringList ends = date.split(QString::fromUtf8(kDateRangeSeparator));
+    const QDate first = QDate::fromString(ends.front(), QStringLiteral("yyyy-MM-dd"));
+    const QDate last = QDate::fromString(ends.back(), QStringLiteral("yyyy-MM-dd"));
+    if (ends.size() <= 2 && first.isValid() && last.isValid()) {
+        const QDate epoch(1970, 1, 1);
+        m_days = std::pair{static_cast<std::int32_t>(epoch.daysTo(first)),
+                           static_cast<std::int32_t>(epoch.daysTo(last))};
+    }
     refilter();
     endResetModel();
 }
@@ -286,32 +291,50 @@ void ArticleTableModel::sort(int column, Qt::SortOrder order) {
 void ArticleTableModel::requestSort() {
     if (!m_list || m_sortColumn < 0)
         return;
-    const std::uint64_t request = ++m_sortRequest;
-    SortJob job;
-    job.descending = m_sortOrder == Qt::DescendingOrder;
-    const int count = m_list->rowCount();
-    if (columnKind(m_sortColumn) == Label) {
-        job.byLabel = true;
-        job.lowerLabels = m_list->lowerLabels();
-        job.labelOf.reserve(static_cast<size_t>(count));
-        for (int row = 0; row < count; ++row)
-            job.labelOf.push_back(m_list->labelPosition(row));
+    auto job = std::make_shared<SortJob>();
+    job->descending = m_sortOrder == Qt::DescendingOrder;
+    job->byLabel = columnKind(m_sortColumn) == Label;
+    if (job->byLabel) {
+        job->lowerLabels = m_list->lowerLabels();
+        job->labelOf.reserve(static_cast<size_t>(m_list->rowCount()));
     } else {
-        const Column column = columnKind(m_sortColumn);
-        const bool sale = m_typeCode == SaleLine;
-        job.keys.reserve(static_cast<size_t>(count));
-        for (int row = 0; row < count; ++row)
-            job.keys.push_back(rowKey(m_list->at(row), column, sale));
+        job->keys.reserve(static_cast<size_t>(m_list->rowCount()));
     }
-    const std::uint64_t change = m_changes;
-    if (count < kSortOffThreadRows) {
-        applySort(job.run(), change);
+    gatherSortKeys(std::move(job), ++m_sortRequest, m_changes, 0);
+}
+
+void ArticleTableModel::gatherSortKeys(std::shared_ptr<SortJob> job, std::uint64_t request,
+                                       std::uint64_t change, int from) {
+    if (request != m_sortRequest)
+        return; // another sort was asked for
+    if (change != m_changes) {
+        requestSort(); // the rows changed meanwhile
         return;
     }
-    // A long list: sorted on a pool thread; the window shows the list's own order meanwhile.
+    // The keys of a long list are gathered a slice at a time: the window is never held up long.
+    const int count = m_list->rowCount();
+    const int to = count < kSortOffThreadRows ? count : std::min(count, from + kSortSliceRows);
+    const Column column = columnKind(m_sortColumn);
+    const bool sale = m_typeCode == SaleLine;
+    for (int row = from; row < to; ++row) {
+        if (job->byLabel)
+            job->labelOf.push_back(m_list->labelPosition(row));
+        else
+            job->keys.push_back(rowKey(m_list->at(row), column, sale));
+    }
+    if (count < kSortOffThreadRows) {
+        applySort(job->run(), change);
+        return;
+    }
+    if (to < count) {
+        QTimer::singleShot(0, this,
+                           [this, job, request, change, to] { gatherSortKeys(job, request, change, to); });
+        return;
+    }
+    // Sorted on a pool thread; the window shows the list's own order meanwhile.
     QPointer<ArticleTableModel> self(this);
-    QThreadPool::globalInstance()->start([job = std::move(job), self, request, change]() mutable {
-        std::vector<int> order = job.run();
+    QThreadPool::globalInstance()->start([job, self, request, change] {
+        std::vector<int> order = job->run();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, request, change, order = std::move(order)]() mutable {

@@ -19,6 +19,10 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     enum Column { Status, Id, Label, Quantity, Price, Date, Amount, Minimum, ToOrder, Actions };
     // Lists longer than this are sorted on a pool thread.
     static constexpr int kSortOffThreadRows = 20'000;
+    // Their sort keys are read this many rows per turn of the event loop.
+    static constexpr int kSortSliceRows = 100'000;
+    // A date search of a range: "2024-05-17 → 2024-05-20" (both days included).
+    static constexpr const char* kDateRangeSeparator = " → ";
 
     // `criticalOnly`: the critical page, which also shows each label's minimum and how many to order.
     explicit ArticleTableModel(std::int64_t typeCode, bool criticalOnly = false, QObject* parent = nullptr);
@@ -28,7 +32,7 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     void setList(std::shared_ptr<StockList> list);
     const std::shared_ptr<StockList>& list() const { return m_list; }
     // Keeps the lines whose label contains `label` (case-insensitive) and whose date
-    // ("yyyy-MM-dd") contains `date`.
+    // ("yyyy-MM-dd") contains `date`, or lies in its range ("yyyy-MM-dd → yyyy-MM-dd").
     void applyFilters(const QString& label, const QString& date);
 
     const Article& lineAt(int row) const;
@@ -60,6 +64,7 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     QString cellText(const Article& line, Column column) const;
     bool servesListDirectly() const { return !m_filtering && !m_sorted; }
     bool matches(int listRow) const;
+    bool matchesDate(int listRow) const;
     // Whether list row `a` comes before list row `b` in the shown order.
     bool before(int a, int b) const;
     // Where list row `listRow` goes in `rows` (in shown order).
@@ -68,7 +73,9 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     void removeAt(std::vector<int>& rows, int at, bool tell);
     void insertAt(std::vector<int>& rows, int at, int listRow, bool tell);
     void refilter();
+    struct SortJob;
     void requestSort();
+    void gatherSortKeys(std::shared_ptr<SortJob> job, std::uint64_t request, std::uint64_t change, int from);
     void applySort(std::vector<int> order, std::uint64_t change);
 
     void listAboutToReset() override;
@@ -85,6 +92,7 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     std::shared_ptr<StockList> m_list;
     QString m_labelSearch;
     QString m_dateSearch;
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_days; // the date search's first and last day
     bool m_filtering = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
