@@ -350,10 +350,30 @@ void ArticleTableModel::applySort(std::vector<int> order, std::uint64_t change) 
         requestSort(); // the rows changed while they were sorted
         return;
     }
-    beginResetModel();
+    // The same rows in another order: a layout change, which the view takes without measuring its
+    // rows again (a reset would, for a million rows). Rows keep their places on the screen.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    std::vector<int> keptLines; // the list rows under the persistent indexes, found again after
+    for (const QModelIndex& index : kept)
+        keptLines.push_back(servesListDirectly()
+                                ? index.row()
+                                : (m_filtering ? m_shown : *m_sorted)[static_cast<size_t>(index.row())]);
     m_sorted = std::move(order);
     refilter();
-    endResetModel();
+    if (!kept.isEmpty()) {
+        const std::vector<int>& shown = m_filtering ? m_shown : *m_sorted;
+        std::vector<int> positionOf(static_cast<size_t>(m_list->rowCount()), -1);
+        for (size_t at = 0; at < shown.size(); ++at)
+            positionOf[static_cast<size_t>(shown[at])] = static_cast<int>(at);
+        QModelIndexList moved;
+        for (size_t i = 0; i < keptLines.size(); ++i) {
+            const int at = positionOf[static_cast<size_t>(keptLines[i])];
+            moved << (at >= 0 ? index(at, kept[static_cast<int>(i)].column()) : QModelIndex());
+        }
+        changePersistentIndexList(kept, moved);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit sorted();
 }
 
