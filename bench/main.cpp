@@ -12,6 +12,7 @@
 #include "db/StockDatabase.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
+#include "screens/stock/ListExport.h"
 #include "store/StockLines.h"
 
 #include <QApplication>
@@ -271,8 +272,8 @@ void measureView(const QString& supportDir, long long n, int runs) {
                 for (int k = 0; k < std::max(runs, 2); ++k)
                     for (const auto column : {ArticleTableModel::Label, ArticleTableModel::Quantity}) {
                         bool done = false;
-                        auto connection = QObject::connect(view->model(), &ArticleTableModel::sorted,
-                                                           [&] { done = true; });
+                        auto connection =
+                            QObject::connect(view->model(), &ArticleTableModel::sorted, [&] { done = true; });
                         QElapsedTimer t;
                         t.start();
                         header->setSortIndicator(view->model()->columnOf(column),
@@ -287,6 +288,27 @@ void measureView(const QString& supportDir, long long n, int runs) {
                 record("sort_ms", n, median(sorts), "ms");
                 record("sort_longest_blocked_loop_ms", n, sortProbe.longest(), "ms");
                 header->setSortIndicator(-1, Qt::AscendingOrder);
+            }
+            // The CSV export of the whole list, until its file is written; the window's longest wait.
+            {
+                std::vector<double> exports;
+                BlockedLoopProbe exportProbe;
+                for (int k = 0; k < std::max(runs, 2); ++k) {
+                    QString error = QStringLiteral("not finished");
+                    QElapsedTimer t;
+                    t.start();
+                    auto* exporting = ListExport::start(view->model(), &window, QStringLiteral("Bench"),
+                                                        QStringLiteral("Inventaires"));
+                    QObject::connect(exporting, &ListExport::finished,
+                                     [&](const QString&, const QString& e) { error = e; });
+                    if (!QTest::qWaitFor([&] { return error != QLatin1String("not finished"); }, 120000) ||
+                        !error.isEmpty())
+                        throw std::runtime_error("the export failed: " + error.toStdString());
+                    exports.push_back(t.nsecsElapsed() / 1e6);
+                }
+                exportProbe.tick();
+                record("export_csv_ms", n, median(exports), "ms");
+                record("export_csv_longest_blocked_loop_ms", n, exportProbe.longest(), "ms");
             }
             // One keystroke in the label search: typing "r", "ri", "riz", then deleting back.
             auto* search = view->findChild<QLineEdit*>(QStringLiteral("labelSearch"));

@@ -19,9 +19,11 @@
 #include "ui/TransientMessage.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,6 +325,59 @@ TEST_F(StockScreensTest, OpeningAShopMakesTheDaysCopyAndAFailureIsShownInRed) {
     }));
     EXPECT_TRUE(TransientMessage::current(screen())->property("failure").toBool());
     EXPECT_FALSE(list()->loadFailed());
+}
+
+TEST_F(StockScreensTest, TheShownLinesExportToACsvFileAFrenchSpreadsheetReads) {
+    sqliteExec(shopFile(),
+               "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) VALUES "
+               "('Thé \"vert\"; bio', -2, 12.5, '2024-05-17T10:00:00.000', 2, 0),"
+               "('=SOMME(A1)', -1, 1500.0, '2024-05-16T10:00:00.000', 2, 0),"
+               "('Riz', -3, 0.25, '2024-05-17T11:00:00.000', 2, 0),"
+               "('deux\nlignes', 4, 2.0, '2024-05-15T11:00:00.000', 0, 9)");
+    openTab(Ventes);
+    // What the list shows, searches and sort applied, is what the file holds.
+    list()->findChild<QLineEdit*>("dateSearch")->setText("2024-05-16 → 2024-05-17");
+    list()->table()->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder); // "Prix"
+    QString previous;
+    auto exportShown = [&] {
+        auto* action = screen()->findChild<QAction*>("exportCsvAction");
+        EXPECT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_TRUE(waitUntil([&] {
+            auto* message = TransientMessage::current(screen());
+            return message && message->text().startsWith("Export réussi ✅ : ") && message->text() != previous;
+        }));
+        previous = TransientMessage::current(screen())->text();
+        return TransientMessage::current(screen())->text().mid(QString("Export réussi ✅ : ").size());
+    };
+    const QString path = exportShown();
+    EXPECT_EQ(path, QDir::toNativeSeparators(downloadsDir() + "/Centre_Ventes_2024-05-17.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                         "ID;Libellé;Quantité;Prix;Date\r\n"
+                                         "2;'=SOMME(A1);1;1500;16/05/2024\r\n"
+                                         "1;\"Thé \"\"vert\"\"; bio\";2;12,5;17/05/2024\r\n"
+                                         "3;Riz;3;0,25;17/05/2024\r\n"));
+    // A second export the same day never replaces the first.
+    EXPECT_EQ(exportShown(), QDir::toNativeSeparators(downloadsDir() + "/Centre_Ventes_2024-05-17-2.csv"));
+
+    // The critical page's file is a purchase list.
+    click(find<QPushButton>("urgentStockButton"));
+    auto* critical = find<CriticalStockScreen>("criticalStockScreen");
+    ASSERT_NE(critical, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return critical->listView()->model()->rowCount() == 4; }));
+    critical->findChild<QLineEdit*>("labelSearch")->setText("deux");
+    critical->findChild<QAction*>("exportCsvAction")->trigger();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* message = TransientMessage::current(critical);
+        return message && message->text().contains("Stocks critiques");
+    }));
+    QFile purchase(downloadsDir() + "/Centre_Stocks critiques_2024-05-17.csv");
+    ASSERT_TRUE(purchase.open(QIODevice::ReadOnly));
+    EXPECT_EQ(purchase.readAll(), QByteArray("\xEF\xBB\xBF"
+                                             "STATUS;Libellé;Quantité;Minimum;À commander;Prix;Montant\r\n"
+                                             "😡 Critique;\"deux\nlignes\";4;9;5;2;8\r\n"));
 }
 
 TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {

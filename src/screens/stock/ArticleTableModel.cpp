@@ -1,6 +1,7 @@
 #include "screens/stock/ArticleTableModel.h"
 
 #include "model/AmountFormat.h"
+#include "model/CsvFormat.h"
 #include "ui/Theme.h"
 
 #include <QCollator>
@@ -66,6 +67,13 @@ std::int64_t toOrder(const Article& line) {
     if (line.quantite < 0 && line.quantite_minimale > INT64_MAX + line.quantite)
         return INT64_MAX;
     return line.quantite_minimale - line.quantite;
+}
+
+QString statusText(const Article& line) {
+    if (isOverflowingSum(line.quantite))
+        return QStringLiteral("⚠️ Hors limites");
+    return line.quantite > line.quantite_minimale ? QStringLiteral("😄 Favorable")
+                                                  : QStringLiteral("😡 Critique");
 }
 
 int statusRank(const Article& line) {
@@ -578,10 +586,7 @@ int ArticleTableModel::columnCount(const QModelIndex& parent) const {
 QString ArticleTableModel::cellText(const Article& line, Column column) const {
     switch (column) {
     case Status:
-        if (isOverflowingSum(line.quantite))
-            return QStringLiteral("⚠️ Hors limites");
-        return line.quantite > line.quantite_minimale ? QStringLiteral("😄 Favorable")
-                                                      : QStringLiteral("😡 Critique");
+        return statusText(line);
     case Id:
         return line.id ? QString::number(*line.id) : QString();
     case Label:
@@ -602,6 +607,32 @@ QString ArticleTableModel::cellText(const Article& line, Column column) const {
         return QString::number(toOrder(line));
     case Actions:
         return QString();
+    }
+    return QString();
+}
+
+QString ArticleTableModel::exportCell(const Article& line, Column column, std::int64_t typeCode) {
+    switch (column) {
+    case Status:
+        return Csv::text(statusText(line));
+    case Id:
+        return line.id ? QString::number(*line.id) : QString();
+    case Label:
+        return Csv::text(line.libelle);
+    case Quantity:
+        return QString::number(shownQuantity(line.quantite, typeCode == SaleLine));
+    case Price:
+        return Csv::decimal(line.prix);
+    case Date:
+        return Csv::date(line.date);
+    case Amount:
+        return Csv::decimal(static_cast<double>(line.quantite) * line.prix);
+    case Minimum:
+        return QString::number(line.quantite_minimale);
+    case ToOrder:
+        return QString::number(toOrder(line));
+    case Actions:
+        break;
     }
     return QString();
 }

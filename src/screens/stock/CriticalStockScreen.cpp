@@ -1,6 +1,7 @@
 #include "screens/stock/CriticalStockScreen.h"
 
 #include "screens/stock/ArticleListView.h"
+#include "screens/stock/ListExport.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 
@@ -17,6 +18,10 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
         if (PageStack* stack = PageStack::of(this))
             stack->pop();
     });
+    // Its export is a purchase list: each label with how many to order.
+    auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
+    ListExport::attachMenu(
+        exporting, [this] { return m_list->model(); }, [] { return QStringLiteral("Stocks critiques"); });
     layout->addWidget(bar);
     ArticleListParams params;
     params.formTitle = QStringLiteral("Stock Critique");

@@ -5,6 +5,7 @@
 #include "screens/common/ShopFileActions.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
+#include "screens/stock/ListExport.h"
 #include "store/ShopOperations.h"
 #include "store/StockLines.h"
 #include "ui/AppBar.h"
@@ -51,6 +52,10 @@ ShopScreen::ShopScreen(QWidget* parent)
     auto* accounts = m_bar->addTextButton(QStringLiteral("accountsButton"), QStringLiteral("Comptes"));
     auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), QStringLiteral("Urgent Stock"));
     auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), QStringLiteral("Sauvegarder"));
+    auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
+    ListExport::attachMenu(
+        exporting, [this] { return m_list ? m_list->model() : nullptr; },
+        [this] { return m_tabs->tabText(m_tabs->currentIndex()); });
     layout->addWidget(m_bar);
 
     m_tabs = new QTabBar(this);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "model/LocalDateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Cells of a CSV file as a French spreadsheet reads it: UTF-8 with a byte-order mark, ";" between
+// cells, "," as decimal mark, dates as dd/MM/yyyy, lines ending in CR LF.
+namespace Csv {
+inline constexpr char kSeparator = ';';
+inline const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+// A text cell: quoted (quotes doubled) when it holds ";", a quote or a line break; a text that a
+// spreadsheet would run as a formula ("=", "+", "-", "@" first) gets a "'" in front.
+QString text(const QString& value);
+// A number with "," as decimal mark and no grouping ("12,5", "1500", "-3").
+QString decimal(double value);
+QString date(const LocalDateTime& value);
+// The cells joined by ";", with the line's end.
+QString line(const QStringList& cells);
+} // namespace Csv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/Article.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ArticleTableModel;
+class QProgressDialog;
+class QPushButton;
+class QWidget;
+
+// Writes the rows a list shows (after its searches and its sort) to a CSV file in the downloads
+// folder, without holding the window up: the rows are copied a slice per turn of the event loop
+// (again from the start if the list changes meanwhile), then written on a pool thread. A progress
+// dialog shows while it lasts; a message names the file at the end, or says why it failed.
+class ListExport final : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr int kSliceRows = 50'000;
+
+    // Starts the export of what `model` shows; the messages go to `window`.
+    static ListExport* start(ArticleTableModel* model, QWidget* window, const QString& shopName,
+                             const QString& listName);
+    // Gives `button` the export menu ("Fichier CSV (tableur)") for the list `shown` gives at the
+    // time, named `listName`, of the selected shop.
+    static void attachMenu(QPushButton* button, std::function<ArticleTableModel*()> shown,
+                           std::function<QString()> listName);
+    // "<shop>_<list>_<yyyy-MM-dd>.csv" in the downloads folder, never a name that exists.
+    static QString csvPath(const QString& shopName, const QString& listName, const QDate& day);
+
+  signals:
+    // The file is written (`error` empty) or could not be.
+    void finished(const QString& path, const QString& error);
+
+  private:
+    ListExport(ArticleTableModel* model, QWidget* window, QString path);
+    void copySlice();
+    void write();
+    void finish(const QString& error);
+
+    QPointer<ArticleTableModel> m_model;
+    QPointer<QWidget> m_window;
+    QPointer<QProgressDialog> m_progress;
+    QString m_path;
+    std::vector<Article> m_rows;
+    bool m_changed = false;
+};
