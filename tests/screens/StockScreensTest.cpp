@@ -380,6 +380,39 @@ TEST_F(StockScreensTest, TheShownLinesExportToACsvFileAFrenchSpreadsheetReads) {
                                              "😡 Critique;\"deux\nlignes\";4;9;5;2;8\r\n"));
 }
 
+TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {
+    QString insert = "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES ";
+    for (int i = 0; i < 200; ++i)
+        insert += QString("%1('Article %2', -1, 2.5, '2024-05-17T10:00:00.000', 2)").arg(i ? "," : "").arg(i);
+    sqliteExec(shopFile(), insert);
+    openTab(Ventes);
+    struct Case {
+        const char* search;
+        int pages;
+    };
+    // 200 lines: 5 pages; 11 lines (a search): 1; none: still one page, with the totals.
+    const Case cases[] = {{"", 5}, {"Article 19", 1}, {"zzz", 1}};
+    for (const Case& c : cases) {
+        list()->findChild<QLineEdit*>("labelSearch")->setText(c.search);
+        const QString before =
+            TransientMessage::current(screen()) ? TransientMessage::current(screen())->text() : QString();
+        screen()->findChild<QAction*>("exportPdfAction")->trigger();
+        auto* message = TransientMessage::current(screen());
+        ASSERT_NE(message, nullptr);
+        ASSERT_TRUE(message->text().startsWith("Export réussi ✅ : ")) << message->text().toStdString();
+        ASSERT_NE(message->text(), before);
+        QFile pdf(message->text().mid(QString("Export réussi ✅ : ").size()));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF")) << c.search;
+        EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+                  c.pages)
+            << c.search;
+    }
+    EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17-3.pdf"));
+}
+
 TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
     click(find<QPushButton>("accountsButton"));
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));

@@ -278,6 +278,15 @@ void ArticleListView::applyFilters() {
     m_model->applyFilters(m_labelSearch->text(), m_dateSearch->text());
 }
 
+QString ArticleListView::searchesText() const {
+    QStringList searches;
+    if (!m_labelSearch->text().isEmpty())
+        searches << QStringLiteral("« ") + m_labelSearch->text() + QStringLiteral(" »");
+    if (!m_dateSearch->text().isEmpty())
+        searches << m_dateSearch->text();
+    return searches.join(QStringLiteral(" · "));
+}
+
 void ArticleListView::pickFilterDate() {
     // A day, or a range: the second date is the last day ("Annuler" keeps the one day).
     const auto from =

@@ -44,6 +44,8 @@ class ArticleListView final : public QWidget {
     // never as an empty shop.
     QCoro::Task<> reload();
     void applyFilters();
+    // The searches in force, for a report ("« riz » · 2024-05-17"); empty when none.
+    QString searchesText() const;
     void pickFilterDate();
     void confirmDelete(const Article& line);
 

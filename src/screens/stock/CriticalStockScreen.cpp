@@ -21,7 +21,7 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
     // Its export is a purchase list: each label with how many to order.
     auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
     ListExport::attachMenu(
-        exporting, [this] { return m_list->model(); }, [] { return QStringLiteral("Stocks critiques"); });
+        exporting, [this] { return m_list; }, [] { return QStringLiteral("Stocks critiques"); });
     layout->addWidget(bar);
     ArticleListParams params;
     params.formTitle = QStringLiteral("Stock Critique");

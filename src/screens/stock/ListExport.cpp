@@ -5,42 +5,115 @@
 #include "core/Paths.h"
 #include "db/BackupNames.h"
 #include "model/CsvFormat.h"
+#include "screens/stock/ArticleListView.h"
 #include "screens/stock/ArticleTableModel.h"
+#include "screens/stock/ListReport.h"
 #include "store/ShopOperations.h"
+#include "ui/RunShown.h"
 #include "ui/TransientMessage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 
-QString ListExport::csvPath(const QString& shopName, const QString& listName, const QDate& day) {
+QString ListExport::downloadPath(const QString& shopName, const QString& listName, const QDate& day,
+                                 const QString& extension) {
     const QString downloads = Paths::downloadsDirectory();
     if (downloads.isEmpty())
         return QString();
+    QDir().mkpath(downloads);
     return Paths::unusedName(Paths::join(downloads, safeFileNamePart(shopName) + QLatin1Char('_') +
                                                         safeFileNamePart(listName) + QLatin1Char('_') +
                                                         day.toString(QStringLiteral("yyyy-MM-dd"))),
-                             QStringLiteral(".csv"));
+                             extension);
 }
 
-void ListExport::attachMenu(QPushButton* button, std::function<ArticleTableModel*()> shown,
+QString ListExport::csvPath(const QString& shopName, const QString& listName, const QDate& day) {
+    return downloadPath(shopName, listName, day, QStringLiteral(".csv"));
+}
+
+QString ListExport::writePdf(const ArticleListView& view, const QString& shopName, const QString& listName) {
+    const QDate day = Clock::current().now().date();
+    const QString path = downloadPath(shopName, listName, day, QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        throw std::runtime_error("dossier des téléchargements introuvable");
+    const ListReport::Content content =
+        ListReport::fromModel(*view.model(), shopName, listName, view.searchesText(), day);
+    {
+        QPdfWriter writer(path);
+        writer.setTitle(shopName + QStringLiteral(" — ") + listName);
+        writer.setCreator(QStringLiteral("Boutiquier"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(150);
+        if (!ListReport::paint(content, writer)) {
+            QFile::remove(path);
+            throw std::runtime_error("impossible d'écrire " + path.toStdString());
+        }
+    }
+    return path;
+}
+
+void ListExport::print(const ArticleListView& view, const QString& shopName, const QString& listName,
+                       QWidget* window) {
+    QPrinter printer;
+    printer.setDocName(shopName + QStringLiteral(" — ") + listName);
+    QPrintDialog dialog(&printer, window);
+    dialog.setWindowTitle(QStringLiteral("Imprimer"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const ListReport::Content content = ListReport::fromModel(
+        *view.model(), shopName, listName, view.searchesText(), Clock::current().now().date());
+    if (!ListReport::paint(content, printer))
+        TransientMessage::show(window, QStringLiteral("❌ Échec de l'impression : l'imprimante ne répond pas"),
+                               TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
+}
+
+void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*()> shown,
                             std::function<QString()> listName) {
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("exportMenu"));
     auto* csv = menu->addAction(QStringLiteral("Fichier CSV (tableur)"));
     csv->setObjectName(QStringLiteral("exportCsvAction"));
+    auto* pdf = menu->addAction(QStringLiteral("Document PDF"));
+    pdf->setObjectName(QStringLiteral("exportPdfAction"));
+    auto* printing = menu->addAction(QStringLiteral("Imprimer…"));
+    printing->setObjectName(QStringLiteral("printAction"));
     button->setMenu(menu);
     QObject::connect(csv, &QAction::triggered, button, [button, shown, listName] {
-        ArticleTableModel* model = shown();
+        ArticleListView* view = shown();
         const auto shop = currentBoutique();
-        if (model && shop)
-            start(model, button->window(), shop->nom, listName());
+        if (view && shop)
+            start(view->model(), button->window(), shop->nom, listName());
+    });
+    QObject::connect(pdf, &QAction::triggered, button, [button, shown, listName] {
+        ArticleListView* view = shown();
+        const auto shop = currentBoutique();
+        if (!view || !shop)
+            return;
+        QWidget* window = button->window();
+        try {
+            const QString path = writePdf(*view, shop->nom, listName());
+            logLine(QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
+            TransientMessage::show(window, QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
+        } catch (const std::exception& error) {
+            reportFailure(window, QStringLiteral("❌ Échec de l'export : ") + QString::fromUtf8(error.what()));
+        }
+    });
+    QObject::connect(printing, &QAction::triggered, button, [button, shown, listName] {
+        ArticleListView* view = shown();
+        const auto shop = currentBoutique();
+        if (view && shop)
+            print(*view, shop->nom, listName(), button->window());
     });
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class ArticleListView;
 class ArticleTableModel;
 class QProgressDialog;
 class QPushButton;
@@ -27,12 +28,20 @@ class ListExport final : public QObject {
     // Starts the export of what `model` shows; the messages go to `window`.
     static ListExport* start(ArticleTableModel* model, QWidget* window, const QString& shopName,
                              const QString& listName);
-    // Gives `button` the export menu ("Fichier CSV (tableur)") for the list `shown` gives at the
-    // time, named `listName`, of the selected shop.
-    static void attachMenu(QPushButton* button, std::function<ArticleTableModel*()> shown,
+    // Gives `button` the export menu ("Fichier CSV (tableur)", "Document PDF", "Imprimer…") for
+    // the list `shown` gives at the time, named `listName`, of the selected shop.
+    static void attachMenu(QPushButton* button, std::function<ArticleListView*()> shown,
                            std::function<QString()> listName);
+    // The report of what `view` shows as a PDF file in the downloads folder
+    // ("<shop>_<list>_<yyyy-MM-dd>.pdf"); gives its path. Throws on failure.
+    static QString writePdf(const ArticleListView& view, const QString& shopName, const QString& listName);
+    // The same report on a printer the user picks.
+    static void print(const ArticleListView& view, const QString& shopName, const QString& listName,
+                      QWidget* window);
     // "<shop>_<list>_<yyyy-MM-dd>.csv" in the downloads folder, never a name that exists.
     static QString csvPath(const QString& shopName, const QString& listName, const QDate& day);
+    static QString downloadPath(const QString& shopName, const QString& listName, const QDate& day,
+                                const QString& extension);
 
   signals:
     // The file is written (`error` empty) or could not be.

@@ -54,8 +54,7 @@ ShopScreen::ShopScreen(QWidget* parent)
     auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), QStringLiteral("Sauvegarder"));
     auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
     ListExport::attachMenu(
-        exporting, [this] { return m_list ? m_list->model() : nullptr; },
-        [this] { return m_tabs->tabText(m_tabs->currentIndex()); });
+        exporting, [this] { return m_list; }, [this] { return m_tabs->tabText(m_tabs->currentIndex()); });
     layout->addWidget(m_bar);
 
     m_tabs = new QTabBar(this);
