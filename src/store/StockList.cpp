@@ -64,6 +64,14 @@ bool StockList::hasLabel(const QString& label, std::optional<std::int64_t> excep
     return false;
 }
 
+QStringList StockList::distinctLabels() const {
+    QStringList labels;
+    for (auto it = m_index.positions.constBegin(); it != m_index.positions.constEnd(); ++it)
+        if (m_index.lineCounts[it.value()] > 0)
+            labels << it.key();
+    return labels;
+}
+
 std::int64_t StockList::orderKey(std::size_t position) const {
     return m_params.aggregate ? m_orderIds[position] : m_lines[position].id.value_or(0);
 }

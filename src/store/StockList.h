@@ -63,6 +63,8 @@ class StockList final {
     std::uint32_t labelPosition(int row) const { return m_index.labelOf[stored(row)]; }
     std::int32_t dayOf(int row) const { return m_index.dayOf[stored(row)]; }
     const std::vector<QString>& lowerLabels() const { return m_index.lowerLabels; }
+    // Each label carried by at least one row, as written.
+    QStringList distinctLabels() const;
     // Σ quantite × prix over every row.
     double totalValue() const { return m_total; }
     // Whether a row other than the line `except` carries `label` (trimmed, letter case ignored).

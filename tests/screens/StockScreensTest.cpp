@@ -20,6 +20,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -411,6 +413,33 @@ TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {
     }
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17.pdf"));
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17-3.pdf"));
+}
+
+TEST_F(StockScreensTest, TypingALabelProposesTheListsLabelsLetterCaseAndAccentsAside) {
+    openTab(Achats);
+    for (const char* label : {"Crème fraîche", "crêpe", "Café", "Œufs", "Sucre"})
+        save(label, "1", "1");
+    auto* completer = panel()->findChild<QCompleter*>("labelCompleter");
+    ASSERT_NE(completer, nullptr);
+    auto proposals = [&](const QString& typed) {
+        field("labelFieldEdit")->clear();
+        QTest::keyClicks(field("labelFieldEdit"), typed);
+        return static_cast<QStringListModel*>(completer->model())->stringList();
+    };
+    const std::pair<const char*, QStringList> cases[] = {
+        {"cre", {"Crème fraîche", "crêpe"}},
+        {"CRÈ", {"Crème fraîche", "crêpe"}},
+        {"crem", {"Crème fraîche"}},
+        {"oe", {"Œufs"}},
+        {"ca", {"Café"}},
+        {"x", {}},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(proposals(QString::fromUtf8(typed)), expected) << typed;
+    // Picking one puts its exact spelling.
+    proposals("cre");
+    emit completer->activated(QStringLiteral("crêpe"));
+    EXPECT_EQ(field("labelFieldEdit")->text(), "crêpe");
 }
 
 TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {

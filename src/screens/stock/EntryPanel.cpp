@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/RunDetached.h"
 #include "model/AmountFormat.h"
+#include "model/LabelFolding.h"
 #include "model/NumberReading.h"
 #include "store/StockLines.h"
 #include "ui/ActionButton.h"
@@ -11,13 +12,17 @@
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include <QCoroTimer>
 
+#include <algorithm>
 #include <chrono>
 
 EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
@@ -67,6 +72,15 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
 
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         connect(f->edit(), &QLineEdit::returnPressed, m_save, &QPushButton::click);
+    // Typing a label proposes the list's labels; picking one puts its exact spelling.
+    m_proposals = new QStringListModel(this);
+    m_completer = new QCompleter(m_proposals, this);
+    m_completer->setObjectName(QStringLiteral("labelCompleter"));
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setWidget(m_label->edit());
+    connect(m_completer, QOverload<const QString&>::of(&QCompleter::activated), m_label->edit(),
+            &QLineEdit::setText);
+    connect(m_label->edit(), &QLineEdit::textEdited, this, &EntryPanel::proposeLabels);
     connect(m_quantity->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_price->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(saveLine()); });
@@ -86,6 +100,31 @@ void EntryPanel::updateAmount() {
                           readPrice(m_price->text()).value_or(0.0);
     m_amountText = formatAmount(amount);
     m_amount->setText(QStringLiteral("Montant: ") + m_amountText);
+}
+
+void EntryPanel::proposeLabels(const QString& typed) {
+    const QString prefix = foldLabel(typed.trimmed());
+    QStringList proposals;
+    if (!prefix.isEmpty()) {
+        if (m_foldedFrom != m_list->lowerLabels().size() || m_foldedLabels.empty()) {
+            m_foldedFrom = m_list->lowerLabels().size();
+            m_foldedLabels.clear();
+            for (const QString& label : m_list->distinctLabels())
+                m_foldedLabels.emplace_back(foldLabel(label), label);
+            std::sort(m_foldedLabels.begin(), m_foldedLabels.end());
+        }
+        auto it =
+            std::lower_bound(m_foldedLabels.begin(), m_foldedLabels.end(), std::pair{prefix, QString()});
+        for (; it != m_foldedLabels.end() && it->first.startsWith(prefix) && proposals.size() < kMaxProposals;
+             ++it)
+            if (it->second != typed)
+                proposals << it->second;
+    }
+    m_proposals->setStringList(proposals);
+    if (proposals.isEmpty())
+        m_completer->popup()->hide();
+    else
+        m_completer->complete();
 }
 
 bool EntryPanel::labelIsFree(const QString& label) const {

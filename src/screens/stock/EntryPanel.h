@@ -9,6 +9,8 @@
 #include <memory>
 
 class ActionButton;
+class QCompleter;
+class QStringListModel;
 class OutlinedField;
 class QLabel;
 class StockLines;
@@ -24,6 +26,7 @@ class EntryPanel final : public QWidget {
     static constexpr const char* kLabelRequired = "Libellé requis";
     static constexpr const char* kInvalidNumber = "Nombre invalide";
     static constexpr int kWarningMs = 5000;
+    static constexpr int kMaxProposals = 12;
 
     // `list` is the list beside the panel: an inventory label is checked against its lines.
     EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
@@ -50,9 +53,17 @@ class EntryPanel final : public QWidget {
     // loaded line (trimmed, letter case ignored).
     bool labelIsFree(const QString& label) const;
     void refreshButtons();
+    // Proposes the list's labels that start like `typed` (letter case and accents aside).
+    void proposeLabels(const QString& typed);
 
     std::shared_ptr<StockLines> m_lines;
     std::shared_ptr<StockList> m_list;
+    QCompleter* m_completer = nullptr;
+    QStringListModel* m_proposals = nullptr;
+    // The list's labels folded for comparison, beside their spelling, sorted; made again when the
+    // number of labels changes.
+    std::vector<std::pair<QString, QString>> m_foldedLabels;
+    std::size_t m_foldedFrom = 0;
     std::int64_t m_typeCode;
     OutlinedField* m_label;
     OutlinedField* m_quantity;
