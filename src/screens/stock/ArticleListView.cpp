@@ -374,7 +374,9 @@ void ArticleListView::fitToWindow() {
                      static_cast<int>(qMin<qint64>(m_model->rowCount(), 100'000)) * kRowHeight;
     m_table->setFixedHeight(qMin(rows, static_cast<int>(top->height() * 0.65)));
     // The columns share the width the first time the table has one; then the user's widths stay.
-    const int width = m_table->viewport()->width();
+    // Room is kept for the vertical scroll bar, which comes with the rows.
+    const int width =
+        m_table->viewport()->width() - m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (!m_columnsShared && m_table->isVisible() && width > 300) {
         m_columnsShared = true;
         QHeaderView* header = m_table->horizontalHeader();

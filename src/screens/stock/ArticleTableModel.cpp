@@ -637,22 +637,19 @@ QString ArticleTableModel::exportCell(const Article& line, Column column, std::i
     return QString();
 }
 
-namespace {
-// Numbers line up on the right, texts on the left.
-QVariant alignmentOf(ArticleTableModel::Column column) {
+bool ArticleTableModel::isNumeric(Column column) {
     switch (column) {
-    case ArticleTableModel::Id:
-    case ArticleTableModel::Quantity:
-    case ArticleTableModel::Price:
-    case ArticleTableModel::Amount:
-    case ArticleTableModel::Minimum:
-    case ArticleTableModel::ToOrder:
-        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignRight);
+    case Id:
+    case Quantity:
+    case Price:
+    case Amount:
+    case Minimum:
+    case ToOrder:
+        return true;
     default:
-        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+        return false;
     }
 }
-} // namespace
 
 QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
@@ -672,7 +669,8 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::TextAlignmentRole:
-        return alignmentOf(column);
+        // Numbers line up on the right, texts on the left.
+        return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
     default:
         return {};
     }
@@ -711,7 +709,7 @@ QVariant ArticleTableModel::headerData(int section, Qt::Orientation orientation,
         bold.setBold(true);
         return bold;
     }
-    if (role == Qt::TextAlignmentRole)
-        return alignmentOf(column);
+    if (role == Qt::TextAlignmentRole) // titles on the left: the sort arrow sits on the right
+        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
     return {};
 }

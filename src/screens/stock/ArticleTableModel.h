@@ -38,6 +38,8 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     const Article& lineAt(int row) const;
     // A cell as a CSV file holds it (see Csv); any thread.
     static QString exportCell(const Article& line, Column column, std::int64_t typeCode);
+    // Whether a column holds numbers (shown on the right).
+    static bool isNumeric(Column column);
     std::int64_t typeCode() const { return m_typeCode; }
     Column columnKind(int column) const { return m_columns.at(static_cast<size_t>(column)); }
     int columnOf(Column kind) const;
