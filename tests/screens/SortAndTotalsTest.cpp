@@ -8,10 +8,12 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolTip>
 
 namespace {
 using C = ArticleTableModel::Column;
@@ -234,4 +236,23 @@ TEST_F(SortAndTotalsTest, ADateSearchTakesOneDayOrARangeAndTheCrossEmptiesIt) {
     EXPECT_FALSE(clear->isVisible());
     EXPECT_EQ(sales->model()->rowCount(), 4);
     EXPECT_EQ(sales->findChild<QLabel*>("shownTotals")->text(), "4 lignes · Total 40");
+}
+
+TEST_F(SortAndTotalsTest, ACutTextShowsWholeInATooltipAndAShortOneShowsNone) {
+    const QString longLabel =
+        QStringLiteral("Farine de blé T65 bio, moulue sur meule de pierre, sac de 25 kg");
+    await(lines->insert(line(longLabel, 1, 1.0, PurchaseLine)));
+    await(lines->insert(line(QStringLiteral("Riz"), 1, 1.0, PurchaseLine)));
+    ArticleListView* view = open(params(PurchaseLine));
+    QTableView* table = view->table();
+    const int labelColumn = view->model()->columnOf(C::Label);
+    table->horizontalHeader()->resizeSection(labelColumn, 120);
+    auto tooltipAt = [&](int row) {
+        const QPoint at = table->visualRect(view->model()->index(row, labelColumn)).center();
+        QHelpEvent help(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltipAt(0), QString()); // "Riz" fits
+    EXPECT_EQ(tooltipAt(1), longLabel); // the older line, below
 }
