@@ -413,6 +413,21 @@ TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {
     }
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17.pdf"));
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17-3.pdf"));
+    EXPECT_TRUE(confirmation.questions.isEmpty()); // 5 pages: nothing asked
+
+    // A report of more than 50 pages is asked about first; "no" makes nothing.
+    insert = "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES ";
+    for (int i = 0; i < 2000; ++i)
+        insert += QString("%1('Ligne %2', -1, 1.0, '2024-05-17T10:00:00.000', 2)").arg(i ? "," : "").arg(i);
+    sqliteExec(shopFile(), insert);
+    openTab(Achats);
+    openTab(Ventes);
+    confirmation.answer = false;
+    screen()->findChild<QAction*>("exportPdfAction")->trigger();
+    EXPECT_EQ(confirmation.questions,
+              QStringList("Le rapport fera 55 pages ; la fenêtre attendra pendant qu’il se fait. Continuer ? "
+                          "(Une recherche le raccourcit.)"));
+    EXPECT_FALSE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17-4.pdf"));
 }
 
 TEST_F(StockScreensTest, TypingALabelProposesTheListsLabelsLetterCaseAndAccentsAside) {

@@ -9,6 +9,7 @@
 #include "screens/stock/ArticleTableModel.h"
 #include "screens/stock/ListReport.h"
 #include "store/ShopOperations.h"
+#include "ui/Pickers.h"
 #include "ui/RunShown.h"
 #include "ui/TransientMessage.h"
 
@@ -40,6 +41,18 @@ QString ListExport::downloadPath(const QString& shopName, const QString& listNam
 
 QString ListExport::csvPath(const QString& shopName, const QString& listName, const QDate& day) {
     return downloadPath(shopName, listName, day, QStringLiteral(".csv"));
+}
+
+bool ListExport::reportWanted(const ArticleListView& view, QWidget* window) {
+    const int pages = (view.model()->rowCount() + ListReport::kRowsPerPage - 1) / ListReport::kRowsPerPage;
+    if (pages <= kPagesWithoutAsking)
+        return true;
+    return Confirmation::current().confirm(
+        window, QStringLiteral("Rapport long"),
+        QStringLiteral("Le rapport fera %1 pages ; la fenêtre attendra pendant qu’il se fait. Continuer ? "
+                       "(Une recherche le raccourcit.)")
+            .arg(pages),
+        QStringLiteral("Continuer"));
 }
 
 QString ListExport::writePdf(const ArticleListView& view, const QString& shopName, const QString& listName) {
@@ -101,6 +114,8 @@ void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*(
         if (!view || !shop)
             return;
         QWidget* window = button->window();
+        if (!reportWanted(*view, window))
+            return;
         try {
             const QString path = writePdf(*view, shop->nom, listName());
             logLine(QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
@@ -112,7 +127,7 @@ void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*(
     QObject::connect(printing, &QAction::triggered, button, [button, shown, listName] {
         ArticleListView* view = shown();
         const auto shop = currentBoutique();
-        if (view && shop)
+        if (view && shop && reportWanted(*view, button->window()))
             print(*view, shop->nom, listName(), button->window());
     });
 }

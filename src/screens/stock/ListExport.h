@@ -24,6 +24,8 @@ class ListExport final : public QObject {
     Q_OBJECT
   public:
     static constexpr int kSliceRows = 50'000;
+    // A report longer than this many pages is made only once the user has said yes.
+    static constexpr int kPagesWithoutAsking = 50;
 
     // Starts the export of what `model` shows; the messages go to `window`.
     static ListExport* start(ArticleTableModel* model, QWidget* window, const QString& shopName,
@@ -32,6 +34,9 @@ class ListExport final : public QObject {
     // the list `shown` gives at the time, named `listName`, of the selected shop.
     static void attachMenu(QPushButton* button, std::function<ArticleListView*()> shown,
                            std::function<QString()> listName);
+    // Whether the report of what `view` shows may be made: a long one is asked about first (it is
+    // drawn while the window waits).
+    static bool reportWanted(const ArticleListView& view, QWidget* window);
     // The report of what `view` shows as a PDF file in the downloads folder
     // ("<shop>_<list>_<yyyy-MM-dd>.pdf"); gives its path. Throws on failure.
     static QString writePdf(const ArticleListView& view, const QString& shopName, const QString& listName);
