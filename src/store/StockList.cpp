@@ -100,6 +100,7 @@ std::optional<std::size_t> StockList::findRow(std::optional<std::int64_t> id, co
 }
 
 std::uint64_t StockList::beginLoading(std::shared_ptr<ReadInterruption> interruption) {
+    m_showingFirstRows = false;
     if (m_interruption)
         m_interruption->interrupt();
     m_interruption = std::move(interruption);
@@ -125,14 +126,17 @@ void StockList::showFirstRows(FetchedLines rows) {
     if (m_state != State::Loading || rows.lines.empty() || !m_lines.empty())
         return;
     replaceAll(LoadedRows::fromFetched(std::move(rows)));
+    m_showingFirstRows = true;
 }
 
 void StockList::finishLoading(LoadedRows rows) {
     m_interruption.reset();
     const std::size_t shownBefore = m_lines.size();
     // The first rows shown while loading are the newest of the same read: the rest comes below
-    // them, and a user who has started scrolling keeps his place.
-    if (shownBefore > 0 && rows.lines.size() > shownBefore) {
+    // them, and a user who has started scrolling keeps his place. Rows of an earlier read are
+    // replaced as a whole.
+    const bool firstRowsShown = std::exchange(m_showingFirstRows, false);
+    if (firstRowsShown && shownBefore > 0 && rows.lines.size() > shownBefore) {
         const int first = static_cast<int>(shownBefore), last = static_cast<int>(rows.lines.size()) - 1;
         tell([&](Listener& l) { l.rowsAboutToBeInserted(first, last); });
         releaseOffThread(std::exchange(m_lines, std::move(rows.lines)));

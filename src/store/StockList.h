@@ -109,4 +109,5 @@ class StockList final {
     std::uint64_t m_generation = 0;
     std::uint64_t m_loadSequence = 0;
     std::shared_ptr<ReadInterruption> m_interruption;
+    bool m_showingFirstRows = false; // the rows are the first ones of the load under way
 };

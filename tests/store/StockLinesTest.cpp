@@ -10,6 +10,7 @@
 #include "support/TempSupportDir.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <random>
@@ -44,7 +45,6 @@ Article line(const QString& label, std::int64_t quantity, std::int64_t type, std
     article.date = *LocalDateTime::fromParts(2024, 5, day, 10, 0, 0);
     return article;
 }
-
 
 QStringList shown(const StockList& list) {
     QStringList rows;
@@ -235,4 +235,27 @@ TEST_F(StockLinesTest, AnInterruptedReadStopsAndTheConnectionServesTheNextStatem
         return false;
     });
     EXPECT_TRUE(await(std::move(before)));
+}
+
+TEST_F(StockLinesTest, ARowsReadAgainReplaceTheFormerOnesAsAWhole) {
+    StockLines lines(QStringLiteral("shop"));
+    for (int i = 0; i < 3; ++i)
+        await(lines.insert(line(QStringLiteral("L%1").arg(i), 1, PurchaseLine)));
+    auto list = lines.list(plain(PurchaseLine));
+    waitLoaded(list);
+    ArticleTableModel model(PurchaseLine);
+    model.setList(list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // Changed behind the program's back, and one more line: read again, the view is told of every
+    // row, not only of the one added.
+    sqliteExec(StockDatabase::shopFilePath("shop"), "UPDATE articles SET libelle = 'Changé' WHERE id = 3");
+    sqliteExec(StockDatabase::shopFilePath("shop"),
+               "INSERT INTO articles (libelle, quantite, prix, date, type) "
+               "VALUES ('L3', 1, 1.0, '2024-05-17T10:00:00.000', 1)");
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    await(lines.reload(list));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(shown(model), fresh(plain(PurchaseLine)));
 }
