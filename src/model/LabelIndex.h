@@ -13,6 +13,7 @@
 struct LabelIndex {
     std::vector<QString> lowerLabels;        // one per distinct label, in lower case
     std::vector<std::uint32_t> lineCounts;   // one per distinct label: how many lines carry it
+    std::vector<double> amounts;             // one per distinct label: Σ quantite × prix of its lines
     std::vector<std::uint32_t> labelOf;      // one per line
     std::vector<std::int32_t> dayOf;         // one per line: days since 1970-01-01
     QHash<QString, std::uint32_t> positions; // each distinct label, as written, to its position
@@ -20,7 +21,7 @@ struct LabelIndex {
     static LabelIndex build(const std::vector<Article>& lines);
     // Keeps the index in step with a line put at position `at` of the lines, or taken from it.
     void insert(std::size_t at, const Article& line);
-    void erase(std::size_t at);
+    void erase(std::size_t at, const Article& line);
 };
 
 // Days since 1970-01-01 of a date-time.

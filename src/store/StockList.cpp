@@ -190,7 +190,7 @@ void StockList::insertRow(Article line, std::int64_t key) {
 void StockList::removeRow(std::size_t position) {
     const int row = shown(position);
     tell([&](Listener& l) { l.rowsAboutToBeRemoved(row, row); });
-    m_index.erase(position);
+    m_index.erase(position, m_lines[position]);
     if (m_params.aggregate)
         m_orderIds.erase(m_orderIds.begin() + static_cast<std::ptrdiff_t>(position));
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(position));
@@ -198,7 +198,7 @@ void StockList::removeRow(std::size_t position) {
 }
 
 void StockList::replaceRow(std::size_t position, Article line) {
-    m_index.erase(position);
+    m_index.erase(position, m_lines[position]);
     m_index.insert(position, line);
     m_lines[position] = std::move(line);
     const int row = shown(position);

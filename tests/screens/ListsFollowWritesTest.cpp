@@ -1,4 +1,5 @@
 #include "db/DatabaseWorker.h"
+#include "model/AmountFormat.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "store/StockLines.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModelTester>
 #include <QCollator>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -109,6 +111,21 @@ class ListsFollowWritesTest : public GuiFixture {
     void settle() {
         ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
         QCoreApplication::processEvents();
+    }
+    // The count and amount under a list, from the same fresh rows.
+    QString freshTotals(const Shown& shown) {
+        double total = 0.0;
+        int count = 0;
+        const bool sale = shown.view->params().typeCode == SaleLine;
+        for (const Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
+            if (a.libelle.toLower().contains(shown.label.toLower()) &&
+                a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day)) {
+                total += static_cast<double>(shownQuantity(a.quantite, sale)) * a.prix;
+                ++count;
+            }
+        return QStringLiteral("%1 %2 · Total %3")
+            .arg(formatAmount(count), count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
+                 formatAmount(total));
     }
     // The rows of a list with its searches and sort, read afresh from the file and sorted here.
     QStringList fresh(const Shown& shown) {
@@ -232,6 +249,9 @@ TEST_F(ListsFollowWritesTest, AfterAnySequenceOfWritesEveryShownListEqualsAFresh
         }
         settle();
         const std::string where = "step " + std::to_string(step) + " (" + what + ")";
+        for (const Shown& shown : views)
+            ASSERT_EQ(shown.view->findChild<QLabel*>("shownTotals")->text(), freshTotals(shown))
+                << where << " in \"" << shown.view->params().formTitle.toStdString() << "\"";
         for (const Shown& shown : views)
             ASSERT_EQ(rows(shown), fresh(shown))
                 << where << " in \"" << shown.view->params().formTitle.toStdString() << "\" searching \""

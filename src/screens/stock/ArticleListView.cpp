@@ -238,6 +238,7 @@ void ArticleListView::showTotals() {
 void ArticleListView::showListState() {
     const StockList& list = *m_model->list();
     m_loading->setVisible(list.state() == StockList::State::Loading);
+    showTotals(); // the list's sums are whole once a write's change is all in
     if (m_total)
         m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
     if (list.state() == StockList::State::Loading)

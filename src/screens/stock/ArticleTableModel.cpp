@@ -189,8 +189,16 @@ double ArticleTableModel::shownAmount() const {
     if (!m_list)
         return 0.0;
     const bool sale = m_typeCode == SaleLine;
-    if (servesListDirectly())
+    if (!m_filtering)
         return sale ? -m_list->totalValue() : m_list->totalValue();
+    // A label search alone: the sums of the matching labels, not every line.
+    if (m_dateSearch.isEmpty() && m_labelMatches.size() == m_list->labelAmounts().size()) {
+        double total = 0.0;
+        for (size_t i = 0; i < m_labelMatches.size(); ++i)
+            if (m_labelMatches[i])
+                total += m_list->labelAmounts()[i];
+        return sale ? -total : total;
+    }
     double total = 0.0;
     for (int row = 0, count = rowCount(); row < count; ++row) {
         const Article& line = lineAt(row);
@@ -245,7 +253,8 @@ void ArticleTableModel::refilter() {
     const int count = m_list->rowCount();
     // Each distinct label is tested once.
     const std::vector<QString>& labels = m_list->lowerLabels();
-    std::vector<char> labelMatches(labels.size());
+    std::vector<char>& labelMatches = m_labelMatches;
+    labelMatches.assign(labels.size(), 0);
     for (size_t i = 0; i < labels.size(); ++i)
         labelMatches[i] = labels[i].contains(m_labelSearch);
     m_shown.reserve(static_cast<size_t>(count)); // no regrowth while typing

@@ -105,6 +105,8 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     std::optional<std::vector<int>> m_sorted;
     // The shown list rows, in shown order, while filtering or sorted.
     std::vector<int> m_shown;
+    // Per distinct label of the list, whether it matches the label search (when it was made).
+    std::vector<char> m_labelMatches;
     // Counts the list's changes, so that a sort made off-thread over older rows is not applied.
     std::uint64_t m_changes = 0;
     std::uint64_t m_sortRequest = 0;
