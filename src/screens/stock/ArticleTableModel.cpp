@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -129,18 +131,29 @@ struct ArticleTableModel::SortJob {
             for (size_t i = 0; i < labelOf.size(); ++i)
                 keys[i].whole = ranks[labelOf[i]];
         }
-        std::vector<int> order(keys.size());
-        std::iota(order.begin(), order.end(), 0);
-        // Equal keys keep the list's order (newest first), whichever the direction.
-        std::sort(order.begin(), order.end(), [this](int a, int b) {
-            const RowKey& ka = keys[static_cast<size_t>(a)];
-            const RowKey& kb = keys[static_cast<size_t>(b)];
-            if (keyLess(ka, kb))
-                return !descending;
-            if (keyLess(kb, ka))
-                return descending;
-            return a < b;
-        });
+        // Each key made one unsigned number in the same order (a real number's bits turned so;
+        // NaN first), the direction folded in, the row beside it: sorting the pairs is sorting by
+        // key, then by row, so equal keys keep the list's order (newest first) either way.
+        const bool real =
+            std::any_of(keys.begin(), keys.end(), [](const RowKey& k) { return k.real != 0.0; });
+        std::vector<std::pair<std::uint64_t, int>> pairs(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            std::uint64_t ordered;
+            if (real) {
+                const double value =
+                    std::isnan(keys[i].real) ? -std::numeric_limits<double>::infinity() : keys[i].real;
+                std::uint64_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                ordered = (bits >> 63) ? ~bits : bits | (std::uint64_t(1) << 63);
+            } else {
+                ordered = static_cast<std::uint64_t>(keys[i].whole) ^ (std::uint64_t(1) << 63);
+            }
+            pairs[i] = {descending ? ~ordered : ordered, static_cast<int>(i)};
+        }
+        std::sort(pairs.begin(), pairs.end());
+        std::vector<int> order(pairs.size());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            order[i] = pairs[i].second;
         return order;
     }
 };
