@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 const char* const kTable = ArticleSchema::kTable;
@@ -38,66 +39,24 @@ SqlValue toSqlValue(const QVariant& value) {
     }
 }
 
-// Labels repeat across many lines: each distinct text becomes one shared QString. An open-addressing
-// table of hashes beside one array of labels: a lookup touches two small arrays instead of the
-// scattered nodes of a standard map (a million lookups per long read).
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Labels repeat across many lines: each distinct text becomes one shared QString.
 class LabelPool {
   public:
-    LabelPool() : m_slots(1024) {}
-
     QString get(std::string_view utf8) {
-        const std::uint64_t hash = hashOf(utf8);
-        const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = m_slots[i];
-            if (slot.entry == kEmpty) {
-                QString label = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-                slot = Slot{hash, static_cast<std::uint32_t>(m_entries.size())};
-                m_entries.push_back(Entry{std::string(utf8), label});
-                if (m_entries.size() * 2 > m_slots.size())
-                    grow();
-                return label;
-            }
-            if (slot.hash == hash && m_entries[slot.entry].utf8 == utf8)
-                return m_entries[slot.entry].label;
-        }
+        if (auto it = m_labels.find(utf8); it != m_labels.end())
+            return it->second;
+        QString label = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        m_labels.emplace(std::string(utf8), label);
+        return label;
     }
 
   private:
-    static constexpr std::uint32_t kEmpty = UINT32_MAX;
-    struct Slot {
-        std::uint64_t hash = 0;
-        std::uint32_t entry = kEmpty;
-    };
-    struct Entry {
-        std::string utf8;
-        QString label;
-    };
-
-    // FNV-1a: labels are short.
-    static std::uint64_t hashOf(std::string_view text) {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (const char c : text)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return hash ^ (hash >> 29);
-    }
-
-    void grow() {
-        std::vector<Slot> table(m_slots.size() * 2);
-        const std::size_t mask = table.size() - 1;
-        for (const Slot& slot : m_slots) {
-            if (slot.entry == kEmpty)
-                continue;
-            std::size_t i = slot.hash & mask;
-            while (table[i].entry != kEmpty)
-                i = (i + 1) & mask;
-            table[i] = slot;
-        }
-        m_slots = std::move(table);
-    }
-
-    std::vector<Slot> m_slots;
-    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, QString, StringHash, std::equal_to<>> m_labels;
 };
 
 // Why a row cannot be read; empty while it can.
