@@ -19,6 +19,8 @@ OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);
     setFocusProxy(m_edit);
+    // A click anywhere in the outline (its caption, its frame) puts the cursor in the field.
+    setFocusPolicy(Qt::ClickFocus);
     setCaption(caption);
 }
 

@@ -20,6 +20,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QDialog>
 #include <QDir>
@@ -455,6 +456,18 @@ TEST_F(StockScreensTest, TypingALabelProposesTheListsLabelsLetterCaseAndAccentsA
     proposals("cre");
     emit completer->activated(QStringLiteral("crêpe"));
     EXPECT_EQ(field("labelFieldEdit")->text(), "crêpe");
+}
+
+TEST_F(StockScreensTest, AClickOnAFieldsFrameOrCaptionPutsTheCursorInIt) {
+    openTab(Achats);
+    root()->activateWindow();
+    auto* quantity = list()->findChild<OutlinedField*>("quantityField");
+    ASSERT_NE(quantity, nullptr);
+    for (const QPoint at : {QPoint(quantity->width() / 2, quantity->height() - 3), QPoint(20, 4)}) {
+        field("labelFieldEdit")->setFocus();
+        QTest::mouseClick(quantity, Qt::LeftButton, {}, at);
+        EXPECT_EQ(QApplication::focusWidget(), quantity->edit()) << at.x() << "," << at.y();
+    }
 }
 
 TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
