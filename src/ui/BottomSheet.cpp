@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -23,6 +24,15 @@ BottomSheet::BottomSheet(QWidget* anyWidget) : QWidget(anyWidget->window()) {
     m_entries->setContentsMargins(0, 12, 0, 12);
     m_entries->setSpacing(0);
     parentWidget()->installEventFilter(this);
+}
+
+void BottomSheet::setTitle(const QString& title) {
+    auto* heading = new QLabel(title, m_sheet);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; padding: 6px 24px 10px 24px;"));
+    m_entries->insertWidget(0, heading);
 }
 
 QWidget* BottomSheet::addEntry(const QString& objectName, char16_t icon, const QString& text,

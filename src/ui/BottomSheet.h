@@ -13,6 +13,8 @@ class BottomSheet final : public QWidget {
   public:
     explicit BottomSheet(QWidget* anyWidget);
 
+    // A heading above the entries (what the sheet acts on).
+    void setTitle(const QString& title);
     // Adds an entry; `triggered` runs when it is chosen (the sheet does not close by itself).
     QWidget* addEntry(const QString& objectName, char16_t icon, const QString& text, const QColor& colour,
                       std::function<void()> triggered);

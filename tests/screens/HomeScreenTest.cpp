@@ -85,7 +85,10 @@ TEST_F(HomeScreenTest, ASelectionOfZeroStartsOnTheChooserWithItsCards) {
 
 TEST_F(HomeScreenTest, DeletingTheLastShopShowsTheEmptyText) {
     startHome(R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
+    EXPECT_EQ(card("Centre")->toolTip(), "Double-clic pour ouvrir");
     home()->openShopMenu(home()->shops()[0]);
+    // The menu says which shop it acts on.
+    EXPECT_EQ(sheet()->findChild<QLabel*>("sheetTitle")->text(), "Centre");
     click(sheet()->findChild<QPushButton*>("deleteEntry"));
     ASSERT_TRUE(waitUntil([&] { return home()->shops().empty(); }));
     EXPECT_TRUE(home()->findChild<QLabel*>("noShopText")->isVisible());

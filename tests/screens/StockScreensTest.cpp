@@ -111,6 +111,8 @@ class StockScreensTest : public GuiFixture {
 
 TEST_F(StockScreensTest, TheRoadOfOneSale) {
     EXPECT_EQ(screen()->findChild<QLabel*>("appBarTitle")->text(), "Centre");
+    for (const char* button : {"accountsButton", "urgentStockButton", "backupButton", "exportButton"})
+        EXPECT_FALSE(find<QPushButton>(button)->toolTip().isEmpty()) << button; // each says what it does
     QAbstractItemModelTester tester(list()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     openTab(Inventaires);

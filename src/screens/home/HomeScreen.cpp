@@ -123,6 +123,7 @@ Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
     if (link) {
         connect(card, &Card::doubleClicked, this, [this, record] { openLink(record); });
     } else {
+        card->setToolTip(QStringLiteral("Double-clic pour ouvrir"));
         connect(card, &Card::singleClicked, this, [this, record] { openShopMenu(record); });
         connect(card, &Card::doubleClicked, this, [this, record] { runDetached(chooseShop(record)); });
     }
@@ -172,6 +173,7 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
     // The sheet belongs to the window: it goes with the chooser, so that no entry ever acts on a
     // screen that is gone.
     connect(this, &QObject::destroyed, sheet, &QObject::deleteLater);
+    sheet->setTitle(shop.nom);
     sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, QStringLiteral("Modifier"),
                     Theme::blueGrey, [self, guard, shop] {
                         if (guard)

@@ -53,6 +53,10 @@ ShopScreen::ShopScreen(QWidget* parent)
     auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), QStringLiteral("Urgent Stock"));
     auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), QStringLiteral("Sauvegarder"));
     auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
+    accounts->setToolTip(QStringLiteral("Revenir au choix des boutiques"));
+    urgent->setToolTip(QStringLiteral("Voir les articles au minimum ou en dessous, et combien en commander"));
+    backup->setToolTip(QStringLiteral("Enregistrer une copie de la boutique dans vos téléchargements"));
+    exporting->setToolTip(QStringLiteral("Exporter la liste affichée : tableur, PDF ou impression"));
     ListExport::attachMenu(
         exporting, [this] { return m_list; }, [this] { return m_tabs->tabText(m_tabs->currentIndex()); });
     layout->addWidget(m_bar);
