@@ -228,11 +228,7 @@ QCoro::Task<> ArticleListView::reload() {
 }
 
 void ArticleListView::showTotals() {
-    const int count = m_model->rowCount();
-    m_shownTotals->setText(QStringLiteral("%1 %2 · Total %3")
-                               .arg(formatAmount(count),
-                                    count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
-                                    formatAmount(m_model->shownAmount())));
+    m_shownTotals->setText(m_model->shownTotalsText());
 }
 
 void ArticleListView::showListState() {

@@ -220,6 +220,13 @@ double ArticleTableModel::shownAmount() const {
     return total;
 }
 
+QString ArticleTableModel::shownTotalsText() const {
+    const int count = rowCount();
+    return QStringLiteral("%1 %2 · Total %3")
+        .arg(formatAmount(count), count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
+             formatAmount(shownAmount()));
+}
+
 bool ArticleTableModel::matches(int listRow) const {
     if (!m_labelSearch.isEmpty() &&
         !m_list->lowerLabels()[m_list->labelPosition(listRow)].contains(m_labelSearch))
@@ -473,9 +480,8 @@ void ArticleTableModel::rowsInserted(int first, int last) {
     if (!m_sorted) {
         // The list's own order: the shown rows below the new ones move down, the new ones that
         // match come in between, all at once.
-        const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first);
-        for (auto it = from; it != m_shown.end(); ++it)
-            *it += count;
+        shift(m_shown, first, count);
+        const auto from = std::lower_bound(m_shown.begin(), m_shown.end(), first + count);
         std::vector<int> matching;
         for (int row = first; row <= last; ++row)
             if (matches(row))

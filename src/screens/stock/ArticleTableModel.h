@@ -47,6 +47,9 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     double totalValue() const;
     // Σ of the amounts of the shown lines (a sale counts what it sold).
     double shownAmount() const;
+    // The count and amount of the shown lines, as written under a list and in a report:
+    // "12 lignes · Total 45,600".
+    QString shownTotalsText() const;
     // The sort asked for, and whether its rows are in (a long list is sorted off the window's thread).
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }

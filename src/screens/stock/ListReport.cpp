@@ -1,6 +1,5 @@
 #include "screens/stock/ListReport.h"
 
-#include "model/AmountFormat.h"
 #include "screens/stock/ArticleTableModel.h"
 #include "ui/Theme.h"
 
@@ -28,10 +27,7 @@ ListReport::Content ListReport::fromModel(const ArticleTableModel& model, const 
             cells << model.data(model.index(r, c), Qt::DisplayRole).toString();
         content.rows.push_back(std::move(cells));
     }
-    content.totals =
-        QStringLiteral("%1 %2 · Total %3")
-            .arg(formatAmount(count), count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
-                 formatAmount(model.shownAmount()));
+    content.totals = model.shownTotalsText();
     return content;
 }
 
