@@ -1,9 +1,12 @@
 #include "screens/web/WebPageScreen.h"
 #include "support/Fakes.h"
 #include "support/TempSupportDir.h"
+#include "ui/PageStack.h"
 #include "ui/Spinner.h"
 #include "ui/TransientMessage.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -92,4 +95,47 @@ TEST_F(WebPageScreenTest, NoEventReachesAClosedPage) {
     QPointer<QWidget> viewWidget = view->widget();
     page.reset();
     EXPECT_TRUE(viewWidget.isNull()); // the view was released with the page
+}
+
+TEST_F(WebPageScreenTest, APageThatCannotLoadSaysSoInFrenchAndTriesAgain) {
+    open();
+    fake->changeUrl("https://example.org/compte");
+    fake->failLoad("net::ERR_INTERNET_DISCONNECTED (-106)");
+    ASSERT_TRUE(page->isFailureShown());
+    auto* text = page->findChild<QLabel*>("pageFailureText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), "Page inaccessible. Vérifiez la connexion Internet.");
+    EXPECT_FALSE(fake->widget()->isVisible()); // never the engine's own page
+    EXPECT_TRUE(logs.contains(
+        "Page inaccessible : https://example.org/compte : net::ERR_INTERNET_DISCONNECTED (-106)"));
+    auto* retry = page->findChild<QPushButton*>("retryButton");
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(retry->isVisible());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTest::qWait(1);
+    // The address that failed is asked for again, under the loading layer.
+    EXPECT_EQ(fake->loaded, QStringList({"https://example.org/", "https://example.org/compte"}));
+    EXPECT_FALSE(page->isFailureShown());
+    EXPECT_TRUE(layerShown());
+    fake->changeState(WebView::LoadingState::NavigationCompleted);
+    EXPECT_FALSE(layerShown());
+    EXPECT_TRUE(fake->widget()->isVisible());
+}
+
+TEST_F(WebPageScreenTest, EscapeAndAltLeftLeaveThePageEvenFromInsideIt) {
+    // On a stack, as in the window; the keys go to the page's own view (the engine keeps them).
+    for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Left, Qt::AltModifier}}) {
+        PageStack stack;
+        stack.addWidget(new QWidget);
+        stack.resize(800, 600);
+        stack.show();
+        auto* shown = new WebPageScreen("https://example.org/", "Dorvel Online");
+        stack.push(shown);
+        QTest::qWait(1);
+        fake->changeState(WebView::LoadingState::NavigationCompleted);
+        QTest::keyClick(fake->widget(), key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stack.count() == 1; }, 2000)) << key;
+    }
 }

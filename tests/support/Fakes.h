@@ -102,6 +102,7 @@ class FakeWebView final : public WebView {
 
     void changeUrl(const QString& url) { emit urlChanged(url); }
     void changeState(LoadingState state) { emit loadingStateChanged(state); }
+    void failLoad(const QString& reason) { emit loadFailed(reason); }
 
     std::optional<QString> initError;
     QStringList loaded;

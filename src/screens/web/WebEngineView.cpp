@@ -3,7 +3,9 @@
 #include "screens/web/WebView.h"
 
 #include <QGuiApplication>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #ifdef Q_OS_UNIX
@@ -41,6 +43,18 @@ class WebEngineView final : public WebView {
                 [this] { emit loadingStateChanged(LoadingState::Loading); });
         connect(m_view, &QWebEngineView::loadFinished, this,
                 [this](bool) { emit loadingStateChanged(LoadingState::NavigationCompleted); });
+        // The engine's own error page is in English: the screen shows its French one instead.
+        m_view->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        connect(
+            m_view->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+                // A load replaced by another one (ERR_ABORTED) has not failed; an HTTP status is the
+                // site's own page.
+                constexpr int kAborted = -3;
+                if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                    info.errorCode() != kAborted &&
+                    info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+                    emit loadFailed(QStringLiteral("%1 (%2)").arg(info.errorString()).arg(info.errorCode()));
+            });
     }
     ~WebEngineView() override {
         m_view->disconnect(this);

@@ -9,23 +9,28 @@
 #include "ui/TransientMessage.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
-    : QWidget(parent), m_url(std::move(url)), m_view(webViewFactory()()) {
+    : QWidget(parent), m_url(std::move(url)), m_currentUrl(m_url), m_view(webViewFactory()()) {
     setObjectName(QStringLiteral("webPageScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new AppBar(title, true, this);
-    connect(bar, &AppBar::backRequested, this, [this] {
-        if (PageStack* stack = PageStack::of(this))
-            stack->pop();
-    });
+    connect(bar, &AppBar::backRequested, this, &WebPageScreen::goBack);
+    // Escape leaves the page too (Alt+Left is the back arrow's); the page's own view is watched
+    // below, as the engine keeps the keys it gets.
+    auto* escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &WebPageScreen::goBack);
     layout->addWidget(bar);
 
     auto* body = new QWidget(this);
@@ -63,6 +68,28 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     pageStack->addWidget(view);
     m_loadingLayer->raise();
     m_body->addWidget(m_page);
+
+    // In place of the page when it cannot be loaded: why, in French, and a way to try again.
+    m_failure = new QWidget(body);
+    m_failure->setObjectName(QStringLiteral("pageFailure"));
+    auto* failureColumn = new QVBoxLayout(m_failure);
+    failureColumn->addStretch();
+    auto* failureText = new QLabel(QString::fromUtf8(kUnreachable), m_failure);
+    failureText->setObjectName(QStringLiteral("pageFailureText"));
+    failureText->setWordWrap(true);
+    failureText->setAlignment(Qt::AlignCenter);
+    failureText->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    failureColumn->addWidget(failureText, 0, Qt::AlignHCenter);
+    failureColumn->addSpacing(16);
+    auto* retryButton = new QPushButton(QStringLiteral("Réessayer"), m_failure);
+    retryButton->setObjectName(QStringLiteral("retryButton"));
+    retryButton->setProperty("raised", true);
+    retryButton->setCursor(Qt::PointingHandCursor);
+    m_retry = retryButton;
+    connect(retryButton, &QPushButton::clicked, this, [this] { runDetached(retry()); });
+    failureColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
+    failureColumn->addStretch();
+    m_body->addWidget(m_failure);
     layout->addWidget(body, 1);
     refresh();
 }
@@ -87,9 +114,18 @@ QCoro::Task<> WebPageScreen::start() {
         co_await m_view->initialize();
         if (!self)
             co_return;
-        connect(m_view.get(), &WebView::urlChanged, this, [this](const QString&) {
+        connect(m_view.get(), &WebView::urlChanged, this, [this](const QString& url) {
+            if (!url.isEmpty())
+                m_currentUrl = url;
             m_loading = true;
             refresh();
+        });
+        connect(m_view.get(), &WebView::loadFailed, this, [this](const QString& reason) {
+            logLine(QStringLiteral("Page inaccessible : ") + m_currentUrl + QStringLiteral(" : ") + reason);
+            m_failed = true;
+            m_loading = false;
+            refresh();
+            m_retry->setFocus(Qt::OtherFocusReason);
         });
         connect(m_view.get(), &WebView::loadingStateChanged, this, [this](WebView::LoadingState state) {
             if (state == WebView::LoadingState::NavigationCompleted) {
@@ -111,7 +147,31 @@ QCoro::Task<> WebPageScreen::start() {
     }
 }
 
+QCoro::Task<> WebPageScreen::retry() {
+    QPointer<WebPageScreen> self(this);
+    m_failed = false;
+    m_loading = true;
+    refresh();
+    const QString url = m_currentUrl;
+    try {
+        co_await m_view->loadUrl(url);
+    } catch (...) {
+        if (self)
+            TransientMessage::show(this, QStringLiteral("Erreur de chargement : ") +
+                                             errorText(std::current_exception()));
+    }
+}
+
+void WebPageScreen::goBack() {
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop();
+}
+
 void WebPageScreen::refresh() {
+    if (m_failed) {
+        m_body->setCurrentWidget(m_failure);
+        return;
+    }
     m_body->setCurrentWidget(m_ready ? m_page : m_progress);
     m_loadingLayer->setVisible(m_ready && m_loading);
     if (m_loadingLayer->isVisible())
@@ -127,6 +187,15 @@ bool WebPageScreen::eventFilter(QObject* watched, QEvent* event) {
         // The engine adds its own input widget later: watch it too.
         if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
             child->installEventFilter(this);
+    }
+    if (event->type() == QEvent::KeyPress && watched != this) {
+        // The engine keeps Escape and Alt+Left for its pages: here they leave the page.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape ||
+            (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)) {
+            QMetaObject::invokeMethod(this, &WebPageScreen::goBack, Qt::QueuedConnection);
+            return true;
+        }
     }
     if (event->type() == QEvent::Wheel && m_ready && !m_loading) {
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -20,6 +20,9 @@ class WebPageScreen final : public QWidget {
 
     bool isReady() const { return m_ready; }
     bool isLoadingShown() const { return m_loading; }
+    // Whether the page could not be loaded (the French message and "Réessayer" show).
+    bool isFailureShown() const { return m_failed; }
+    static constexpr const char* kUnreachable = "Page inaccessible. Vérifiez la connexion Internet.";
     WebView* webView() const { return m_view.get(); }
     // The script a vertical wheel movement of `dy` logical pixels runs in the page.
     static QString scrollScript(double dy);
@@ -30,15 +33,22 @@ class WebPageScreen final : public QWidget {
 
   private:
     QCoro::Task<> start();
+    QCoro::Task<> retry();
     void refresh();
+    void goBack();
 
     QString m_url;
+    // The address last asked for or reached: "Réessayer" loads it again.
+    QString m_currentUrl;
     std::unique_ptr<WebView> m_view;
     bool m_ready = false;
     bool m_loading = true;
     bool m_started = false;
+    bool m_failed = false;
     QStackedLayout* m_body;
     QWidget* m_progress;
     QWidget* m_page;
     QWidget* m_loadingLayer;
+    QWidget* m_failure;
+    QWidget* m_retry;
 };

@@ -30,6 +30,9 @@ class WebView : public QObject {
   signals:
     void urlChanged(const QString& url);
     void loadingStateChanged(WebView::LoadingState state);
+    // A page could not be loaded (no network, a name not found, a refused connection); the reason
+    // is for the log.
+    void loadFailed(const QString& reason);
 };
 
 using WebViewFactory = std::function<std::unique_ptr<WebView>()>;
