@@ -4,15 +4,24 @@
 #include "screens/home/HomeScreen.h"
 #include "screens/stock/ShopScreen.h"
 #include "store/Startup.h"
+#include "ui/ButtonKeys.h"
 #include "ui/PageStack.h"
 #include "ui/RunShown.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
 
+QSize AppRoot::startSize(const QSize& availableOnScreen) {
+    // The frame and the title bar take a little of the screen's room.
+    const QSize room = availableOnScreen - QSize(16, 48);
+    return QSize(1280, 800).boundedTo(room).expandedTo(kMinimumSize);
+}
+
 AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(QStringLiteral("Boutiquier"));
+    setMinimumSize(kMinimumSize);
+    ButtonKeys::install();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new PageStack(this);

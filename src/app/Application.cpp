@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <exception>
 
@@ -13,7 +14,7 @@ QWidget* startApplication() {
     waitForTask(prepareStorage());
     waitForTask(loadEntreprise());
     auto* root = new AppRoot;
-    root->resize(1280, 800);
+    root->resize(AppRoot::startSize(root->screen()->availableGeometry().size()));
     root->show();
     return root;
 }

@@ -42,10 +42,13 @@ QWidget* BottomSheet::addEntry(const QString& objectName, char16_t icon, const Q
     entry->setAccessibleName(text);
     entry->setIconSize(QSize(24, 24));
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 14px 24px; border: none;"
-                                        " background: white; font-size: 15px; color: %1; }"
-                                        " QPushButton:hover, QPushButton:focus { background: #EEEEEE; }")
-                             .arg(colour == Theme::blueGrey ? QStringLiteral("#212121") : colour.name()));
+    entry->setStyleSheet(
+        QStringLiteral("QPushButton { text-align: left; padding: 14px 24px; border: none;"
+                       " background: white; font-size: 15px; color: %1; }"
+                       " QPushButton:hover { background: #EEEEEE; }"
+                       " QPushButton:focus { background: #E3F2FD; border-left: 4px solid #2196F3;"
+                       " padding-left: 20px; }")
+            .arg(colour == Theme::blueGrey ? QStringLiteral("#212121") : colour.name()));
     connect(entry, &QPushButton::clicked, this, [triggered = std::move(triggered)] { triggered(); });
     m_entries->addWidget(entry);
     m_focusable << entry;

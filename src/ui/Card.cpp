@@ -71,6 +71,8 @@ void Card::mouseDoubleClickEvent(QMouseEvent* event) {
 void Card::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         emit doubleClicked();
+    } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        focusNextPrevChild(event->key() == Qt::Key_Right);
     } else if (event->key() == Qt::Key_Menu ||
                (event->key() == Qt::Key_F10 && event->modifiers() & Qt::ShiftModifier)) {
         emit singleClicked();

@@ -6,8 +6,8 @@ class QTimer;
 
 // The white rounded card of the home screen (icon, title, subtitle). It tells a single click from
 // a double click: the single click is reported once the double-click interval has passed.
-// From the keyboard, Enter opens (as a double click) and the menu key or Shift+F10 acts as a
-// single click.
+// From the keyboard, Enter or Space opens (as a double click), the menu key or Shift+F10 acts as a
+// single click, and the arrows move to the card beside.
 class Card final : public QFrame {
     Q_OBJECT
   public:

@@ -18,9 +18,11 @@ OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
         QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 15px; }"));
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);
-    setFocusProxy(m_edit);
-    // A click anywhere in the outline (its caption, its frame) puts the cursor in the field.
+    // A click anywhere in the outline (its caption, its frame) puts the cursor in the field. The
+    // policy is set before the proxy: set after, Qt would pass it on to the field, which Tab then
+    // skips.
     setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_edit);
     setCaption(caption);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/PageStack.h"
 
+#include <QApplication>
+
 PageStack::PageStack(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("pageStack"));
 }
@@ -12,9 +14,12 @@ PageStack* PageStack::of(QWidget* widget) {
 }
 
 void PageStack::push(QWidget* page) {
+    m_focusBefore.emplace_back(QApplication::focusWidget());
     addWidget(page);
     setCurrentWidget(page);
-    page->setFocus();
+    // A page that put the focus somewhere as it showed keeps it there.
+    if (!page->isAncestorOf(QApplication::focusWidget()))
+        page->setFocus();
     emit pagePushed(page);
 }
 
@@ -25,4 +30,9 @@ void PageStack::pop() {
     removeWidget(top);
     top->deleteLater();
     setCurrentIndex(count() - 1);
+    QPointer<QWidget> before = m_focusBefore.empty() ? nullptr : m_focusBefore.back();
+    if (!m_focusBefore.empty())
+        m_focusBefore.pop_back();
+    if (before && before->isVisible())
+        before->setFocus(Qt::OtherFocusReason);
 }

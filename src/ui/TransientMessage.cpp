@@ -7,6 +7,12 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
+namespace {
+constexpr const char* kKeepClear = "keepClearOfMessages";
+}
+
 TransientMessage::TransientMessage(QWidget* window) : QLabel(window), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("transientMessage"));
     setWordWrap(true);
@@ -79,17 +85,35 @@ void TransientMessage::showWithAction(QWidget* anyWidget, const QString& text, c
     message->place();
 }
 
+void TransientMessage::keepClear(QWidget* widget) {
+    widget->setProperty(kKeepClear, true);
+}
+
 void TransientMessage::place() {
     QWidget* window = parentWidget();
     const int width = qMin(window->width() - 48, 640);
     setFixedWidth(qMax(width, 200));
     adjustSize();
-    move((window->width() - this->width()) / 2, window->height() - height() - 24);
+    QRect at(QPoint((window->width() - this->width()) / 2, window->height() - height() - 24), size());
+    // Above whatever must stay visible, lowest first.
+    QList<QRect> clear;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->property(kKeepClear).toBool() && widget->isVisible())
+            clear << QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(0, -8, 0, 8);
+    std::sort(clear.begin(), clear.end(),
+              [](const QRect& a, const QRect& b) { return a.bottom() > b.bottom(); });
+    for (const QRect& keep : clear)
+        if (at.intersects(keep))
+            at.moveBottom(keep.top() - 1);
+    move(at.topLeft());
 }
 
 bool TransientMessage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    // A screen laid out anew (another tab, another page) may bring a form's buttons under it.
+    if (watched == parentWidget() && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, [this] { place(); });
     if (watched == parentWidget() && event->type() == QEvent::ChildAdded)
         QTimer::singleShot(0, this, [this] { raise(); });
     return QLabel::eventFilter(watched, event);

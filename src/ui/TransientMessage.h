@@ -8,7 +8,8 @@
 class QTimer;
 
 // The short message at the bottom of the window. One at a time; it belongs to the window, so it
-// stays visible when the screen underneath is replaced.
+// stays visible when the screen underneath is replaced. It never covers a widget marked with
+// keepClear (it goes above it).
 class TransientMessage final : public QLabel {
     Q_OBJECT
   public:
@@ -27,6 +28,8 @@ class TransientMessage final : public QLabel {
                                std::function<void()> action, int durationMs = kUndoMs);
     // The message shown on that window, if any (tests).
     static TransientMessage* current(QWidget* anyWidget);
+    // Marks `widget` as one a message must leave visible (a form's buttons).
+    static void keepClear(QWidget* widget);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

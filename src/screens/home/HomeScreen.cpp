@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -39,11 +40,23 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     loadingLayout->addWidget(new Spinner(loading), 0, Qt::AlignCenter);
     m_stack->addWidget(loading);
 
-    auto* page = new QWidget(this);
+    // The whole chooser scrolls: every shop stays in reach however many there are and however low
+    // the window is.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("homeScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto* page = new QWidget(m_scroll);
+    page->setObjectName(QStringLiteral("homePage"));
+    page->setAttribute(Qt::WA_StyledBackground);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     m_column = new QWidget(page);
     pageLayout->addWidget(m_column, 0, Qt::AlignHCenter);
+    m_scroll->setWidget(page);
+    m_scroll->viewport()->installEventFilter(this);
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -57,14 +70,14 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
 
     m_shopArea = new QWidget(m_column);
     m_shopArea->setObjectName(QStringLiteral("shopArea"));
-    m_shopArea->setMinimumHeight(232);
     m_shopFlow = new FlowLayout(m_shopArea, 20);
     m_emptyText = new QLabel(QStringLiteral("Aucune boutique enregistrée"), m_column);
     m_emptyText->setObjectName(QStringLiteral("noShopText"));
     m_emptyText->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
     m_emptyText->setAlignment(Qt::AlignCenter);
-    column->addWidget(m_shopArea, 1);
-    column->addWidget(m_emptyText, 1);
+    column->addWidget(m_shopArea);
+    column->addWidget(m_emptyText);
+    column->addSpacing(20);
 
     auto* add = new QPushButton(Theme::icon(Theme::Icon::add, Qt::white),
                                 QStringLiteral("Ajouter une boutique"), m_column);
@@ -72,6 +85,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     add->setAccessibleName(QStringLiteral("Ajouter une boutique"));
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(48);
+    m_addButton = add;
     column->addWidget(add, 0, Qt::AlignHCenter);
     column->addSpacing(40);
     auto* divider = new QFrame(m_column);
@@ -86,13 +100,16 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     column->addSpacing(15);
     auto* links = new QWidget(m_column);
     links->setObjectName(QStringLiteral("linkArea"));
-    links->setMinimumHeight(232);
     auto* linkFlow = new FlowLayout(links, 20);
-    for (const Boutique& link : webLinks())
-        linkFlow->addWidget(makeCard(link, links));
+    for (const Boutique& link : webLinks()) {
+        Card* card = makeCard(link, links);
+        linkFlow->addWidget(card);
+        m_linkCards.push_back(card);
+    }
     column->addWidget(links);
     column->addSpacing(40);
-    m_stack->addWidget(page);
+    column->addStretch(1);
+    m_stack->addWidget(m_scroll);
 
     connect(add, &QPushButton::clicked, this, &HomeScreen::openAddDialog);
     m_stack->setCurrentIndex(0);
@@ -114,12 +131,19 @@ QCoro::Task<> HomeScreen::load() {
     m_loading = false;
     rebuildShopCards();
     m_stack->setCurrentIndex(1);
+    // The keyboard starts on the first shop (its focus is drawn), or on adding one.
+    if (QWidget* first = m_shopFlow->count() > 0 ? m_shopFlow->itemAt(0)->widget() : nullptr)
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        m_addButton->setFocus(Qt::OtherFocusReason);
 }
 
 Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
     const bool link = record.isWebLink();
     auto* card = new Card(link ? Theme::Icon::web : Theme::Icon::store, record.nom, record.ville, parent);
     card->setProperty("recordId", record.id);
+    // A card reached by Tab or the arrows scrolls into view.
+    card->installEventFilter(this);
     if (link) {
         connect(card, &Card::doubleClicked, this, [this, record] { openLink(record); });
     } else {
@@ -138,10 +162,22 @@ void HomeScreen::rebuildShopCards() {
         }
         delete item;
     }
+    // Tab goes in reading order: the shops, adding one, the web sites.
+    QWidget* previous = nullptr;
     for (const Boutique& shop : m_shops) {
         Card* card = makeCard(shop, m_shopArea);
         m_shopFlow->addWidget(card);
         card->show();
+        if (previous)
+            setTabOrder(previous, card);
+        previous = card;
+    }
+    if (previous)
+        setTabOrder(previous, m_addButton);
+    previous = m_addButton;
+    for (QWidget* link : m_linkCards) {
+        setTabOrder(previous, link);
+        previous = link;
     }
     m_shopArea->setVisible(!m_shops.empty());
     m_emptyText->setVisible(m_shops.empty());
@@ -244,7 +280,10 @@ void HomeScreen::openEditDialog(const Boutique& shop) {
     dialog->open();
 }
 
-void HomeScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_column->setFixedWidth(static_cast<int>(width() * 0.9));
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        m_column->setFixedWidth(static_cast<int>(m_scroll->viewport()->width() * 0.9));
+    if (event->type() == QEvent::FocusIn && qobject_cast<Card*>(watched))
+        m_scroll->ensureWidgetVisible(static_cast<QWidget*>(watched), 20, 20);
+    return QWidget::eventFilter(watched, event);
 }

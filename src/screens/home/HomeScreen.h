@@ -11,6 +11,7 @@
 
 class Card;
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 class QWidget;
 class FlowLayout;
@@ -31,7 +32,7 @@ class HomeScreen final : public QWidget {
     void openEditDialog(const Boutique& shop);
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QCoro::Task<> load();
@@ -44,8 +45,11 @@ class HomeScreen final : public QWidget {
     bool m_loading = true;
     std::vector<Boutique> m_shops;
     QStackedLayout* m_stack;
+    QScrollArea* m_scroll;
     QWidget* m_column;
     QWidget* m_shopArea;
     FlowLayout* m_shopFlow;
     QLabel* m_emptyText;
+    QWidget* m_addButton;
+    std::vector<QWidget*> m_linkCards;
 };

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QToolTip>
@@ -105,6 +107,10 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
+    // The table as high as its rows, at most as high as the room left; the totals right under it.
+    auto* tableColumn = new QVBoxLayout;
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(0);
     m_model = new ArticleTableModel(m_params.typeCode, m_params.criticalOnly, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("articleTable"));
@@ -138,6 +144,13 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
                 [this, header] { header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder()); },
                 Qt::QueuedConnection);
     });
+    // A column's edge dragged, or double-clicked: the user's widths from then on. (The last column
+    // also follows the table's width by itself.)
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_sharingColumns && QGuiApplication::mouseButtons() != Qt::NoButton)
+            m_userColumnWidths = true;
+    });
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this] { m_userColumnWidths = true; });
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
     if (m_params.typeCode >= 0) {
@@ -154,7 +167,8 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
         connect(delegate, &ActionsDelegate::deleteRequested, this,
                 [this](int r) { confirmDelete(m_model->lineAt(r)); });
     }
-    row->addWidget(m_table, 1, Qt::AlignTop);
+    m_table->setMinimumHeight(kRowHeight * 3);
+    tableColumn->addWidget(m_table, 1);
     // In place of the table when a load fails: why, and a way to try again.
     m_errorPanel = new QWidget(this);
     m_errorPanel->setObjectName(QStringLiteral("loadErrorPanel"));
@@ -172,20 +186,36 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
     errorLayout->addStretch();
     m_errorPanel->hide();
-    row->addWidget(m_errorPanel, 1);
+    tableColumn->addWidget(m_errorPanel, 1);
+    // What the table shows, under it: how many lines and their amount (a day's sales with a date).
+    m_shownTotals = new QLabel(this);
+    m_shownTotals->setObjectName(QStringLiteral("shownTotals"));
+    m_shownTotals->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; padding: 6px 4px;"));
+    tableColumn->addWidget(m_shownTotals, 0, Qt::AlignLeft);
+    tableColumn->addStretch(0);
+    row->addLayout(tableColumn, 1);
     connect(retry, &QPushButton::clicked, this, [this] { runDetached(reload()); });
     std::shared_ptr<StockList> list = m_lines->list(fetchParams());
     if (m_params.showEntryForm) {
         m_panel = new EntryPanel(m_params, m_lines, list, this);
         row->addWidget(m_panel, 0, Qt::AlignTop);
+        // The line being changed is highlighted; Escape leaves the change (first the proposals).
+        auto* leaveChange = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
+                                          Qt::WidgetWithChildrenShortcut);
+        leaveChange->setObjectName(QStringLiteral("leaveChangeShortcut"));
+        leaveChange->setEnabled(false);
+        connect(leaveChange, &QShortcut::activated, m_panel, [this] {
+            if (m_panel->isProposing())
+                m_panel->hideProposals();
+            else
+                m_panel->cancelEdit();
+        });
+        connect(m_panel, &EntryPanel::modeChanged, this, [this, leaveChange] {
+            leaveChange->setEnabled(m_panel->isModifying());
+            m_model->setMarkedLine(m_panel->isModifying() ? m_panel->currentLine().id : std::nullopt);
+        });
     }
-    layout->addLayout(row);
-    // What the table shows, under it: how many lines and their amount (a day's sales with a date).
-    m_shownTotals = new QLabel(this);
-    m_shownTotals->setObjectName(QStringLiteral("shownTotals"));
-    m_shownTotals->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; padding: 6px 12px;"));
-    layout->addWidget(m_shownTotals, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+    layout->addLayout(row, 1);
 
     setTabOrder(m_labelSearch, m_dateSearch);
     setTabOrder(m_dateSearch, m_table);
@@ -212,6 +242,13 @@ FetchParams ArticleListView::fetchParams() const {
         params.type = m_params.typeCode;
     params.shopId = m_lines->shopId();
     return params;
+}
+
+void ArticleListView::focusFirstField() {
+    if (m_panel)
+        m_panel->focusLabel();
+    else
+        m_labelSearch->setFocus(Qt::OtherFocusReason);
 }
 
 bool ArticleListView::loadFailed() const {
@@ -366,16 +403,18 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
 void ArticleListView::fitToWindow() {
     const QWidget* top = window();
     m_filterBar->setFixedWidth(top->width() / 2);
-    // As high as its rows, at most 0.65 of the window; higher tables scroll.
+    // As high as its rows at most; the layout gives it the room left, and higher tables scroll.
+    // (A fixed height would hold the window at that height.)
     const int rows = m_table->horizontalHeader()->sizeHint().height() + 2 +
                      static_cast<int>(qMin<qint64>(m_model->rowCount(), 100'000)) * kRowHeight;
-    m_table->setFixedHeight(qMin(rows, static_cast<int>(top->height() * 0.65)));
-    // The columns share the width the first time the table has one; then the user's widths stay.
-    // Room is kept for the vertical scroll bar, which comes with the rows.
+    m_table->setMaximumHeight(qMax(rows, m_table->minimumHeight()));
+    // The columns share the table's width, again as the window changes, until the user sets a
+    // column's width: then the user's widths stay. Room is kept for the vertical scroll bar, which
+    // comes with the rows.
     const int width =
         m_table->viewport()->width() - m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (!m_columnsShared && m_table->isVisible() && width > 300) {
-        m_columnsShared = true;
+    if (!m_userColumnWidths && m_table->isVisible() && width > 300) {
+        m_sharingColumns = true;
         QHeaderView* header = m_table->horizontalHeader();
         int shared = width, sharing = 0;
         for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -391,12 +430,18 @@ void ArticleListView::fitToWindow() {
                 header->resizeSection(c, m_model->columnKind(c) == ArticleTableModel::Id
                                              ? 80
                                              : qMax(60, shared / qMax(1, sharing)));
+        m_sharingColumns = false;
     }
 }
 
 void ArticleListView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitToWindow();
+}
+
+void ArticleListView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitToWindow(); // a list put in a shown screen is sized before it shows
 }
 
 bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {

@@ -43,6 +43,8 @@ class ArticleListView final : public QWidget {
     // Reads the lines of this list again; a failure is shown in the list and in the window,
     // never as an empty shop.
     QCoro::Task<> reload();
+    // Puts the cursor where typing starts: the entry panel's label, else the label search.
+    void focusFirstField();
     void applyFilters();
     // The searches in force, for a report ("« riz » · 2024-05-17"); empty when none.
     QString searchesText() const;
@@ -57,6 +59,7 @@ class ArticleListView final : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -73,7 +76,9 @@ class ArticleListView final : public QWidget {
     ArticleListParams m_params;
     std::shared_ptr<StockLines> m_lines;
     std::uint64_t m_reportedGeneration = 0;
-    bool m_columnsShared = false;
+    // Whether the user has set a column's width (the table then stops sharing its width).
+    bool m_userColumnWidths = false;
+    bool m_sharingColumns = false;
     QWidget* m_filterBar;
     QLineEdit* m_labelSearch;
     QLineEdit* m_dateSearch;

@@ -679,6 +679,22 @@ bool ArticleTableModel::isNumeric(Column column) {
     }
 }
 
+void ArticleTableModel::setMarkedLine(std::optional<std::int64_t> id) {
+    if (id == m_markedLine)
+        return;
+    m_markedLine = id;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+QColor ArticleTableModel::criticalColour() {
+    return QColor(0xC6, 0x28, 0x28); // a darker red than the buttons', readable as text
+}
+
+QColor ArticleTableModel::markedColour() {
+    return QColor(0xFF, 0xF3, 0xC4); // amber, apart from the blue of the focus
+}
+
 QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
@@ -694,6 +710,20 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
             QColor faint = Theme::red;
             faint.setAlphaF(0.3f);
             return faint;
+        }
+        if (m_markedLine && line.id == m_markedLine)
+            return markedColour();
+        return {};
+    case Qt::ForegroundRole:
+        // A critical label stands out in red, whether or not its emoji can be drawn.
+        if (m_typeCode < 0 && (column == Status || column == Label) && statusRank(line) == 0)
+            return criticalColour();
+        return {};
+    case Qt::FontRole:
+        if (m_typeCode < 0 && column == Status && statusRank(line) != 1) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
         }
         return {};
     case Qt::TextAlignmentRole:

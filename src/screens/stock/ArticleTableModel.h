@@ -3,6 +3,7 @@
 #include "store/StockList.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,12 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     void applyFilters(const QString& label, const QString& date);
 
     const Article& lineAt(int row) const;
+    // The line being changed in the entry panel, drawn highlighted; none with nullopt.
+    void setMarkedLine(std::optional<std::int64_t> id);
+    std::optional<std::int64_t> markedLine() const { return m_markedLine; }
+    // The colours of a critical row and of the line being changed.
+    static QColor criticalColour();
+    static QColor markedColour();
     // A cell as a CSV file holds it (see Csv); any thread.
     static QString exportCell(const Article& line, Column column, std::int64_t typeCode);
     // Whether a column holds numbers (shown on the right).
@@ -113,4 +120,5 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     // Counts the list's changes, so that a sort made off-thread over older rows is not applied.
     std::uint64_t m_changes = 0;
     std::uint64_t m_sortRequest = 0;
+    std::optional<std::int64_t> m_markedLine;
 };

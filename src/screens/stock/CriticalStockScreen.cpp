@@ -5,6 +5,7 @@
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 
+#include <QShortcut>
 #include <QVBoxLayout>
 
 CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWidget* parent)
@@ -14,10 +15,14 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new AppBar(QStringLiteral("Stocks critiques"), true, this);
-    connect(bar, &AppBar::backRequested, this, [this] {
+    auto back = [this] {
         if (PageStack* stack = PageStack::of(this))
             stack->pop();
-    });
+    };
+    connect(bar, &AppBar::backRequested, this, back);
+    auto* escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, back);
     // Its export is a purchase list: each label with how many to order.
     auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
     ListExport::attachMenu(
@@ -32,4 +37,13 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
     m_list = new ArticleListView(params, std::move(lines), this);
     layout->addSpacing(8);
     layout->addWidget(m_list, 1);
+}
+
+void CriticalStockScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened, the page puts the cursor in its label search.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        m_list->focusFirstField();
+    }
 }

@@ -15,6 +15,10 @@ class CriticalStockScreen final : public QWidget {
     explicit CriticalStockScreen(std::shared_ptr<StockLines> lines = nullptr, QWidget* parent = nullptr);
     ArticleListView* listView() const { return m_list; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     ArticleListView* m_list;
+    bool m_shownOnce = false;
 };

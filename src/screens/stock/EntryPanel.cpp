@@ -28,16 +28,17 @@
 EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
                        std::shared_ptr<StockList> list, QWidget* parent)
     : QWidget(parent), m_lines(std::move(lines)), m_list(std::move(list)), m_typeCode(params.typeCode),
-      m_currentLine(blankArticle()) {
+      m_addTitle(params.formTitle), m_currentLine(blankArticle()) {
     setObjectName(QStringLiteral("entryPanel"));
     setFixedWidth(300);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
-    auto* title = new QLabel(params.formTitle, this);
-    title->setObjectName(QStringLiteral("formTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
-    layout->addWidget(title);
+    m_title = new QLabel(params.formTitle, this);
+    m_title->setObjectName(QStringLiteral("formTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+    layout->addWidget(m_title);
     layout->addSpacing(10);
 
     auto field = [&](const char* objectName, const QString& caption) {
@@ -64,6 +65,9 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_save = new ActionButton(QStringLiteral("Enregistrer"), Theme::blue, this);
     m_save->setObjectName(QStringLiteral("saveButton"));
+    // A message at the bottom of the window goes above the buttons, never over them.
+    TransientMessage::keepClear(m_cancel);
+    TransientMessage::keepClear(m_save);
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     buttons->addWidget(m_save);
@@ -85,14 +89,36 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     connect(m_price->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(saveLine()); });
     connect(m_cancel, &QPushButton::clicked, this, &EntryPanel::cancelEdit);
-    refreshButtons();
+    refreshMode();
 }
 
-void EntryPanel::refreshButtons() {
+void EntryPanel::refreshMode() {
     m_cancel->setVisible(isModifying());
     const QString text = isModifying() ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer");
     m_save->setText(text);
     m_save->setAccessibleName(text);
+    // While changing a line, the title says which; a long label is cut to the panel's width.
+    const QString title =
+        isModifying() ? QStringLiteral("Modifier « %1 »").arg(m_currentLine.libelle) : m_addTitle;
+    m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideMiddle, width() - 20));
+    m_title->setToolTip(isModifying() ? title : QString());
+    emit modeChanged();
+}
+
+void EntryPanel::focusLabel() {
+    m_label->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* EntryPanel::labelEdit() const {
+    return m_label->edit();
+}
+
+bool EntryPanel::isProposing() const {
+    return m_completer->popup()->isVisible();
+}
+
+void EntryPanel::hideProposals() {
+    m_completer->popup()->hide();
 }
 
 void EntryPanel::updateAmount() {
@@ -216,7 +242,8 @@ QCoro::Task<> EntryPanel::saveLine() {
     m_currentLine = blankArticle();
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
-    refreshButtons();
+    refreshMode();
+    focusLabel();
     emit saved(*stored);
 }
 
@@ -226,7 +253,8 @@ void EntryPanel::cancelEdit() {
     m_quantity->clear();
     m_minimum->clear();
     m_price->clear();
-    refreshButtons();
+    refreshMode();
+    focusLabel();
 }
 
 void EntryPanel::editLine(const Article& line) {
@@ -235,6 +263,6 @@ void EntryPanel::editLine(const Article& line) {
     m_quantity->setText(QString::number(shownQuantity(line.quantite, line.quantite < 0)));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(formatDecimal(line.prix));
-    refreshButtons();
-    m_label->setFocus();
+    refreshMode();
+    focusLabel();
 }

@@ -38,8 +38,15 @@ class EntryPanel final : public QWidget {
 
     void updateAmount();
     QCoro::Task<> saveLine();
+    // Back to adding a line: the fields are emptied and the cursor goes to the label.
     void cancelEdit();
     void editLine(const Article& line);
+    // Puts the cursor in the label field.
+    void focusLabel();
+    QWidget* labelEdit() const;
+    // Whether the label field's proposals are showing.
+    bool isProposing() const;
+    void hideProposals();
 
   signals:
     // The line is stored (as given back by the file) and the fields are cleared.
@@ -47,12 +54,15 @@ class EntryPanel final : public QWidget {
     // The save was refused (a label or a number) or failed: nothing was written, every field
     // keeps its text.
     void saveRefused();
+    // The panel went from adding a line to changing one, or back (see isModifying, currentLine).
+    void modeChanged();
 
   private:
     // Whether `label` may be saved on an inventory list: not empty, and not the label of another
     // loaded line (trimmed, letter case ignored).
     bool labelIsFree(const QString& label) const;
-    void refreshButtons();
+    // The title and the buttons, for adding or for changing a line.
+    void refreshMode();
     // Proposes the list's labels that start like `typed` (letter case and accents aside).
     void proposeLabels(const QString& typed);
 
@@ -65,6 +75,8 @@ class EntryPanel final : public QWidget {
     std::vector<std::pair<QString, QString>> m_foldedLabels;
     std::size_t m_foldedFrom = 0;
     std::int64_t m_typeCode;
+    QString m_addTitle;
+    QLabel* m_title;
     OutlinedField* m_label;
     OutlinedField* m_quantity;
     OutlinedField* m_minimum;

@@ -101,6 +101,13 @@ void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*(
     pdf->setObjectName(QStringLiteral("exportPdfAction"));
     auto* printing = menu->addAction(QStringLiteral("Imprimer…"));
     printing->setObjectName(QStringLiteral("printAction"));
+    // Alt+E opens the menu, Ctrl+P prints, while the button shows.
+    printing->setShortcut(QKeySequence::Print);
+    button->addAction(printing);
+    auto* openMenu = new QAction(button);
+    openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+    QObject::connect(openMenu, &QAction::triggered, button, &QPushButton::showMenu);
+    button->addAction(openMenu);
     button->setMenu(menu);
     QObject::connect(csv, &QAction::triggered, button, [button, shown, listName] {
         ArticleListView* view = shown();

@@ -53,10 +53,20 @@ ShopScreen::ShopScreen(QWidget* parent)
     auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), QStringLiteral("Urgent Stock"));
     auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), QStringLiteral("Sauvegarder"));
     auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
-    accounts->setToolTip(QStringLiteral("Revenir au choix des boutiques"));
-    urgent->setToolTip(QStringLiteral("Voir les articles au minimum ou en dessous, et combien en commander"));
-    backup->setToolTip(QStringLiteral("Enregistrer une copie de la boutique dans vos téléchargements"));
-    exporting->setToolTip(QStringLiteral("Exporter la liste affichée : tableur, PDF ou impression"));
+    accounts->setToolTip(QStringLiteral("Revenir au choix des boutiques (Alt+Début)"));
+    urgent->setToolTip(
+        QStringLiteral("Voir les articles au minimum ou en dessous, et combien en commander (Alt+U)"));
+    backup->setToolTip(
+        QStringLiteral("Enregistrer une copie de la boutique dans vos téléchargements (Alt+S)"));
+    exporting->setToolTip(
+        QStringLiteral("Exporter la liste affichée : tableur, PDF (Alt+E) ou impression (Ctrl+P)"));
+    // The bar's buttons from anywhere on the screen. (Alt: Ctrl+U and Ctrl+E edit a field's line.)
+    for (const auto& [button, keys] : {std::pair{accounts, QKeySequence(Qt::ALT | Qt::Key_Home)},
+                                       std::pair{urgent, QKeySequence(Qt::ALT | Qt::Key_U)},
+                                       std::pair{backup, QKeySequence(Qt::ALT | Qt::Key_S)}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    }
     ListExport::attachMenu(
         exporting, [this] { return m_list; }, [this] { return m_tabs->tabText(m_tabs->currentIndex()); });
     layout->addWidget(m_bar);
@@ -91,6 +101,18 @@ ShopScreen::ShopScreen(QWidget* parent)
     auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
     connect(previous, &QShortcut::activated, this,
             [this] { m_tabs->setCurrentIndex((m_tabs->currentIndex() + 3) % 4); });
+    for (int index = 0; index < 4; ++index) {
+        auto* tab = new QShortcut(QKeySequence(Qt::CTRL | (Qt::Key_1 + index)), this);
+        connect(tab, &QShortcut::activated, this, [this, index] { m_tabs->setCurrentIndex(index); });
+    }
+    // Ctrl+F: the label search; Ctrl+N: a new line in the form (the search where there is none).
+    auto* search = new QShortcut(QKeySequence::Find, this);
+    connect(search, &QShortcut::activated, this, [this] {
+        if (auto* field = m_list->findChild<QWidget*>(QStringLiteral("labelSearch")))
+            field->setFocus(Qt::ShortcutFocusReason);
+    });
+    auto* newLine = new QShortcut(QKeySequence::New, this);
+    connect(newLine, &QShortcut::activated, this, [this] { m_list->focusFirstField(); });
     grabGesture(Qt::SwipeGesture);
 
     m_entrepriseSubscription =
@@ -119,6 +141,10 @@ void ShopScreen::showTab(int index) {
     }
     m_list = new ArticleListView(tabParams(index), m_lines, this);
     m_body->addWidget(m_list);
+    // Shown now (not at the layout's next pass), so that the focus is in it at once.
+    if (isVisible())
+        m_list->show();
+    m_list->focusFirstField();
 }
 
 void ShopScreen::backUp() {
