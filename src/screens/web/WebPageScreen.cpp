@@ -79,7 +79,7 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     failureText->setWordWrap(true);
     failureText->setAlignment(Qt::AlignCenter);
     failureText->setStyleSheet(QStringLiteral("font-size: 16px;"));
-    failureColumn->addWidget(failureText, 0, Qt::AlignHCenter);
+    failureColumn->addWidget(failureText);
     failureColumn->addSpacing(16);
     auto* retryButton = new QPushButton(QStringLiteral("Réessayer"), m_failure);
     retryButton->setObjectName(QStringLiteral("retryButton"));
