@@ -344,6 +344,26 @@ TEST_F(KeyboardAndFocusTest, TheShopMenuAndItsDialogFromTheKeyboard) {
     ASSERT_NE(root()->findChild<BottomSheet*>("bottomSheet"), nullptr);
     press(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return root()->findChild<BottomSheet*>("bottomSheet") == nullptr; }));
+
+    // A shop added, then one renamed: the keyboard is on its card, ready to open it.
+    for (const bool adding : {true, false}) {
+        if (adding) {
+            find<QPushButton>("addShopButton")->setFocus();
+            press(Qt::Key_Return);
+        } else {
+            home()->openEditDialog(home()->shops().front());
+        }
+        ShopDialog* shopDialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (shopDialog = root()->findChild<ShopDialog*>("shopDialog")); }));
+        auto* name = shopDialog->findChild<QLineEdit*>("nameEdit");
+        name->setText(adding ? QStringLiteral("Nouvelle") : QStringLiteral("Renommée"));
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !shopDialog->isVisible(); }));
+        QTest::qWait(1);
+        Card* focusedCard = qobject_cast<Card*>(root()->focusWidget());
+        ASSERT_NE(focusedCard, nullptr) << adding;
+        EXPECT_EQ(focusedCard->accessibleName(), adding ? "Nouvelle" : "Renommée");
+    }
 }
 
 TEST_F(KeyboardAndFocusTest, TheShortcutsWorkFromInsideAField) {

@@ -129,13 +129,9 @@ QCoro::Task<> HomeScreen::load() {
         co_return;
     m_shops = std::move(shops);
     m_loading = false;
-    rebuildShopCards();
     m_stack->setCurrentIndex(1);
     // The keyboard starts on the first shop (its focus is drawn), or on adding one.
-    if (QWidget* first = m_shopFlow->count() > 0 ? m_shopFlow->itemAt(0)->widget() : nullptr)
-        first->setFocus(Qt::OtherFocusReason);
-    else
-        m_addButton->setFocus(Qt::OtherFocusReason);
+    rebuildShopCards();
 }
 
 Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
@@ -154,7 +150,7 @@ Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
     return card;
 }
 
-void HomeScreen::rebuildShopCards() {
+void HomeScreen::rebuildShopCards(const QString& focusedShopId) {
     while (QLayoutItem* item = m_shopFlow->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -181,6 +177,14 @@ void HomeScreen::rebuildShopCards() {
     }
     m_shopArea->setVisible(!m_shops.empty());
     m_emptyText->setVisible(m_shops.empty());
+    // The focus goes to the shop just added or changed, else to the first shop, else to adding one.
+    QWidget* focused = m_addButton;
+    for (int i = 0; i < m_shopFlow->count(); ++i) {
+        QWidget* card = m_shopFlow->itemAt(i)->widget();
+        if (i == 0 || card->property("recordId").toString() == focusedShopId)
+            focused = card;
+    }
+    focused->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
@@ -261,7 +265,7 @@ void HomeScreen::openAddDialog() {
     ShopDialog* dialog = ShopDialog::newShop(this);
     connect(dialog, &ShopDialog::shopReady, this, [this](const Boutique& shop) {
         m_shops.push_back(shop);
-        rebuildShopCards();
+        rebuildShopCards(shop.id);
         TransientMessage::show(this, QStringLiteral("✅ Boutique ajoutée : ") + shop.nom);
     });
     dialog->open();
@@ -275,7 +279,7 @@ void HomeScreen::openEditDialog(const Boutique& shop) {
                 b = changed;
                 break;
             }
-        rebuildShopCards();
+        rebuildShopCards(changed.id);
     });
     dialog->open();
 }

@@ -39,7 +39,9 @@ class HomeScreen final : public QWidget {
     QCoro::Task<> chooseShop(Boutique shop);
     QCoro::Task<> removeShop(Boutique shop);
     void openLink(const Boutique& link);
-    void rebuildShopCards();
+    // Makes the shop cards again; the keyboard focus goes to the card of `focusedShopId`, else to
+    // the first card, else to "Ajouter une boutique".
+    void rebuildShopCards(const QString& focusedShopId = {});
     Card* makeCard(const Boutique& record, QWidget* parent);
 
     bool m_loading = true;
