@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xvfb xauth
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite twice, warnings as
 # errors: once built by g++, once built by Clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer, so that code only one compiler accepts fails here.
+# UndefinedBehaviorSanitizer, so that code only one compiler accepts fails here. Between the two,
+# the Debian package is made and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,6 +12,10 @@ jobs=$(nproc)
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# The Debian package: made, unpacked, started once, validated.
+bash scripts/package.sh
+bash scripts/check-package.sh
 
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON \
   -DBOUTIQUIER_SANITIZE=ON >/dev/null

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/FirstFrameReport.h"
+#include "core/CommandLine.h"
 #include "core/InstanceLock.h"
 #include "core/LogLine.h"
 #include "core/MemoryTuning.h"
@@ -9,18 +10,56 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+
+namespace {
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Prints the help, the version or why the line is refused; gives the exit status, or nothing to
+// start the window.
+std::optional<int> answerCommandLine(const CommandLineRequest& request) {
+    switch (request.action) {
+    case CommandLineRequest::Action::Run:
+        return std::nullopt;
+    case CommandLineRequest::Action::ShowHelp:
+    case CommandLineRequest::Action::ShowVersion:
+        std::fputs(request.text.toLocal8Bit().append('\n').constData(), stdout);
+        return 0;
+    case CommandLineRequest::Action::Refuse:
+        std::fputs(request.text.toLocal8Bit().append('\n').constData(), stderr);
+        return 2;
+    }
+    return std::nullopt;
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Boutiquier"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BOUTIQUIER_VERSION));
+    // --help and --version answer before any window system is touched (no display needed).
+    if (const auto status = answerCommandLine(readCommandLine(argumentsOf(argc, argv), false)))
+        return *status;
     keepFreedMemoryForReuse();
     // The web engine, loaded later on demand, shares the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Boutiquier"));
+    // Qt has taken its own options out: what is left must be ours.
+    if (const auto status = answerCommandLine(readCommandLine(QCoreApplication::arguments(), true)))
+        return *status;
+    QGuiApplication::setDesktopFileName(QStringLiteral(BOUTIQUIER_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" BOUTIQUIER_APP_ID ".png")));
     applyLook();
     QWidget* window = nullptr;
     std::unique_ptr<InstanceLock> instance;

@@ -139,3 +139,12 @@ TEST_F(WebPageScreenTest, EscapeAndAltLeftLeaveThePageEvenFromInsideIt) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return stack.count() == 1; }, 2000)) << key;
     }
 }
+
+TEST(WebEngineModuleTest, FoundBesideTheProgramThenWhereItIsInstalled) {
+    EXPECT_EQ(webEngineModulePaths("/home/a/build/bin"),
+              QStringList({"/home/a/build/bin/boutiquier_webengine",
+                           "/home/a/build/lib/boutiquier/boutiquier_webengine"}));
+    EXPECT_EQ(webEngineModulePaths("/tmp/unpacked/usr/bin"),
+              QStringList({"/tmp/unpacked/usr/bin/boutiquier_webengine",
+                           "/tmp/unpacked/usr/lib/boutiquier/boutiquier_webengine"}));
+}

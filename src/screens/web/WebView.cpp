@@ -37,17 +37,29 @@ std::unique_ptr<WebView> createEngineView() {
     static CreateFunction create = nullptr;
     static QString failure;
     if (!create && failure.isEmpty()) {
-        QLibrary module(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("boutiquier_webengine")));
-        create = reinterpret_cast<CreateFunction>(module.resolve("boutiquierCreateWebView"));
-        if (!create)
+        for (const QString& path : webEngineModulePaths(QCoreApplication::applicationDirPath())) {
+            QLibrary module(path);
+            create = reinterpret_cast<CreateFunction>(module.resolve("boutiquierCreateWebView"));
+            if (create)
+                break;
             failure = QStringLiteral("moteur web indisponible (%1)").arg(module.errorString());
+        }
+        if (create)
+            failure.clear();
     }
     if (!create)
         return std::make_unique<MissingWebView>(failure);
     return std::unique_ptr<WebView>(create());
 }
 } // namespace
+
+QStringList webEngineModulePaths(const QString& programDirectory) {
+    const QDir program(programDirectory);
+    // Beside the program in a build folder; under lib/boutiquier once installed (/usr/bin and
+    // /usr/lib/boutiquier), wherever the installed tree is.
+    return {QDir::cleanPath(program.filePath(QStringLiteral("boutiquier_webengine"))),
+            QDir::cleanPath(program.filePath(QStringLiteral("../lib/boutiquier/boutiquier_webengine")))};
+}
 
 WebViewFactory& webViewFactory() {
     static WebViewFactory factory = createEngineView;

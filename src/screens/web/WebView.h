@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ class WebView : public QObject {
 };
 
 using WebViewFactory = std::function<std::unique_ptr<WebView>()>;
+
+// Where the web engine module is looked for, in turn (without the platform's file suffix).
+QStringList webEngineModulePaths(const QString& programDirectory);
 
 // The factory web pages use: the Qt WebEngine view, loaded on first use. Tests install a fake.
 WebViewFactory& webViewFactory();

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds Boutiquier optimised and makes its Debian package:
+#   build/package/boutiquier_<version>_<arch>.deb
+# Install it with: apt install ./build/package/boutiquier_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/release
+rm -f build/package/boutiquier_*.deb
+(cd build/release && cpack -G DEB >/dev/null)
+ls build/package/boutiquier_*.deb

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Takes the README's pictures: starts Boutiquier under Xvfb on a sample company it makes in a
+# temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes
+#   docs/images/chooser.png, articles.png, entry-list.png, critical.png
+# Rerun it whenever a screen changes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/setup.sh
+missing=()
+for p in xdotool imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/release --target boutiquier boutiquier_webengine >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work"
+mkdir -p "$HOME"
+unset QT_QPA_PLATFORM
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+program=$1 images=$2 data=$XDG_DATA_HOME/Boutiquier
+key() { xdotool key --delay 150 "$@"; sleep 0.4; }
+type_text() { xdotool type --delay 40 "$1"; }
+window=""
+start() {
+  "$program" > /dev/null 2>&1 &
+  for _ in $(seq 50); do
+    sleep 0.2
+    window=$(xdotool search --onlyvisible --name Boutiquier 2>/dev/null | head -1) && [ -n "$window" ] && break
+  done
+  xdotool windowsize "$window" 1280 800
+  xdotool windowfocus "$window"
+  sleep 1.5
+}
+# Without a window manager, the window is given the focus back after a dialog, as a desktop does.
+refocus() { sleep 0.8; xdotool windowfocus "$window"; sleep 0.4; }
+stop() { kill %1; wait %1 2>/dev/null || true; }
+shot() { sleep 1; import -window root "$images/$1.png"; }
+
+# First start: the default shop, renamed, and a second shop, all from the keyboard.
+start
+key alt+Home
+key shift+F10 Return
+key ctrl+a; type_text "Epicerie du Port"; key Tab ctrl+a; type_text "Brest"; key Return
+refocus
+key Tab Return
+type_text "Marché Bleu"; key Tab; type_text "Quimper"; key Return
+refocus
+stop
+
+# A few dozen lines in the first shop's file.
+file=$(ls "$data"/*.db | head -1)
+day() { date -d "-$1 days" +%Y-%m-%dT%H:%M:00.000; }
+sql="BEGIN;"
+line() { sql+="INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) VALUES ('$1', $2, $3, '$(day "$4")', $5, $6);"; }
+i=30
+for entry in "Riz parfumé 5 kg:40:6.5:15" "Huile d’arachide 1 L:24:3.2:10" "Sucre en morceaux:30:1.8:12" \
+             "Café moulu 250 g:18:4.9:10" "Thé vert:12:2.6:10" "Lait concentré:36:1.4:12" \
+             "Farine de blé 1 kg:25:1.1:10" "Savon de Marseille:20:2.2:8" "Sardines à l’huile:48:1.9:20" \
+             "Pâtes coquillettes:30:1.3:12" "Tomates concassées:24:1.5:14" "Sel fin:15:0.8:5"; do
+  IFS=: read -r label quantity price minimum <<< "$entry"
+  line "$label" "$quantity" "$price" $i 0 "$minimum"; i=$((i - 1))
+done
+for entry in "Riz parfumé 5 kg:20:6.2" "Café moulu 250 g:12:4.7" "Sardines à l’huile:24:1.8" \
+             "Sucre en morceaux:10:1.7" "Huile d’arachide 1 L:12:3.0" "Thé vert:6:2.5"; do
+  IFS=: read -r label quantity price <<< "$entry"
+  line "$label" "$quantity" "$price" $((i % 15 + 2)) 1 0; i=$((i + 3))
+done
+for entry in "Riz parfumé 5 kg:20:8.9" "Huile d’arachide 1 L:8:4.5" "Sucre en morceaux:14:2.5" \
+             "Café moulu 250 g:10:6.9" "Thé vert:5:3.8" "Lait concentré:9:2.1" "Farine de blé 1 kg:6:1.6" \
+             "Savon de Marseille:13:3.1" "Sardines à l’huile:30:2.7" "Pâtes coquillettes:8:1.9" \
+             "Tomates concassées:11:2.2" "Riz parfumé 5 kg:10:8.9" "Café moulu 250 g:4:6.9" "Thé vert:4:3.8"; do
+  IFS=: read -r label quantity price <<< "$entry"
+  line "$label" "-$quantity" "$price" $((i % 7)) 2 0; i=$((i + 1))
+done
+sqlite3 "$file" "$sql COMMIT;"
+
+# The pictures.
+start
+shot chooser
+key Return
+sleep 4 # the message "… sélectionnée" goes
+shot articles
+key ctrl+4
+type_text "Sardines"; sleep 0.3; key Escape
+key Tab; type_text "6"; key Tab; type_text "2,70"
+shot entry-list
+key alt+u
+shot critical
+stop
+DRIVE
+chmod +x "$work/drive.sh"
+mkdir -p docs/images
+xvfb-run -a -s "-screen 0 1280x800x24" "$work/drive.sh" "$root/build/release/bin/boutiquier" "$root/docs/images"
+ls -1 docs/images/{chooser,articles,entry-list,critical}.png

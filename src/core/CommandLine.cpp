@@ -1,0 +1,71 @@
+#include "core/CommandLine.h"
+
+#include "core/Paths.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <stdexcept>
+
+namespace {
+QString placeOf(QString (*directory)()) {
+    try {
+        const QString path = directory();
+        return path.isEmpty() ? QStringLiteral("(aucun)") : Paths::shown(path);
+    } catch (const std::exception&) {
+        return QStringLiteral("(aucun)");
+    }
+}
+
+QString helpText(const QCommandLineParser&) {
+    const QString data = placeOf(&Paths::supportDirectory);
+    return QStringLiteral("Utilisation : boutiquier [options]\n"
+                          "\n"
+                          "%1 : le stock de vos boutiques (entrées, achats, ventes), les articles à\n"
+                          "commander, les sauvegardes et les exports.\n"
+                          "\n"
+                          "Options :\n"
+                          "  -h, --help     Affiche cette aide et quitte.\n"
+                          "  -v, --version  Affiche la version et quitte.\n"
+                          "Les options de Qt (par exemple -platform ou -style) sont aussi acceptées.\n"
+                          "\n"
+                          "Où sont les données :\n"
+                          "  %2\n"
+                          "    les boutiques (un fichier SQLite chacune) et les préférences ;\n"
+                          "  %3\n"
+                          "    les sauvegardes automatiques de chaque jour (les 14 dernières) ;\n"
+                          "  %4\n"
+                          "    les sauvegardes faites avec « Sauvegarder » et les exports.\n")
+        .arg(versionText(), data, Paths::shown(Paths::join(data, QStringLiteral("sauvegardes"))),
+             placeOf(&Paths::downloadsDirectory));
+}
+} // namespace
+
+QString versionText() {
+    return QStringLiteral("Boutiquier ") + QStringLiteral(BOUTIQUIER_VERSION);
+}
+
+CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsRemoved) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Affiche cette aide et quitte."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Affiche la version et quitte."));
+    parser.addOption(help);
+    parser.addOption(version);
+    const bool understood = parser.parse(arguments);
+    if (parser.isSet(help))
+        return {CommandLineRequest::Action::ShowHelp, helpText(parser)};
+    if (parser.isSet(version))
+        return {CommandLineRequest::Action::ShowVersion, versionText()};
+    if (!understood && qtOptionsRemoved)
+        return {CommandLineRequest::Action::Refuse,
+                QStringLiteral("boutiquier : option inconnue : %1\nVoir « boutiquier --help ».")
+                    .arg(parser.unknownOptionNames().join(QStringLiteral(", ")))};
+    if (!parser.positionalArguments().isEmpty() && qtOptionsRemoved)
+        return {CommandLineRequest::Action::Refuse,
+                QStringLiteral("boutiquier : argument inattendu : %1\nVoir « boutiquier --help ».")
+                    .arg(parser.positionalArguments().join(QStringLiteral(" ")))};
+    return {};
+}

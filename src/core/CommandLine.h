@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for: start, or only print the help or the version. Read before the
+// window system is touched, so that `boutiquier --version` works without a display.
+struct CommandLineRequest {
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Run;
+    // The help, the version, or why the line is refused (French).
+    QString text;
+};
+
+// `arguments` as main gets them, the program's name first. Options that Qt itself reads
+// (-platform, -style…) are refused here only when `qtOptionsRemoved`: QApplication takes them out
+// first.
+CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsRemoved);
+
+// "Boutiquier 0.2.0".
+QString versionText();
