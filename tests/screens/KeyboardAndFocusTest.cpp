@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -97,6 +98,13 @@ class KeyboardAndFocusTest : public GuiFixture {
         ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == before + 1; }));
     }
     PageStack* pages() const { return root()->pages(); }
+    // The shop dialog on screen (a closed one may wait for its deletion).
+    ShopDialog* shownDialog() const {
+        for (ShopDialog* dialog : root()->findChildren<ShopDialog*>("shopDialog"))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
     CriticalStockScreen* criticalPage() const { return find<CriticalStockScreen>("criticalStockScreen"); }
 
     std::unique_ptr<FakeClock> clock;
@@ -329,11 +337,11 @@ TEST_F(KeyboardAndFocusTest, TheShopMenuAndItsDialogFromTheKeyboard) {
     EXPECT_EQ(sheet->findChild<QLabel*>("sheetTitle")->text(), "Boutique 1");
     EXPECT_EQ(focusedName(), "editEntry");
     press(Qt::Key_Return); // "Modifier"
-    ASSERT_TRUE(waitUntil([&] { return root()->findChild<ShopDialog*>("shopDialog") != nullptr; }));
-    auto* dialog = root()->findChild<ShopDialog*>("shopDialog");
+    ASSERT_TRUE(waitUntil([&] { return shownDialog() != nullptr; }));
+    QPointer<ShopDialog> dialog = shownDialog(); // it deletes itself once closed
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.data(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     EXPECT_TRUE(waitUntil([&] { return root()->findChild<BottomSheet*>("bottomSheet") == nullptr; }));
     // Escape closes the menu itself too.
     root()->activateWindow();
@@ -353,12 +361,12 @@ TEST_F(KeyboardAndFocusTest, TheShopMenuAndItsDialogFromTheKeyboard) {
         } else {
             home()->openEditDialog(home()->shops().front());
         }
-        ShopDialog* shopDialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (shopDialog = root()->findChild<ShopDialog*>("shopDialog")); }));
+        ASSERT_TRUE(waitUntil([&] { return shownDialog() != nullptr; }));
+        QPointer<ShopDialog> shopDialog = shownDialog();
         auto* name = shopDialog->findChild<QLineEdit*>("nameEdit");
         name->setText(adding ? QStringLiteral("Nouvelle") : QStringLiteral("Renommée"));
         QTest::keyClick(name, Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return !shopDialog->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return !shopDialog || !shopDialog->isVisible(); }));
         QTest::qWait(1);
         Card* focusedCard = qobject_cast<Card*>(root()->focusWidget());
         ASSERT_NE(focusedCard, nullptr) << adding;
