@@ -16,6 +16,12 @@ TEST(RecordsTest, ReadAndWriteTheStoredText) {
          R"({"boutiques":[{"id":"b","nom":"Centre","ville":""}],"selectedBoutiqueId":""})"},
         {R"({"boutiques":[{"id":"é","nom":"Crème \"brûlée\"\\","ville":"Zürich\n"}]})",
          R"({"boutiques":[{"id":"é","nom":"Crème \"brûlée\"\\","ville":"Zürich\n"}],"selectedBoutiqueId":""})"},
+        // A server shop keeps its connection string; a local one never gets the key.
+        {R"({"boutiques":[{"id":"c","nom":"Caisse","ville":"Brest","serveur":"host=srv dbname=stock user=caisse"}]})",
+         R"({"boutiques":[{"id":"c","nom":"Caisse","ville":"Brest","serveur":"host=srv dbname=stock user=caisse"}],"selectedBoutiqueId":""})"},
+        {R"({"boutiques":[{"id":"c","nom":"Caisse","ville":"Brest","serveur":null}]})",
+         R"({"boutiques":[{"id":"c","nom":"Caisse","ville":"Brest"}],"selectedBoutiqueId":""})"},
+        {R"({"boutiques":[{"id":"c","serveur":5}]})", nullptr},
         {R"({"selectedBoutiqueId":1})", nullptr},
         {R"({"boutiques":{}})", nullptr},
         {R"({"boutiques":[1]})", nullptr},
