@@ -6,11 +6,12 @@ packages=(
   build-essential clang cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
-  qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
+  qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libpq-dev
   libgtest-dev libgmock-dev
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xvfb xauth
   dpkg-dev lintian desktop-file-utils appstream
+  postgresql
 )
 
 missing=()

@@ -2,12 +2,19 @@
 # Installs what is missing, builds everything and runs the whole test suite twice, warnings as
 # errors: once built by g++, once built by Clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, so that code only one compiler accepts fails here. Between the two,
-# the Debian package is made and checked.
+# the Debian package is made and checked. The server shop's tests run against a real PostgreSQL
+# cluster that this script starts and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+
+# A throw-away PostgreSQL cluster for the server shop's tests, stopped however the run ends.
+pg_dir=$(bash scripts/pg-test-cluster.sh start)
+trap 'bash scripts/pg-test-cluster.sh stop "$pg_dir"' EXIT
+BOUTIQUIER_TEST_PG=$(cat "$pg_dir/conninfo")
+export BOUTIQUIER_TEST_PG BOUTIQUIER_REQUIRE_PG=1
 
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test

@@ -305,6 +305,61 @@ QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
     co_return std::move(fetched); // g++ 12 copies a named local in co_return
 }
 
+std::vector<QString> formerLabels(const LineWrite& write,
+                                  const std::function<FetchedLines(FetchParams)>& readBack) {
+    std::vector<QString> labels;
+    if (write.kind != LineWrite::Insert) {
+        FetchParams former;
+        former.id = write.line.id.value_or(0);
+        for (Article& line : readBack(former).lines)
+            labels.push_back(std::move(line.libelle));
+    }
+    return labels;
+}
+
+void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t id,
+                   std::vector<QString> labels, const std::vector<FetchParams>& lists,
+                   const std::function<FetchedLines(FetchParams)>& readBack) {
+    // The label the request names too: a line changed elsewhere meanwhile still leaves its
+    // label's row right.
+    auto addLabel = [&](const QString& label) {
+        if (std::find(labels.begin(), labels.end(), label) == labels.end())
+            labels.push_back(label);
+    };
+    if (write.kind != LineWrite::Delete)
+        addLabel(write.line.libelle);
+    if (write.kind != LineWrite::Delete && outcome.changedRows > 0) {
+        FetchParams written;
+        written.id = id;
+        FetchedLines stored = readBack(written);
+        if (!stored.lines.empty()) {
+            outcome.written = std::move(stored.lines.front());
+            addLabel(outcome.written->libelle);
+        }
+    }
+    for (const FetchParams& list : lists) {
+        ListChange& change = outcome.changes.emplace_back();
+        if (list.aggregate) {
+            for (const QString& label : labels) {
+                FetchParams one = list;
+                one.label = label;
+                FetchedLines rows = readBack(one);
+                change.labels.push_back(label);
+                for (Article& row : rows.lines)
+                    change.rows.lines.push_back(std::move(row));
+                change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(),
+                                            rows.orderIds.end());
+                change.rows.unreadable += rows.unreadable;
+            }
+        } else {
+            FetchParams one = list;
+            one.id = id;
+            change.ids.push_back(id);
+            change.rows = readBack(one);
+        }
+    }
+}
+
 WriteOutcome writeLine(Connection& connection, const LineWrite& write,
                        const std::vector<FetchParams>& lists) {
     // What is read back sees exactly what was written, and a failure anywhere writes nothing.
@@ -314,14 +369,9 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
         auto readBack = [&](FetchParams params) {
             return readArticles(connection, buildFetchStatement(params));
         };
-        std::vector<QString> labels; // the labels whose sums change: the former and the new one
+        // The labels whose sums change: the former one, and the new one below.
+        std::vector<QString> labels = formerLabels(write, readBack);
         std::int64_t id = write.line.id.value_or(0);
-        if (write.kind != LineWrite::Insert) {
-            FetchParams former;
-            former.id = id;
-            for (Article& line : readBack(former).lines)
-                labels.push_back(std::move(line.libelle));
-        }
         switch (write.kind) {
         case LineWrite::Insert: {
             const BuiltStatement built = buildInsertStatement(write.line);
@@ -340,42 +390,7 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
             break;
         }
         }
-        // The label the request names too: a line changed elsewhere meanwhile still leaves its
-        // label's row right.
-        if (write.kind != LineWrite::Delete &&
-            std::find(labels.begin(), labels.end(), write.line.libelle) == labels.end())
-            labels.push_back(write.line.libelle);
-        if (write.kind != LineWrite::Delete && outcome.changedRows > 0) {
-            FetchParams written;
-            written.id = id;
-            FetchedLines stored = readBack(written);
-            if (!stored.lines.empty()) {
-                outcome.written = std::move(stored.lines.front());
-                if (std::find(labels.begin(), labels.end(), outcome.written->libelle) == labels.end())
-                    labels.push_back(outcome.written->libelle);
-            }
-        }
-        for (const FetchParams& list : lists) {
-            ListChange& change = outcome.changes.emplace_back();
-            if (list.aggregate) {
-                for (const QString& label : labels) {
-                    FetchParams one = list;
-                    one.label = label;
-                    FetchedLines rows = readBack(one);
-                    change.labels.push_back(label);
-                    for (Article& row : rows.lines)
-                        change.rows.lines.push_back(std::move(row));
-                    change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(),
-                                                rows.orderIds.end());
-                    change.rows.unreadable += rows.unreadable;
-                }
-            } else {
-                FetchParams one = list;
-                one.id = id;
-                change.ids.push_back(id);
-                change.rows = readBack(one);
-            }
-        }
+        readBackWrite(outcome, write, id, std::move(labels), lists, readBack);
         connection.execute("COMMIT");
         return outcome;
     } catch (...) {

@@ -67,6 +67,9 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& statemen
 struct LineWrite {
     enum Kind { Insert, Update, Delete } kind = Insert;
     Article line;
+    // The save's own key, made where it was typed: an insert sent again with the same key (its
+    // answer was lost on the way) stores nothing more (server shops).
+    std::optional<QString> clientKey;
 };
 
 // What a write changed in one list: the rows of these ids (plain list) or of these labels
@@ -82,6 +85,16 @@ struct WriteOutcome {
     std::optional<Article> written;  // the line as stored (insert, update)
     std::vector<ListChange> changes; // one per list given to writeLine, in that order
 };
+
+// Before a change or a deletion: the label the line has in the store (none for an insert).
+std::vector<QString> formerLabels(const LineWrite& write,
+                                  const std::function<FetchedLines(FetchParams)>& readBack);
+// After a write of line `id`: the line as stored (none for a deletion) and what the write changed
+// in each of `lists`, read back with `readBack` (a list's statement for one label or one line).
+// `labels`: the labels whose sums may have changed (the line's former label).
+void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t id,
+                   std::vector<QString> labels, const std::vector<FetchParams>& lists,
+                   const std::function<FetchedLines(FetchParams)>& readBack);
 
 // The write and, in the same transaction, what it changed in each of `lists`, read back with
 // the lists' own statements (worker thread only). Nothing is written when any part fails.

@@ -144,7 +144,7 @@ QCoro::Task<> StockLines::reload(std::shared_ptr<StockList> list) {
 }
 
 QCoro::Task<Article> StockLines::insert(Article line) {
-    LineWrite request{LineWrite::Insert, std::move(line)};
+    LineWrite request{LineWrite::Insert, std::move(line), std::nullopt};
     auto writing = write(m_shared, std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
     if (!outcome.written)
@@ -154,7 +154,7 @@ QCoro::Task<Article> StockLines::insert(Article line) {
 }
 
 QCoro::Task<Article> StockLines::update(Article line) {
-    LineWrite request{LineWrite::Update, std::move(line)};
+    LineWrite request{LineWrite::Update, std::move(line), std::nullopt};
     auto writing = write(m_shared, std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
     if (outcome.changedRows == 0 || !outcome.written)

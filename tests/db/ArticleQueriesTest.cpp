@@ -3,6 +3,7 @@
 #include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
+#include "support/ShopLists.h"
 #include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
 
@@ -12,24 +13,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-const FetchParams kArticles{true,   QStringList{"libelle"}, false,       std::nullopt,
-                            "shop", std::nullopt,           std::nullopt};
-const FetchParams kCritical{true,   QStringList{"libelle"}, true,        std::nullopt,
-                            "shop", std::nullopt,           std::nullopt};
-FetchParams plain(std::int64_t type) {
-    return FetchParams{false, std::nullopt, false, type, "shop", std::nullopt, std::nullopt};
-}
 
 Article line(const QString& libelle, std::int64_t quantite, double prix, std::int64_t type,
              std::int64_t minimum = 0) {
-    Article article = blankArticle();
-    article.libelle = libelle;
-    article.quantite = quantite;
-    article.prix = prix;
-    article.type = type;
-    article.quantite_minimale = minimum;
-    article.date = *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22, 123456);
-    return article;
+    return stockLine(libelle, quantite, prix, type, minimum);
 }
 
 QStringList labelsAndQuantities(const std::vector<Article>& articles) {

@@ -1,0 +1,134 @@
+#include "db/ServerConnection.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+std::string trimmed(const char* message) {
+    std::string text = message ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// A value as the server reads it in text form: whole numbers and the shortest decimal that gives
+// the same double back.
+std::string serverText(const SqlValue& value) {
+    if (const auto* whole = std::get_if<std::int64_t>(&value))
+        return std::to_string(*whole);
+    if (const auto* real = std::get_if<double>(&value)) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, *real).ptr;
+        return std::string(buffer, end);
+    }
+    return std::get<QString>(value).toStdString();
+}
+} // namespace
+
+ServerResult::~ServerResult() {
+    if (m_result)
+        PQclear(m_result);
+}
+
+int ServerResult::rows() const {
+    return PQntuples(m_result);
+}
+
+int ServerResult::column(const char* name) const {
+    return PQfnumber(m_result, name);
+}
+
+bool ServerResult::isNull(int row, int column) const {
+    return PQgetisnull(m_result, row, column) != 0;
+}
+
+std::string_view ServerResult::text(int row, int column) const {
+    return std::string_view(PQgetvalue(m_result, row, column),
+                            static_cast<size_t>(PQgetlength(m_result, row, column)));
+}
+
+std::int64_t ServerResult::integer(int row, int column) const {
+    const std::string_view value = text(row, column);
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size())
+        throw ServerError("réponse du serveur illisible : « " + std::string(value) +
+                          " » n’est pas un nombre entier");
+    return number;
+}
+
+double ServerResult::real(int row, int column) const {
+    const std::string_view value = text(row, column);
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size())
+        throw ServerError("réponse du serveur illisible : « " + std::string(value) +
+                          " » n’est pas un nombre");
+    return number;
+}
+
+std::int64_t ServerResult::changedRows() const {
+    const char* count = PQcmdTuples(m_result);
+    return count && *count ? std::strtoll(count, nullptr, 10) : 0;
+}
+
+ServerConnection::ServerConnection(const QString& connectionString) {
+    const std::string text = connectionString.toStdString();
+    // A server that does not answer is given up after 10 seconds, never waited for forever.
+    const char* keys[] = {"dbname", "connect_timeout", "application_name", "client_encoding", nullptr};
+    const char* values[] = {text.c_str(), "10", "Boutiquier", "UTF8", nullptr};
+    m_connection = PQconnectdbParams(keys, values, 1);
+    if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
+        // A constructor that throws runs no destructor: the failed connection is freed here.
+        const std::string detail =
+            trimmed(m_connection ? PQerrorMessage(m_connection) : "mémoire insuffisante");
+        PQfinish(m_connection);
+        m_connection = nullptr;
+        throw ServerError("connexion au serveur impossible" +
+                          (detail.empty() ? std::string() : " : " + detail));
+    }
+}
+
+ServerConnection::~ServerConnection() {
+    if (m_connection)
+        PQfinish(m_connection);
+}
+
+bool ServerConnection::isUsable() const {
+    return m_connection && PQstatus(m_connection) == CONNECTION_OK;
+}
+
+void ServerConnection::fail(const std::string& context) const {
+    const std::string detail = trimmed(m_connection ? PQerrorMessage(m_connection) : "mémoire insuffisante");
+    throw ServerError(context + (detail.empty() ? std::string() : " : " + detail));
+}
+
+ServerResult ServerConnection::query(const std::string& sql, const std::vector<SqlValue>& values) {
+    std::vector<std::string> texts;
+    std::vector<const char*> pointers;
+    texts.reserve(values.size());
+    for (const SqlValue& value : values) {
+        if (std::holds_alternative<std::monostate>(value)) {
+            texts.emplace_back();
+            pointers.push_back(nullptr);
+        } else {
+            texts.push_back(serverText(value));
+            pointers.push_back(texts.back().c_str());
+        }
+    }
+    ServerResult result(PQexecParams(m_connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                     pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(result.m_result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            fail("le serveur ne répond plus");
+        throw ServerError("erreur du serveur : " + trimmed(PQresultErrorMessage(result.m_result)));
+    }
+    return result;
+}
+
+std::int64_t ServerConnection::execute(const std::string& sql, const std::vector<SqlValue>& values) {
+    return query(sql, values).changedRows();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+// An error from the server, or the server out of reach, said in French.
+class ServerError final : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The rows a statement gave, in text form; freed with the object.
+class ServerResult final {
+  public:
+    explicit ServerResult(pg_result* result) : m_result(result) {}
+    ServerResult(ServerResult&& other) noexcept : m_result(other.m_result) { other.m_result = nullptr; }
+    ServerResult& operator=(ServerResult&&) = delete;
+    ServerResult(const ServerResult&) = delete;
+    ~ServerResult();
+
+    int rows() const;
+    // The column's position, or -1.
+    int column(const char* name) const;
+    bool isNull(int row, int column) const;
+    std::string_view text(int row, int column) const;
+    std::int64_t integer(int row, int column) const;
+    double real(int row, int column) const;
+    // The number of rows an INSERT, UPDATE or DELETE changed.
+    std::int64_t changedRows() const;
+
+  private:
+    friend class ServerConnection;
+    pg_result* m_result;
+};
+
+// One connection to a PostgreSQL server through libpq. Only the server worker thread touches it.
+// Every value is sent as a bound parameter.
+class ServerConnection final {
+  public:
+    // Connects with a libpq connection string ("host=… dbname=… user=…"); throws ServerError.
+    explicit ServerConnection(const QString& connectionString);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    ServerResult query(const std::string& sql, const std::vector<SqlValue>& values = {});
+    std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& values = {});
+    pg_conn* handle() const { return m_connection; }
+    // Whether the connection still works (false after the server went away).
+    bool isUsable() const;
+
+  private:
+    [[noreturn]] void fail(const std::string& context) const;
+    pg_conn* m_connection = nullptr;
+};
+
+// Runs `work` in one transaction: committed when it returns, rolled back when it throws.
+template <typename Work> auto inTransaction(ServerConnection& connection, Work&& work) {
+    connection.execute("BEGIN");
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            connection.execute("COMMIT");
+        } else {
+            auto result = work();
+            connection.execute("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        if (connection.isUsable()) {
+            try {
+                connection.execute("ROLLBACK");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}

@@ -1,0 +1,210 @@
+#include "db/ServerQueries.h"
+
+#include "db/ServerSchema.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+// The highest and lowest sums a quantity can hold: past them a label shows as out of range, as the
+// shop's file gives it.
+const std::string kSumInRange = "CASE WHEN g.somme > " + std::to_string(kQuantityOverflowHigh) + " THEN " +
+                                std::to_string(kQuantityOverflowHigh) + " WHEN g.somme < " +
+                                std::to_string(kQuantityOverflowLow) + " THEN " +
+                                std::to_string(kQuantityOverflowLow) + " ELSE g.somme END::bigint";
+} // namespace
+
+void prepareServerDatabase(ServerConnection& connection) {
+    inTransaction(connection, [&] {
+        // One program at a time sets the tables up.
+        connection.execute("SELECT pg_advisory_xact_lock(hashtext('boutiquier_schema'))");
+        const bool hasVersionTable =
+            connection.query("SELECT to_regclass('boutiquier_schema') IS NOT NULL AS present").text(0, 0) ==
+            "t";
+        int version = 0;
+        if (hasVersionTable) {
+            ServerResult stored = connection.query("SELECT max(version) FROM boutiquier_schema");
+            if (!stored.isNull(0, 0))
+                version = static_cast<int>(stored.integer(0, 0));
+        }
+        if (version > ServerSchema::kVersion)
+            throw ServerError("la base du serveur a été faite par une version plus récente de Boutiquier "
+                              "(version " +
+                              std::to_string(version) + ") : mettez Boutiquier à jour");
+        if (version < 1) {
+            for (const char* statement : ServerSchema::kCreateVersion1)
+                connection.execute(statement);
+            connection.execute("DELETE FROM boutiquier_schema");
+            connection.execute("INSERT INTO boutiquier_schema (version) VALUES ($1)",
+                               {std::int64_t{ServerSchema::kVersion}});
+        }
+    });
+}
+
+BuiltStatement buildServerFetchStatement(const FetchParams& params) {
+    const bool grouped = params.groupBy && !params.groupBy->isEmpty();
+    if (params.criticalOnly && !grouped)
+        throw std::invalid_argument("HAVING clauses are only permitted when using a groupBy clause");
+    if (grouped && *params.groupBy != QStringList{QStringLiteral("libelle")})
+        throw std::invalid_argument("a server shop's lists group by label only");
+    BuiltStatement built;
+    built.fewRows = params.label.has_value() || params.id.has_value();
+    built.values.emplace_back(params.shopId);
+    std::string conditions;
+    auto condition = [&](const char* column, SqlValue value) {
+        built.values.push_back(std::move(value));
+        conditions += std::string(" AND ") + column + " = $" + std::to_string(built.values.size());
+    };
+    if (params.type)
+        condition("type", *params.type);
+    if (params.label)
+        condition("libelle", *params.label);
+    if (params.id)
+        condition("id", *params.id);
+    std::string& sql = built.sql;
+    if (!params.aggregate) {
+        sql = "SELECT id, libelle, quantite, prix, date, type, quantite_minimale FROM boutiquier_lignes "
+              "WHERE boutique = $1" +
+              conditions + " ORDER BY id DESC";
+        return built;
+    }
+    // A label's row: its sum, its largest minimum, and the price, date and kind of its first line
+    // (lowest id) that carries that minimum, with that line's id to order by — the row a shop's
+    // file gives for the label.
+    const std::string typeCondition = params.type ? " AND l.type = $2" : "";
+    sql = "SELECT g.libelle, " + kSumInRange +
+          " AS quantite, r.prix, g.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM ("
+          "SELECT libelle, SUM(quantite) AS somme, MAX(quantite_minimale) AS quantite_minimale "
+          "FROM boutiquier_lignes WHERE boutique = $1" +
+          conditions +
+          " GROUP BY libelle) g CROSS JOIN LATERAL (SELECT l.id, l.prix, l.date, l.type FROM "
+          "boutiquier_lignes l "
+          "WHERE l.boutique = $1 AND l.libelle = g.libelle" +
+          typeCondition +
+          " AND l.quantite_minimale IS NOT DISTINCT FROM g.quantite_minimale ORDER BY l.id LIMIT 1) r";
+    if (params.criticalOnly)
+        sql += " WHERE g.somme <= g.quantite_minimale";
+    sql += " ORDER BY r.id DESC";
+    return built;
+}
+
+FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement) {
+    const ServerResult result = connection.query(statement.sql, statement.values);
+    const int idColumn = result.column("id"), labelColumn = result.column("libelle"),
+              quantityColumn = result.column("quantite"), priceColumn = result.column("prix"),
+              dateColumn = result.column("date"), typeColumn = result.column("type"),
+              minimumColumn = result.column("quantite_minimale"), orderColumn = result.column("id_ordre");
+    FetchedLines fetched;
+    fetched.lines.reserve(static_cast<size_t>(result.rows()));
+    if (orderColumn >= 0)
+        fetched.orderIds.reserve(static_cast<size_t>(result.rows()));
+    QString previousLabel; // consecutive rows of one label share its text
+    for (int row = 0; row < result.rows(); ++row) {
+        Article line;
+        if (idColumn >= 0)
+            line.id = result.integer(row, idColumn);
+        const std::string_view label = result.text(row, labelColumn);
+        if (previousLabel.toUtf8() !=
+            QByteArray::fromRawData(label.data(), static_cast<qsizetype>(label.size())))
+            previousLabel = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+        line.libelle = previousLabel;
+        line.quantite = result.integer(row, quantityColumn);
+        line.prix = result.real(row, priceColumn);
+        const std::string_view dateText = result.text(row, dateColumn);
+        const auto date = LocalDateTime::parseIso(dateText);
+        if (!date) {
+            if (fetched.unreadable++ == 0)
+                fetched.firstProblem = "invalid date format: \"" + std::string(dateText) + "\"";
+            continue;
+        }
+        line.date = *date;
+        line.type = result.isNull(row, typeColumn) ? 0 : result.integer(row, typeColumn);
+        line.quantite_minimale = result.isNull(row, minimumColumn) ? 0 : result.integer(row, minimumColumn);
+        fetched.lines.push_back(std::move(line));
+        if (orderColumn >= 0)
+            fetched.orderIds.push_back(result.integer(row, orderColumn));
+    }
+    return fetched;
+}
+
+WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
+                             const std::vector<FetchParams>& lists) {
+    return inTransaction(connection, [&] {
+        WriteOutcome outcome;
+        auto readBack = [&](FetchParams params) {
+            params.shopId = shopId;
+            return readServerLines(connection, buildServerFetchStatement(params));
+        };
+        // The labels whose sums change: the former one, and the new one below.
+        std::vector<QString> labels = formerLabels(write, readBack);
+        std::int64_t id = write.line.id.value_or(0);
+        const Article& line = write.line;
+        auto values = [&](std::int64_t lineId) {
+            return std::vector<SqlValue>{shopId,
+                                         lineId,
+                                         line.libelle,
+                                         line.quantite,
+                                         line.prix,
+                                         line.date.toIsoText(),
+                                         line.type,
+                                         line.quantite_minimale,
+                                         write.clientKey ? SqlValue(*write.clientKey)
+                                                         : SqlValue(std::monostate{})};
+        };
+        switch (write.kind) {
+        case LineWrite::Insert: {
+            std::optional<std::int64_t> stored;
+            if (write.clientKey) {
+                ServerResult known =
+                    connection.query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
+                                     {shopId, *write.clientKey});
+                if (known.rows() > 0)
+                    stored = known.integer(0, 0);
+            }
+            if (stored) {
+                id = *stored; // sent before, its answer lost: nothing more is written
+                outcome.changedRows = 1;
+                break;
+            }
+            if (line.id) {
+                connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
+                                   "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                                   "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
+                                   {shopId, *line.id});
+            } else {
+                id = connection
+                         .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, 1) "
+                                "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                                "boutiquier_compteurs.dernier_id + 1 "
+                                "RETURNING dernier_id",
+                                {shopId})
+                         .integer(0, 0);
+            }
+            outcome.changedRows = connection.execute(
+                "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
+                "quantite_minimale, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                values(id));
+            break;
+        }
+        case LineWrite::Update: {
+            std::vector<SqlValue> changed = values(id);
+            changed.pop_back(); // the key stays the one of the save that made the line
+            outcome.changedRows = connection.execute(
+                "UPDATE boutiquier_lignes SET libelle = $3, quantite = $4, prix = $5, date = $6, type = $7, "
+                "quantite_minimale = $8 WHERE boutique = $1 AND id = $2",
+                changed);
+            break;
+        }
+        case LineWrite::Delete:
+            outcome.changedRows = connection.execute(
+                "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, id});
+            break;
+        }
+        readBackWrite(outcome, write, id, std::move(labels), lists, readBack);
+        // Other tills hear of it once committed.
+        if (outcome.changedRows > 0)
+            connection.execute("SELECT pg_notify($1, $2)", {QString::fromLatin1(ServerSchema::kChannel),
+                                                            shopId + QLatin1Char(':') + QString::number(id)});
+        return outcome;
+    });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "db/ArticleQueries.h"
+#include "db/ServerConnection.h"
+
+#include <memory>
+
+// Where a shop's lines are kept: the shop's own SQLite file, or the lines table of a PostgreSQL
+// server that several tills share. A list and a write mean the same in both: the same rows, sums,
+// critical rule and order. Each store is used on the worker thread that owns its connection.
+class StockStore {
+  public:
+    virtual ~StockStore() = default;
+    // Every row of a list of this store's shop.
+    virtual FetchedLines fetch(const FetchParams& params) = 0;
+    // One write and what it changed in `lists`, in one transaction.
+    virtual WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) = 0;
+};
+
+// A shop kept in its own file (the default).
+class SqliteStore final : public StockStore {
+  public:
+    explicit SqliteStore(ConnectionPtr connection) : m_connection(std::move(connection)) {}
+    FetchedLines fetch(const FetchParams& params) override;
+    WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
+
+  private:
+    ConnectionPtr m_connection;
+};
+
+// A shop kept on a server, beside the other shops there.
+class ServerStore final : public StockStore {
+  public:
+    ServerStore(std::shared_ptr<ServerConnection> connection, QString shopId)
+        : m_connection(std::move(connection)), m_shopId(std::move(shopId)) {}
+    FetchedLines fetch(const FetchParams& params) override;
+    WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
+
+  private:
+    std::shared_ptr<ServerConnection> m_connection;
+    QString m_shopId;
+};

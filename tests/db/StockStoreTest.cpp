@@ -1,0 +1,287 @@
+// The two stores of a shop's lines — its SQLite file and a PostgreSQL server — give the same lists
+// after the same writes. The server is a real throw-away cluster (scripts/pg-test-cluster.sh, started
+// by the test command), named by BOUTIQUIER_TEST_PG.
+#include "db/StockStore.h"
+#include "db/ServerQueries.h"
+#include "db/ServerSchema.h"
+#include "support/ShopLists.h"
+#include "support/TempSupportDir.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+namespace {
+// The five lists a shop shows.
+const std::vector<FetchParams> kLists{kArticles, kCritical, plain(EntryLine), plain(PurchaseLine),
+                                      plain(SaleLine)};
+
+QString serverConnectionString() {
+    return qEnvironmentVariable("BOUTIQUIER_TEST_PG");
+}
+
+// Every field, the price to the last bit.
+QString rowText(const Article& a) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+        .arg(a.id ? QString::number(*a.id) : QStringLiteral("-"), a.libelle, QString::number(a.quantite),
+             QString::number(a.prix, 'g', 17), a.date.toIsoText(), QString::number(a.type),
+             QString::number(a.quantite_minimale));
+}
+
+QStringList rowsText(const FetchedLines& fetched) {
+    QStringList rows;
+    for (size_t i = 0; i < fetched.lines.size(); ++i)
+        rows << rowText(fetched.lines[i]) + (i < fetched.orderIds.size()
+                                                 ? QStringLiteral(" @%1").arg(fetched.orderIds[i])
+                                                 : QString());
+    return rows;
+}
+
+QStringList outcomeText(const WriteOutcome& outcome) {
+    QStringList text{QStringLiteral("changed %1").arg(outcome.changedRows),
+                     outcome.written ? rowText(*outcome.written) : QStringLiteral("nothing written")};
+    for (const ListChange& change : outcome.changes) {
+        QStringList ids;
+        for (std::int64_t id : change.ids)
+            ids << QString::number(id);
+        text << QStringLiteral("ids %1 labels %2")
+                    .arg(ids.join(u','), QStringList(change.labels.begin(), change.labels.end()).join(u','));
+        text << rowsText(change.rows);
+    }
+    return text;
+}
+
+// A line of day `day` (its date tells lines apart).
+Article line(const QString& label, std::int64_t quantity, double price, std::int64_t type,
+             std::int64_t minimum, int day) {
+    return stockLine(label, quantity, price, type, minimum,
+                     *LocalDateTime::fromParts(2024, 5, 1 + day % 28, 9, day % 60, 7, 250000));
+}
+} // namespace
+
+class StockStoreTest : public TempSupportDir {
+  protected:
+    void SetUp() override {
+        TempSupportDir::SetUp();
+        if (serverConnectionString().isEmpty()) {
+            if (qEnvironmentVariableIsSet("BOUTIQUIER_REQUIRE_PG"))
+                FAIL() << "BOUTIQUIER_TEST_PG is not set: the test command starts the server";
+            GTEST_SKIP() << "no server (BOUTIQUIER_TEST_PG): run scripts/test.sh";
+        }
+        server = std::make_shared<ServerConnection>(serverConnectionString());
+        prepareServerDatabase(*server);
+        // A shop of its own on the shared server for each test.
+        shopId = QStringLiteral("essai-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        file = ConnectionFactory::instance().open(supportDir() + QStringLiteral("/shop.db"));
+        stores.push_back(std::make_unique<SqliteStore>(file));
+        stores.push_back(std::make_unique<ServerStore>(server, shopId));
+    }
+    void TearDown() override {
+        stores.clear();
+        file.reset();
+        ConnectionFactory::instance().closeAll();
+        if (server)
+            server->execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
+        TempSupportDir::TearDown();
+    }
+
+    // Writes to both stores; the outcomes must be the same.
+    WriteOutcome writeBoth(const LineWrite& write, const std::vector<FetchParams>& lists = kLists) {
+        const WriteOutcome local = stores[0]->write(write, lists);
+        const WriteOutcome remote = stores[1]->write(write, lists);
+        EXPECT_EQ(outcomeText(local), outcomeText(remote));
+        return local;
+    }
+    void expectSameLists(const std::string& when) {
+        for (const FetchParams& list : kLists)
+            ASSERT_EQ(rowsText(stores[0]->fetch(list)), rowsText(stores[1]->fetch(list)))
+                << when << " aggregate=" << list.aggregate << " critical=" << list.criticalOnly
+                << " type=" << list.type.value_or(-1);
+    }
+
+    std::shared_ptr<ServerConnection> server;
+    ConnectionPtr file;
+    QString shopId;
+    std::vector<std::unique_ptr<StockStore>> stores;
+};
+
+TEST_F(StockStoreTest, TheListsOfATableOfCasesAreTheSameInBothStores) {
+    struct Case {
+        const char* name;
+        std::vector<Article> lines;
+        QStringList articles; // "label=sum" in the list's order
+        QStringList critical;
+    };
+    const std::vector<Case> cases{
+        {"entries, purchases and sales add up; newest label first",
+         {line("Riz", 10, 2.5, EntryLine, 4, 1), line("Sel", 3, 1, EntryLine, 5, 2),
+          line("Riz", 5, 2.4, PurchaseLine, 0, 3), line("Riz", -12, 3, SaleLine, 0, 4)},
+         {"Sel=3", "Riz=3"},
+         {"Sel=3", "Riz=3"}},
+        {"at the minimum is critical, above is not",
+         {line("Thé", 6, 2, EntryLine, 6, 1), line("Café", 7, 4, EntryLine, 6, 2)},
+         {"Café=7", "Thé=6"},
+         {"Thé=6"}},
+        {"a label's price and date come from its first line with the largest minimum",
+         {line("Lait", 1, 1.1, EntryLine, 5, 1), line("Lait", 1, 2.2, PurchaseLine, 0, 2),
+          line("Lait", 1, 3.3, EntryLine, 5, 3), line("Pain", 9, 0.5, EntryLine, 0, 4)},
+         {"Pain=9", "Lait=3"},
+         {"Lait=3"}},
+        {"a sum past the 64-bit range shows as out of range",
+         {line("Vis", kQuantityOverflowHigh - 1, 0.1, EntryLine, 0, 1),
+          line("Vis", 5, 0.1, PurchaseLine, 0, 2)},
+         {QStringLiteral("Vis=%1").arg(kQuantityOverflowHigh)},
+         {}},
+        {"letter case and accents make other labels",
+         {line("riz", 1, 1, EntryLine, 0, 1), line("Riz", 2, 1, EntryLine, 0, 2),
+          line("Ríz", 3, 1, EntryLine, 0, 3)},
+         {"Ríz=3", "Riz=2", "riz=1"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& store : stores)
+            for (const FetchedLines existing = store->fetch(plain(EntryLine));
+                 const Article& l : existing.lines)
+                store->write({LineWrite::Delete, l, std::nullopt}, {});
+        for (const auto& store : stores)
+            for (const std::int64_t type : {PurchaseLine, SaleLine})
+                for (const Article& l : store->fetch(plain(type)).lines)
+                    store->write({LineWrite::Delete, l, std::nullopt}, {});
+        for (const Article& l : c.lines)
+            writeBoth({LineWrite::Insert, l, std::nullopt});
+        for (const auto& store : stores) {
+            auto sums = [](const FetchedLines& fetched) {
+                QStringList out;
+                for (const Article& a : fetched.lines)
+                    out << QStringLiteral("%1=%2").arg(a.libelle).arg(a.quantite);
+                return out;
+            };
+            EXPECT_EQ(sums(store->fetch(kArticles)), c.articles) << c.name;
+            EXPECT_EQ(sums(store->fetch(kCritical)), c.critical) << c.name;
+        }
+        expectSameLists(c.name);
+    }
+}
+
+TEST_F(StockStoreTest, AfterAnySequenceOfWritesBothStoresGiveTheSameListsAndOutcomes) {
+    std::mt19937 random(20261216);
+    const QStringList labels{"Riz", "riz", "Sucre", "Café moulu", "Thé", "Huile d’arachide", "Sel"};
+    std::vector<std::int64_t> ids;
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+        const int choice = ids.empty() ? 0 : pick(10);
+        const std::int64_t type = pick(3);
+        Article written = line(labels[pick(labels.size())], pick(40) - 10, (pick(2000) + 1) / 100.0, type,
+                               type == EntryLine ? pick(25) : 0, step);
+        LineWrite write{LineWrite::Insert, written, std::nullopt};
+        if (choice >= 7) { // a deletion
+            const size_t at = static_cast<size_t>(pick(static_cast<int>(ids.size())));
+            write.kind = LineWrite::Delete;
+            write.line.id = ids[at];
+            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (choice >= 4) { // a change, maybe of label and kind
+            write.kind = LineWrite::Update;
+            write.line.id = ids[static_cast<size_t>(pick(static_cast<int>(ids.size())))];
+        }
+        const WriteOutcome outcome = writeBoth(write);
+        if (write.kind == LineWrite::Insert && outcome.written)
+            ids.push_back(*outcome.written->id);
+        if (step % 25 == 24)
+            expectSameLists("step " + std::to_string(step));
+        if (HasFatalFailure() || HasNonfatalFailure())
+            FAIL() << "stopped at step " << step;
+    }
+    expectSameLists("the end");
+    // A line put back with its id (an undone deletion) keeps it in both.
+    Article back = line("Revenu", 4, 1.5, PurchaseLine, 0, 2);
+    back.id = 10'000;
+    EXPECT_EQ(*writeBoth({LineWrite::Insert, back, std::nullopt}).written->id, 10'000);
+    EXPECT_EQ(*writeBoth({LineWrite::Insert, line("Après", 1, 1, SaleLine, 0, 3), std::nullopt}).written->id,
+              10'001);
+}
+
+TEST_F(StockStoreTest, ASaveSentTwiceStoresOneLine) {
+    ServerStore& remote = static_cast<ServerStore&>(*stores[1]);
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const LineWrite save{LineWrite::Insert, line("Riz", 3, 2, SaleLine, 0, 1), key};
+    const WriteOutcome first = remote.write(save, {plain(SaleLine)});
+    // Its answer was lost: the till sends it again, with the same key.
+    const WriteOutcome again = remote.write(save, {plain(SaleLine)});
+    ASSERT_TRUE(first.written && again.written);
+    EXPECT_EQ(rowText(*first.written), rowText(*again.written));
+    EXPECT_EQ(remote.fetch(plain(SaleLine)).lines.size(), 1u);
+    // Another save is another line, even when it says the same.
+    remote.write({LineWrite::Insert, save.line, QUuid::createUuid().toString(QUuid::WithoutBraces)}, {});
+    EXPECT_EQ(remote.fetch(plain(SaleLine)).lines.size(), 2u);
+}
+
+TEST_F(StockStoreTest, TwoTillsWritingAtOnceLoseAndDoubleNothing) {
+    // Two tills on one shop, each with its own connection, 1,000 writes each at the same time.
+    auto till = [&](int seed, std::vector<std::int64_t>& kept) {
+        ServerStore store(std::make_shared<ServerConnection>(serverConnectionString()), shopId);
+        std::mt19937 random(static_cast<unsigned>(seed));
+        for (int step = 0; step < 1000; ++step) {
+            const unsigned choice = kept.empty() ? 0 : random() % 10;
+            if (choice >= 8) {
+                const size_t at = random() % kept.size();
+                Article gone = blankArticle();
+                gone.id = kept[at];
+                store.write({LineWrite::Delete, gone, std::nullopt}, {});
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(at));
+            } else if (choice >= 5) {
+                Article changed = line(QStringLiteral("Till %1").arg(seed),
+                                       static_cast<std::int64_t>(random() % 50), 1.25, SaleLine, 0, step);
+                changed.id = kept[random() % kept.size()];
+                store.write({LineWrite::Update, changed, std::nullopt}, {kArticles});
+            } else {
+                const WriteOutcome added = store.write(
+                    {LineWrite::Insert, line(QStringLiteral("Till %1").arg(seed), 1, 2, SaleLine, 0, step),
+                     QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                    {plain(SaleLine), kArticles});
+                kept.push_back(*added.written->id);
+            }
+        }
+    };
+    std::vector<std::int64_t> first, second;
+    std::thread one([&] { till(1, first); });
+    std::thread two([&] { till(2, second); });
+    one.join();
+    two.join();
+    std::vector<std::int64_t> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    std::sort(expected.begin(), expected.end(), std::greater<>());
+    std::vector<std::int64_t> stored;
+    for (const Article& a : stores[1]->fetch(plain(SaleLine)).lines)
+        stored.push_back(*a.id);
+    EXPECT_EQ(stored, expected); // every kept line once, in order, nothing else
+    EXPECT_EQ(std::adjacent_find(stored.begin(), stored.end()), stored.end());
+}
+
+TEST_F(StockStoreTest, TheServerSchemaIsMadeOnceAndANewerOneIsRefused) {
+    prepareServerDatabase(*server); // again: nothing changes
+    EXPECT_EQ(server->query("SELECT max(version) FROM boutiquier_schema").integer(0, 0),
+              ServerSchema::kVersion);
+    // A database a newer program has upgraded is left alone, with a French reason.
+    ServerConnection other(serverConnectionString());
+    other.execute("BEGIN");
+    other.execute("UPDATE boutiquier_schema SET version = 99");
+    try {
+        prepareServerDatabase(other);
+        ADD_FAILURE() << "a newer schema was accepted";
+    } catch (const ServerError& error) {
+        EXPECT_NE(std::string(error.what()).find("version plus récente"), std::string::npos) << error.what();
+    }
+    other.execute("ROLLBACK");
+}
+
+TEST_F(StockStoreTest, AServerOutOfReachIsSaidInFrench) {
+    try {
+        ServerConnection unreachable(QStringLiteral("host=/nonexistent dbname=boutiquier user=nobody"));
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const ServerError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("connexion au serveur impossible", 0), 0u) << error.what();
+    }
+}
