@@ -95,5 +95,6 @@ int main(int argc, char* argv[]) {
     const int status = app.exec();
     delete window;
     DatabaseWorker::shutdown();
+    ServerWorker::shutdown();
     return status;
 }

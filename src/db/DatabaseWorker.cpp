@@ -8,13 +8,25 @@ DatabaseWorker& DatabaseWorker::instance() {
     return ProcessInstance<DatabaseWorker>::get();
 }
 
-DatabaseWorker::DatabaseWorker() : m_thread(new QThread), m_context(new QObject) {
-    m_thread->setObjectName(QStringLiteral("database"));
+void DatabaseWorker::shutdown() {
+    ProcessInstance<DatabaseWorker>::reset();
+}
+
+ServerWorker& ServerWorker::instance() {
+    return ProcessInstance<ServerWorker>::get();
+}
+
+void ServerWorker::shutdown() {
+    ProcessInstance<ServerWorker>::reset();
+}
+
+JobThread::JobThread(const QString& name) : m_thread(new QThread), m_context(new QObject) {
+    m_thread->setObjectName(name);
     m_context->moveToThread(m_thread);
     m_thread->start();
 }
 
-DatabaseWorker::~DatabaseWorker() {
+JobThread::~JobThread() {
     // Queued jobs run before the quit request, which comes last in the queue. Without an
     // application object nothing can be queued any more: stop at once.
     if (QCoreApplication::instance())
@@ -27,10 +39,6 @@ DatabaseWorker::~DatabaseWorker() {
     delete m_thread;
 }
 
-void DatabaseWorker::shutdown() {
-    ProcessInstance<DatabaseWorker>::reset();
-}
-
-void DatabaseWorker::post(std::function<void()> job) {
+void JobThread::post(std::function<void()> job) {
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 #include <coroutine>
 #include <exception>
@@ -20,14 +21,10 @@ namespace detail {
 template <typename Result, typename Job> class WorkerAwaiter;
 }
 
-// The one background thread that owns every SQLite connection. Jobs run one at a time in the
-// order they were handed in; the awaiting coroutine resumes on the user-interface thread.
-class DatabaseWorker final {
+// A background thread that runs jobs one at a time in the order they were handed in; the awaiting
+// coroutine resumes on the user-interface thread.
+class JobThread {
   public:
-    static DatabaseWorker& instance();
-    // Runs every job already handed in, then stops the thread (at the end of the process).
-    static void shutdown();
-
     // Gives a QCoro::Task of the job's result. Build the task in its own statement and co_await it
     // after: g++ 12 destroys a lambda (or any braced temporary) made inside a co_await expression
     // twice, releasing its captures twice.
@@ -35,19 +32,22 @@ class DatabaseWorker final {
     //     co_await std::move(work);
     template <typename Job> auto run(Job job);
 
-    // Hands a job to the worker thread (used by the awaiter).
+    // Hands a job to the thread (used by the awaiter).
     void post(std::function<void()> job);
 
     // How many coroutines wait for a job's answer (user-interface thread only). Tests let the
     // event loop run until it is 0, so that no task is left half-way.
     int pendingAnswers() const { return m_pendingAnswers; }
 
-    ~DatabaseWorker();
+    JobThread(const JobThread&) = delete;
+    JobThread& operator=(const JobThread&) = delete;
+
+  protected:
+    explicit JobThread(const QString& name);
+    // Runs every job already handed in, then stops the thread.
+    ~JobThread();
 
   private:
-    friend class ProcessInstance<DatabaseWorker>;
-    DatabaseWorker();
-
     QThread* m_thread = nullptr;
     QObject* m_context = nullptr;
     int m_pendingAnswers = 0;
@@ -55,16 +55,42 @@ class DatabaseWorker final {
     template <typename, typename> friend class detail::WorkerAwaiter;
 };
 
+// The one thread that owns every SQLite connection.
+class DatabaseWorker final : public JobThread {
+  public:
+    static DatabaseWorker& instance();
+    // Runs every job already handed in, then stops the thread (at the end of the process).
+    static void shutdown();
+    ~DatabaseWorker() = default;
+
+  private:
+    friend class ProcessInstance<DatabaseWorker>;
+    DatabaseWorker() : JobThread(QStringLiteral("database")) {}
+};
+
+// The one thread that owns every connection to a server, so that a slow network never delays a
+// shop kept on this computer, nor the window.
+class ServerWorker final : public JobThread {
+  public:
+    static ServerWorker& instance();
+    static void shutdown();
+    ~ServerWorker() = default;
+
+  private:
+    friend class ProcessInstance<ServerWorker>;
+    ServerWorker() : JobThread(QStringLiteral("server")) {}
+};
+
 namespace detail {
 template <typename Result, typename Job> class WorkerAwaiter {
   public:
-    explicit WorkerAwaiter(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
+    WorkerAwaiter(JobThread& thread, std::shared_ptr<Job> job) : m_thread(thread), m_job(std::move(job)) {}
 
     bool await_ready() const noexcept { return false; }
 
     void await_suspend(std::coroutine_handle<> handle) {
-        ++DatabaseWorker::instance().m_pendingAnswers;
-        DatabaseWorker::instance().post([this, handle] {
+        ++m_thread.m_pendingAnswers;
+        m_thread.post([this, handle] {
             try {
                 if constexpr (std::is_void_v<Result>)
                     (*m_job)();
@@ -77,8 +103,8 @@ template <typename Result, typename Job> class WorkerAwaiter {
             // until it is resumed there.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [handle] {
-                    --DatabaseWorker::instance().m_pendingAnswers;
+                [thread = &m_thread, handle] {
+                    --thread->m_pendingAnswers;
                     handle.resume();
                 },
                 Qt::QueuedConnection);
@@ -93,23 +119,24 @@ template <typename Result, typename Job> class WorkerAwaiter {
     }
 
   private:
+    JobThread& m_thread;
     std::shared_ptr<Job> m_job;
     std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> m_result{};
     std::exception_ptr m_error;
 };
 } // namespace detail
 
-template <typename Job> auto DatabaseWorker::run(Job job) {
+template <typename Job> auto JobThread::run(Job job) {
     using Result = std::invoke_result_t<Job&>;
     // The job travels behind a shared pointer: g++ 12 copies, rather than moves, the by-value
     // parameters of a coroutine, and a job may hold a million lines. The awaiter is a named local
     // of the coroutine, never a temporary of a co_await expression.
     auto shared = std::make_shared<Job>(std::move(job));
-    return [](std::shared_ptr<Job> job) -> QCoro::Task<Result> {
-        detail::WorkerAwaiter<Result, Job> awaiter(std::move(job));
+    return [](JobThread* thread, std::shared_ptr<Job> job) -> QCoro::Task<Result> {
+        detail::WorkerAwaiter<Result, Job> awaiter(*thread, std::move(job));
         if constexpr (std::is_void_v<Result>)
             co_await awaiter;
         else
             co_return co_await awaiter;
-    }(std::move(shared));
+    }(this, std::move(shared));
 }

@@ -1,18 +1,24 @@
 #include "store/StockLines.h"
 
+#include "core/AppState.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerConnections.h"
 #include "db/StockDatabase.h"
+#include "db/StockStore.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <QUuid>
 
 #include <algorithm>
 
 struct StockLines::Shared {
     QString shopId;
+    // The connection string of the shop's server; none for a shop kept in its own file.
+    std::optional<QString> server;
     std::vector<std::weak_ptr<StockList>> lists;
     // Every job handed to the worker gets the next number: the worker runs them in that order.
     std::uint64_t sequence = 0;
@@ -45,6 +51,17 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
     };
     QString failure;
     try {
+        if (shared->server) {
+            // A server shop: read on the server worker, all at once.
+            auto reading = ServerWorker::instance().run([server = *shared->server, params] {
+                return LoadedRows::fromFetched(
+                    ServerStore(serverConnection(server), params.shopId).fetch(params));
+            });
+            LoadedRows rows = co_await std::move(reading);
+            if (auto list = current())
+                list->finishLoading(std::move(rows));
+            co_return;
+        }
         const BuiltStatement built = buildFetchStatement(params);
         ConnectionPtr connection = co_await StockDatabase::instance().database(params.shopId);
         logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
@@ -88,10 +105,29 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
         list->failLoading(failure);
 }
 
+// A write to the shop's server. A save whose answer is lost with the connection is sent once more
+// on a new connection, with the same key: it is stored once.
+QCoro::Task<WriteOutcome> writeToServer(QString server, QString shopId, LineWrite request,
+                                        std::vector<FetchParams> params) {
+    auto work = ServerWorker::instance().run([server, shopId, request = std::move(request), params] {
+        try {
+            return ServerStore(serverConnection(server), shopId).write(request, params);
+        } catch (const ServerError&) {
+            if (!request.clientKey)
+                throw;
+            // The connection may have gone with the answer: once more, on a working one.
+            return ServerStore(serverConnection(server), shopId).write(request, params);
+        }
+    });
+    co_return co_await std::move(work);
+}
+
 QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, LineWrite request) {
-    ConnectionPtr connection = co_await StockDatabase::instance().database(shared->shopId);
+    ConnectionPtr connection;
+    if (!shared->server)
+        connection = co_await StockDatabase::instance().database(shared->shopId);
     // Every list held now gets what the write changed; a list whose read is handed over after the
-    // write reads it from the file and is left alone.
+    // write reads it from the store and is left alone.
     std::vector<std::weak_ptr<StockList>> targets;
     std::vector<FetchParams> params;
     for (const auto& list : shared->heldLists()) {
@@ -99,10 +135,18 @@ QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, Line
         params.push_back(list->params());
     }
     const std::uint64_t sequence = ++shared->sequence;
-    auto work = DatabaseWorker::instance().run([connection, request = std::move(request), params] {
-        return writeLine(*connection, request, params);
-    });
-    WriteOutcome outcome = co_await std::move(work);
+    WriteOutcome outcome;
+    if (shared->server) {
+        if (request.kind == LineWrite::Insert && !request.clientKey)
+            request.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto writing = writeToServer(*shared->server, shared->shopId, std::move(request), params);
+        outcome = co_await std::move(writing);
+    } else {
+        auto work = DatabaseWorker::instance().run([connection, request = std::move(request), params] {
+            return writeLine(*connection, request, params);
+        });
+        outcome = co_await std::move(work);
+    }
     for (std::size_t i = 0; i < targets.size(); ++i) {
         auto list = targets[i].lock();
         if (list && list->state() == StockList::State::Complete && list->loadSequence() < sequence)
@@ -114,6 +158,20 @@ QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, Line
 
 StockLines::StockLines(QString shopId) : m_shared(std::make_shared<Shared>()) {
     m_shared->shopId = std::move(shopId);
+    // Where the shop lives, from its record.
+    if (const EntreprisePtr entreprise = AppState::instance().entreprise.value())
+        for (const Boutique& shop : entreprise->boutiques)
+            if (shop.id == m_shared->shopId)
+                m_shared->server = shop.serveur;
+}
+
+StockLines::StockLines(QString shopId, std::optional<QString> server) : m_shared(std::make_shared<Shared>()) {
+    m_shared->shopId = std::move(shopId);
+    m_shared->server = std::move(server);
+}
+
+bool StockLines::isOnServer() const {
+    return m_shared->server.has_value();
 }
 
 StockLines::~StockLines() = default;
@@ -143,8 +201,8 @@ QCoro::Task<> StockLines::reload(std::shared_ptr<StockList> list) {
     co_await std::move(loading);
 }
 
-QCoro::Task<Article> StockLines::insert(Article line) {
-    LineWrite request{LineWrite::Insert, std::move(line), std::nullopt};
+QCoro::Task<Article> StockLines::insert(Article line, std::optional<QString> saveKey) {
+    LineWrite request{LineWrite::Insert, std::move(line), std::move(saveKey)};
     auto writing = write(m_shared, std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
     if (!outcome.written)

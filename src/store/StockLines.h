@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // The owner of a shop's loaded lines. Views ask it for a list (shared while any view holds it)
 // and write through it: each write is one job on the database worker that hands back the written
@@ -17,20 +18,25 @@ class StockLines final {
     // How many rows a list shows before the rest of a long read is in.
     static constexpr std::size_t kFirstRows = 500;
 
+    // The shop's record says where its lines are: its own file, or a server.
     explicit StockLines(QString shopId);
+    // A shop kept on `server` (a libpq connection string), or in its own file without one.
+    StockLines(QString shopId, std::optional<QString> server);
     ~StockLines();
     StockLines(const StockLines&) = delete;
     StockLines& operator=(const StockLines&) = delete;
 
     const QString& shopId() const;
+    bool isOnServer() const;
 
     // The list of `params` for this shop, loading it when no one holds it yet.
     std::shared_ptr<StockList> list(FetchParams params);
     // Reads a list again (after a failure); a load still running for it is interrupted.
     QCoro::Task<> reload(std::shared_ptr<StockList> list);
 
-    // The line as stored. A line inserted with an id keeps it (a deleted line put back).
-    QCoro::Task<Article> insert(Article line);
+    // The line as stored. A line inserted with an id keeps it (a deleted line put back). On a
+    // server, a save sent again with the same `saveKey` (its answer was lost) stores nothing more.
+    QCoro::Task<Article> insert(Article line, std::optional<QString> saveKey = std::nullopt);
     // Throws when the line is no longer in the file (it then leaves the lists).
     QCoro::Task<Article> update(Article line);
     QCoro::Task<> remove(std::int64_t id);

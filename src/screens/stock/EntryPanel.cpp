@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStringListModel>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <QCoroTimer>
@@ -85,6 +86,8 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     connect(m_completer, QOverload<const QString&>::of(&QCompleter::activated), m_label->edit(),
             &QLineEdit::setText);
     connect(m_label->edit(), &QLineEdit::textEdited, this, &EntryPanel::proposeLabels);
+    for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
+        connect(f->edit(), &QLineEdit::textEdited, this, [this] { m_saveKey.clear(); }); // another save
     connect(m_quantity->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_price->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(saveLine()); });
@@ -222,7 +225,11 @@ QCoro::Task<> EntryPanel::saveLine() {
             stored = co_await std::move(updating);
         } else {
             line.type = m_typeCode;
-            auto inserting = lines->insert(std::move(line));
+            // A save tried again after a failure, fields unchanged, is the same save: on a server
+            // shop, it is stored once even if the first one reached the server.
+            if (m_saveKey.isEmpty())
+                m_saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            auto inserting = lines->insert(std::move(line), m_saveKey);
             stored = co_await std::move(inserting);
         }
     } catch (...) {
@@ -239,6 +246,7 @@ QCoro::Task<> EntryPanel::saveLine() {
         co_return;
     }
     // Saved: the panel is ready for the next line, in add mode.
+    m_saveKey.clear();
     m_currentLine = blankArticle();
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
@@ -248,6 +256,7 @@ QCoro::Task<> EntryPanel::saveLine() {
 }
 
 void EntryPanel::cancelEdit() {
+    m_saveKey.clear();
     m_currentLine = blankArticle();
     m_label->clear();
     m_quantity->clear();
@@ -258,6 +267,7 @@ void EntryPanel::cancelEdit() {
 }
 
 void EntryPanel::editLine(const Article& line) {
+    m_saveKey.clear();
     m_currentLine = line;
     m_label->setText(line.libelle);
     m_quantity->setText(QString::number(shownQuantity(line.quantite, line.quantite < 0)));

@@ -86,5 +86,7 @@ class EntryPanel final : public QWidget {
     ActionButton* m_save;
     Article m_currentLine;
     bool m_saving = false;
+    // The key of the save being made, kept after a failure until a field changes (see saveLine).
+    QString m_saveKey;
     QString m_amountText;
 };

@@ -1,0 +1,96 @@
+// A shop kept on a server, through the owner of its lines as the screens use it: lists load from the
+// server on its own worker, writes come back in place, a save sent again is stored once, and a
+// server out of reach is said in French. Needs the test cluster (BOUTIQUIER_TEST_PG).
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnection.h"
+#include "store/StockLines.h"
+#include "support/Await.h"
+#include "support/ShopLists.h"
+#include "support/TempSupportDir.h"
+
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+class ServerShopLinesTest : public TempSupportDir {
+  protected:
+    void SetUp() override {
+        TempSupportDir::SetUp();
+        server = qEnvironmentVariable("BOUTIQUIER_TEST_PG");
+        if (server.isEmpty()) {
+            if (qEnvironmentVariableIsSet("BOUTIQUIER_REQUIRE_PG"))
+                FAIL() << "BOUTIQUIER_TEST_PG is not set: the test command starts the server";
+            GTEST_SKIP() << "no server (BOUTIQUIER_TEST_PG): run scripts/test.sh";
+        }
+        shopId = QStringLiteral("essai-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    void TearDown() override {
+        ASSERT_TRUE(QTest::qWaitFor([] { return ServerWorker::instance().pendingAnswers() == 0; }, 10000));
+        if (!server.isEmpty())
+            ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
+        TempSupportDir::TearDown();
+    }
+    static bool loaded(const StockList& list) {
+        return QTest::qWaitFor([&] { return list.state() != StockList::State::Loading; }, 10000);
+    }
+    static QStringList sums(const StockList& list) {
+        QStringList out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out << QStringLiteral("%1=%2").arg(list.at(r).libelle).arg(list.at(r).quantite);
+        return out;
+    }
+
+    QString server;
+    QString shopId;
+};
+
+TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {
+    StockLines lines(shopId, server);
+    ASSERT_TRUE(lines.isOnServer());
+    auto articles = lines.list(kArticles);
+    auto sales = lines.list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*articles) && loaded(*sales));
+    EXPECT_EQ(articles->state(), StockList::State::Complete);
+    EXPECT_EQ(articles->rowCount(), 0);
+
+    const Article riz = await(lines.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    await(lines.insert(stockLine("Riz", -3, 2.5, SaleLine)));
+    EXPECT_EQ(sums(*articles), QStringList{"Riz=7"});
+    EXPECT_EQ(sums(*sales), QStringList{"Riz=-3"});
+    Article changed = riz;
+    changed.quantite = 5;
+    await(lines.update(changed));
+    EXPECT_EQ(sums(*articles), QStringList{"Riz=2"});
+    // What the lists show is what a fresh read of the server gives.
+    StockLines other(shopId, server);
+    auto fresh = other.list(kArticles);
+    ASSERT_TRUE(loaded(*fresh));
+    EXPECT_EQ(sums(*fresh), sums(*articles));
+    await(lines.remove(*riz.id));
+    EXPECT_EQ(sums(*articles), QStringList{"Riz=-3"});
+}
+
+TEST_F(ServerShopLinesTest, ASaveSentAgainWithItsKeyIsStoredOnce) {
+    StockLines lines(shopId, server);
+    auto sales = lines.list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*sales));
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Article first = await(lines.insert(stockLine("Sel", -2, 1, SaleLine), key));
+    // The till did not hear back and sends it again: the same line, shown once.
+    const Article again = await(lines.insert(stockLine("Sel", -2, 1, SaleLine), key));
+    EXPECT_EQ(first.id, again.id);
+    EXPECT_EQ(sales->rowCount(), 1);
+}
+
+TEST_F(ServerShopLinesTest, AServerOutOfReachFailsTheListInFrenchAndNothingIsSaved) {
+    StockLines lines(shopId,
+                     QStringLiteral("host=/nonexistent dbname=boutiquier user=nobody connect_timeout=2"));
+    auto articles = lines.list(kArticles);
+    ASSERT_TRUE(loaded(*articles));
+    EXPECT_EQ(articles->state(), StockList::State::Failed);
+    EXPECT_TRUE(articles->failure().startsWith(QStringLiteral("connexion au serveur impossible")))
+        << articles->failure().toStdString();
+    const std::string error = awaitError(lines.insert(stockLine("Riz", 1, 1, EntryLine)));
+    EXPECT_EQ(error.rfind("connexion au serveur impossible", 0), 0u) << error;
+}
