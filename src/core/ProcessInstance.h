@@ -13,6 +13,7 @@ template <typename T> class ProcessInstance final {
         return *held;
     }
     static void reset() { holder().reset(); }
+    static bool exists() { return holder() != nullptr; }
 
   private:
     static std::unique_ptr<T>& holder() {

@@ -305,6 +305,33 @@ QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
     co_return std::move(fetched); // g++ 12 copies a named local in co_return
 }
 
+std::vector<ListChange> listChanges(const std::vector<FetchParams>& lists, std::int64_t id,
+                                    const std::vector<QString>& labels,
+                                    const std::function<FetchedLines(FetchParams)>& readBack) {
+    std::vector<ListChange> changes;
+    for (const FetchParams& list : lists) {
+        ListChange& change = changes.emplace_back();
+        if (list.aggregate) {
+            for (const QString& label : labels) {
+                FetchParams one = list;
+                one.label = label;
+                FetchedLines rows = readBack(one);
+                change.labels.push_back(label);
+                for (Article& row : rows.lines)
+                    change.rows.lines.push_back(std::move(row));
+                change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(), rows.orderIds.end());
+                change.rows.unreadable += rows.unreadable;
+            }
+        } else {
+            FetchParams one = list;
+            one.id = id;
+            change.ids.push_back(id);
+            change.rows = readBack(one);
+        }
+    }
+    return changes;
+}
+
 std::vector<QString> formerLabels(const LineWrite& write,
                                   const std::function<FetchedLines(FetchParams)>& readBack) {
     std::vector<QString> labels;
@@ -318,7 +345,7 @@ std::vector<QString> formerLabels(const LineWrite& write,
 }
 
 void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t id,
-                   std::vector<QString> labels, const std::vector<FetchParams>& lists,
+                   std::vector<QString>& labels, const std::vector<FetchParams>& lists,
                    const std::function<FetchedLines(FetchParams)>& readBack) {
     // The label the request names too: a line changed elsewhere meanwhile still leaves its
     // label's row right.
@@ -337,27 +364,7 @@ void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t i
             addLabel(outcome.written->libelle);
         }
     }
-    for (const FetchParams& list : lists) {
-        ListChange& change = outcome.changes.emplace_back();
-        if (list.aggregate) {
-            for (const QString& label : labels) {
-                FetchParams one = list;
-                one.label = label;
-                FetchedLines rows = readBack(one);
-                change.labels.push_back(label);
-                for (Article& row : rows.lines)
-                    change.rows.lines.push_back(std::move(row));
-                change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(),
-                                            rows.orderIds.end());
-                change.rows.unreadable += rows.unreadable;
-            }
-        } else {
-            FetchParams one = list;
-            one.id = id;
-            change.ids.push_back(id);
-            change.rows = readBack(one);
-        }
-    }
+    outcome.changes = listChanges(lists, id, labels, readBack);
 }
 
 WriteOutcome writeLine(Connection& connection, const LineWrite& write,
@@ -390,7 +397,7 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
             break;
         }
         }
-        readBackWrite(outcome, write, id, std::move(labels), lists, readBack);
+        readBackWrite(outcome, write, id, labels, lists, readBack);
         connection.execute("COMMIT");
         return outcome;
     } catch (...) {

@@ -86,14 +86,20 @@ struct WriteOutcome {
     std::vector<ListChange> changes; // one per list given to writeLine, in that order
 };
 
+// What a write of line `id` changed in each of `lists`: its rows read again with `readBack` (a
+// list's statement for that line, or for each of `labels` in an aggregated list).
+std::vector<ListChange> listChanges(const std::vector<FetchParams>& lists, std::int64_t id,
+                                    const std::vector<QString>& labels,
+                                    const std::function<FetchedLines(FetchParams)>& readBack);
 // Before a change or a deletion: the label the line has in the store (none for an insert).
 std::vector<QString> formerLabels(const LineWrite& write,
                                   const std::function<FetchedLines(FetchParams)>& readBack);
 // After a write of line `id`: the line as stored (none for a deletion) and what the write changed
 // in each of `lists`, read back with `readBack` (a list's statement for one label or one line).
-// `labels`: the labels whose sums may have changed (the line's former label).
+// `labels`: the labels whose sums may have changed (the line's former label); the line's new label
+// is added.
 void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t id,
-                   std::vector<QString> labels, const std::vector<FetchParams>& lists,
+                   std::vector<QString>& labels, const std::vector<FetchParams>& lists,
                    const std::function<FetchedLines(FetchParams)>& readBack);
 
 // The write and, in the same transaction, what it changed in each of `lists`, read back with

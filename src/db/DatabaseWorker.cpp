@@ -1,5 +1,8 @@
 #include "db/DatabaseWorker.h"
 
+#include "db/ServerConnections.h"
+#include "db/ServerNotifications.h"
+
 #include <QThread>
 
 #include <memory>
@@ -17,6 +20,13 @@ ServerWorker& ServerWorker::instance() {
 }
 
 void ServerWorker::shutdown() {
+    if (!ProcessInstance<ServerWorker>::exists())
+        return;
+    // The connections and their socket notifiers go on the thread that made them.
+    instance().post([] {
+        ServerNotifications::closeListeners();
+        closeServerConnections();
+    });
     ProcessInstance<ServerWorker>::reset();
 }
 

@@ -6,8 +6,9 @@
 
 namespace {
 std::map<QString, std::shared_ptr<ServerConnection>>& connections() {
-    static std::map<QString, std::shared_ptr<ServerConnection>> held;
-    return held;
+    // Never destroyed at exit: the server thread closes them (ServerWorker::shutdown).
+    static auto* held = new std::map<QString, std::shared_ptr<ServerConnection>>;
+    return *held;
 }
 } // namespace
 

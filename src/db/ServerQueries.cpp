@@ -1,6 +1,9 @@
 #include "db/ServerQueries.h"
 
 #include "db/ServerSchema.h"
+#include "model/Json.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <limits>
@@ -200,11 +203,44 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
                 "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, id});
             break;
         }
-        readBackWrite(outcome, write, id, std::move(labels), lists, readBack);
-        // Other tills hear of it once committed.
+        readBackWrite(outcome, write, id, labels, lists, readBack);
+        // Other tills hear of it once committed: the shop, the line and the labels whose sums moved.
         if (outcome.changedRows > 0)
             connection.execute("SELECT pg_notify($1, $2)", {QString::fromLatin1(ServerSchema::kChannel),
-                                                            shopId + QLatin1Char(':') + QString::number(id)});
+                                                            ServerChange{shopId, id, labels}.toPayload()});
         return outcome;
+    });
+}
+
+QString ServerChange::toPayload() const {
+    Json labelArray = Json::array();
+    for (const QString& label : labels)
+        labelArray.push_back(toStdString(label));
+    Json payload = Json::object();
+    payload["boutique"] = toStdString(shopId);
+    payload["id"] = id;
+    payload["libelles"] = std::move(labelArray);
+    return jsonToText(payload);
+}
+
+std::optional<ServerChange> ServerChange::fromPayload(const QString& payload) {
+    try {
+        const Json object = jsonFromText(payload);
+        ServerChange change{jsonText(object, "boutique"), object.at("id").get<std::int64_t>(), {}};
+        for (const Json& label : object.at("libelles"))
+            change.labels.push_back(toQString(label.get<std::string>()));
+        return change;
+    } catch (const std::exception&) {
+        return std::nullopt; // not one of ours
+    }
+}
+
+std::vector<ListChange> readServerChange(ServerConnection& connection, const ServerChange& change,
+                                         const std::vector<FetchParams>& lists) {
+    return inTransaction(connection, [&] {
+        return listChanges(lists, change.id, change.labels, [&](FetchParams params) {
+            params.shopId = change.shopId;
+            return readServerLines(connection, buildServerFetchStatement(params));
+        });
     });
 }

@@ -19,3 +19,19 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
 // stored writes nothing and gives the stored line.
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
                              const std::vector<FetchParams>& lists);
+
+// A write on a server, as announced to every till: the shop, the line, and the labels whose sums
+// moved.
+struct ServerChange {
+    QString shopId;
+    std::int64_t id = 0;
+    std::vector<QString> labels;
+
+    QString toPayload() const;
+    // Nothing when the text is not an announcement of this program's.
+    static std::optional<ServerChange> fromPayload(const QString& payload);
+};
+
+// What an announced write changed in each of `lists`, read in one snapshot.
+std::vector<ListChange> readServerChange(ServerConnection& connection, const ServerChange& change,
+                                         const std::vector<FetchParams>& lists);

@@ -6,6 +6,7 @@
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
+#include "db/ServerNotifications.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
 
@@ -19,6 +20,8 @@ struct StockLines::Shared {
     QString shopId;
     // The connection string of the shop's server; none for a shop kept in its own file.
     std::optional<QString> server;
+    // While the shop is on a server: the writes announced there are followed.
+    int subscription = 0;
     std::vector<std::weak_ptr<StockList>> lists;
     // Every job handed to the worker gets the next number: the worker runs them in that order.
     std::uint64_t sequence = 0;
@@ -122,6 +125,40 @@ QCoro::Task<WriteOutcome> writeToServer(QString server, QString shopId, LineWrit
     co_return co_await std::move(work);
 }
 
+// A write another till (or this one) made on the server: each complete list takes what it changed,
+// read in place, never by reading the list again.
+QCoro::Task<> followServerChange(std::weak_ptr<StockLines::Shared> weak, ServerChange change) {
+    auto shared = weak.lock();
+    if (!shared || change.shopId != shared->shopId)
+        co_return;
+    std::vector<std::weak_ptr<StockList>> targets;
+    std::vector<FetchParams> params;
+    for (const auto& list : shared->heldLists())
+        if (list->state() == StockList::State::Complete) {
+            targets.push_back(list);
+            params.push_back(list->params());
+        }
+    if (targets.empty())
+        co_return;
+    const std::uint64_t sequence = ++shared->sequence;
+    const QString server = *shared->server;
+    shared.reset();
+    try {
+        auto reading = ServerWorker::instance().run([server, change = std::move(change), params] {
+            return readServerChange(*serverConnection(server), change, params);
+        });
+        std::vector<ListChange> changes = co_await std::move(reading);
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            auto list = targets[i].lock();
+            if (list && list->state() == StockList::State::Complete && list->loadSequence() < sequence)
+                list->apply(std::move(changes[i]));
+        }
+    } catch (...) {
+        logLine(QStringLiteral("⚠️ Ligne d’un autre poste non suivie : ") +
+                errorText(std::current_exception()));
+    }
+}
+
 QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, LineWrite request) {
     ConnectionPtr connection;
     if (!shared->server)
@@ -156,25 +193,37 @@ QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, Line
 }
 } // namespace
 
-StockLines::StockLines(QString shopId) : m_shared(std::make_shared<Shared>()) {
-    m_shared->shopId = std::move(shopId);
-    // Where the shop lives, from its record.
+namespace {
+std::optional<QString> serverOf(const QString& shopId) {
     if (const EntreprisePtr entreprise = AppState::instance().entreprise.value())
         for (const Boutique& shop : entreprise->boutiques)
-            if (shop.id == m_shared->shopId)
-                m_shared->server = shop.serveur;
+            if (shop.id == shopId)
+                return shop.serveur;
+    return std::nullopt;
 }
+} // namespace
+
+// Where the shop lives, from its record.
+StockLines::StockLines(QString shopId) : StockLines(shopId, serverOf(shopId)) {}
 
 StockLines::StockLines(QString shopId, std::optional<QString> server) : m_shared(std::make_shared<Shared>()) {
     m_shared->shopId = std::move(shopId);
     m_shared->server = std::move(server);
+    if (m_shared->server)
+        m_shared->subscription = ServerNotifications::subscribe(
+            *m_shared->server, [weak = std::weak_ptr<Shared>(m_shared)](const ServerChange& change) {
+                runDetached(followServerChange(weak, change));
+            });
 }
 
 bool StockLines::isOnServer() const {
     return m_shared->server.has_value();
 }
 
-StockLines::~StockLines() = default;
+StockLines::~StockLines() {
+    if (m_shared->subscription)
+        ServerNotifications::unsubscribe(m_shared->subscription);
+}
 
 const QString& StockLines::shopId() const {
     return m_shared->shopId;

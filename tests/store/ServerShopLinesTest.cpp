@@ -94,3 +94,35 @@ TEST_F(ServerShopLinesTest, AServerOutOfReachFailsTheListInFrenchAndNothingIsSav
     const std::string error = awaitError(lines.insert(stockLine("Riz", 1, 1, EntryLine)));
     EXPECT_EQ(error.rfind("connexion au serveur impossible", 0), 0u) << error;
 }
+
+TEST_F(ServerShopLinesTest, ASaleOnOneTillShowsOnTheOtherWithinASecond) {
+    StockLines till(shopId, server);
+    StockLines office(shopId, server); // another copy of the program, on another computer
+    auto articles = office.list(kArticles);
+    auto sales = office.list(plain(SaleLine));
+    auto entries = till.list(plain(EntryLine));
+    ASSERT_TRUE(loaded(*articles) && loaded(*sales) && loaded(*entries));
+    const Article riz = await(till.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    await(till.insert(stockLine("Riz", -3, 2.5, SaleLine)));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sales->rowCount() == 1 && sums(*articles) == QStringList{"Riz=7"}; }, 1000))
+        << sums(*articles).join(' ').toStdString();
+    // A change of label and a deletion follow too.
+    Article renamed = riz;
+    renamed.libelle = QStringLiteral("Riz long");
+    await(till.update(renamed));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return sums(*articles) == QStringList{"Riz=-3", "Riz long=10"};
+        },
+        1000))
+        << sums(*articles).join(' ').toStdString();
+    await(till.remove(*riz.id));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sums(*articles) == QStringList{"Riz=-3"}; }, 1000))
+        << sums(*articles).join(' ').toStdString();
+    // The office's lists equal a fresh read.
+    StockLines fresh(shopId, server);
+    auto check = fresh.list(kArticles);
+    ASSERT_TRUE(loaded(*check));
+    EXPECT_EQ(sums(*check), sums(*articles));
+}

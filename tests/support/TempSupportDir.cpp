@@ -27,6 +27,11 @@ void resetProcessState() {
         auto work = DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); });
         co_await std::move(work);
     }());
+    // The server worker goes with its connections and listeners, closed on its own thread.
+    if (ProcessInstance<ServerWorker>::exists() &&
+        !QTest::qWaitFor([] { return ServerWorker::instance().pendingAnswers() == 0; }, 10000))
+        ADD_FAILURE() << "a task still waits for the server";
+    ServerWorker::shutdown();
     ProcessInstance<StockDatabase>::reset();
     ProcessInstance<OpenedPreferences>::reset();
     ProcessInstance<AppStateNotifier>::reset();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "db/ServerQueries.h"
+
+#include <QString>
+
+#include <functional>
+
+// The writes announced on servers (LISTEN/NOTIFY), heard on the server worker thread and told on
+// the user-interface thread, so that every till showing a server shop follows what the others
+// write.
+class ServerNotifications final {
+  public:
+    using Handler = std::function<void(const ServerChange&)>;
+    // Listens to `server` (one listening connection per server, made on the server worker) and calls
+    // `handler` on the user-interface thread for each write announced there. Gives the number that
+    // unsubscribe takes.
+    static int subscribe(const QString& server, Handler handler);
+    static void unsubscribe(int subscription);
+    // Closes the listening connections (server worker thread; before it stops).
+    static void closeListeners();
+};
