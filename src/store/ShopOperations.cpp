@@ -60,14 +60,16 @@ QCoro::Task<std::vector<Boutique>> loadBoutiques() {
     co_return list;
 }
 
-QCoro::Task<Boutique> addBoutique(QString nom, QString ville) {
+QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QString> serveur) {
     PreferencesStore* store = co_await PreferencesStore::open();
     Json object = storedObject(*store).value_or(Json::object());
     Json list = boutiquesArray(object);
-    Boutique boutique{newShopId(), std::move(nom), std::move(ville)};
+    Boutique boutique{newShopId(), std::move(nom), std::move(ville), std::move(serveur)};
     list.push_back(boutique.toJson());
     co_await writeObject(store, std::move(object), std::move(list));
-    co_await StockDatabase::createShopDatabase(boutique.id);
+    // A shop on a server has no file here: its lines are in the server's tables.
+    if (!boutique.isOnServer())
+        co_await StockDatabase::createShopDatabase(boutique.id);
     co_return boutique;
 }
 

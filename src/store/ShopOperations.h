@@ -19,7 +19,8 @@ QCoro::Task<> saveEntreprise(Entreprise entreprise);
 // The operations that change single shops and the selection. Each edits the stored JSON object in
 // place, so keys the records do not know survive.
 QCoro::Task<std::vector<Boutique>> loadBoutiques();
-QCoro::Task<Boutique> addBoutique(QString nom, QString ville);
+// A shop with `serveur` keeps its lines on that server (see Boutique::serveur).
+QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QString> serveur = std::nullopt);
 QCoro::Task<> updateBoutique(Boutique boutique);
 QCoro::Task<> deleteBoutique(QString id);
 QCoro::Task<> selectBoutique(QString id);

@@ -71,7 +71,8 @@ QLabel#transientMessage { background: #323232; color: white; padding: 14px 24px;
     font-size: 14px; }
 QLabel#transientMessage[failure="true"] { background: #F44336; }
 QDialog QPushButton { padding: 8px 16px; border-radius: 4px; }
-QPushButton[flat="true"] { border: none; background: transparent; color: #2196F3; font-weight: 600; }
+QPushButton[flat="true"] { border: none; background: transparent; color: #2196F3; font-weight: 600;
+    padding: 6px 10px; border-radius: 4px; }
 QPushButton[flat="true"]:hover { background: #E3F2FD; }
 QPushButton[flat="true"]:focus { background: #E3F2FD; border: 2px solid #2196F3; }
 QPushButton[raised="true"] { background: #2196F3; color: white; border: none; font-weight: 600;

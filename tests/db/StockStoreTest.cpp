@@ -6,6 +6,7 @@
 #include "db/ServerSchema.h"
 #include "support/ShopLists.h"
 #include "support/TempSupportDir.h"
+#include "support/TestServer.h"
 
 #include <QUuid>
 
@@ -66,11 +67,8 @@ class StockStoreTest : public TempSupportDir {
   protected:
     void SetUp() override {
         TempSupportDir::SetUp();
-        if (serverConnectionString().isEmpty()) {
-            if (qEnvironmentVariableIsSet("BOUTIQUIER_REQUIRE_PG"))
-                FAIL() << "BOUTIQUIER_TEST_PG is not set: the test command starts the server";
-            GTEST_SKIP() << "no server (BOUTIQUIER_TEST_PG): run scripts/test.sh";
-        }
+        if (!testServer())
+            return;
         server = std::make_shared<ServerConnection>(serverConnectionString());
         prepareServerDatabase(*server);
         // A shop of its own on the shared server for each test.

@@ -7,6 +7,7 @@
 #include "support/Await.h"
 #include "support/ShopLists.h"
 #include "support/TempSupportDir.h"
+#include "support/TestServer.h"
 
 #include <QTest>
 #include <QUuid>
@@ -17,12 +18,10 @@ class ServerShopLinesTest : public TempSupportDir {
   protected:
     void SetUp() override {
         TempSupportDir::SetUp();
-        server = qEnvironmentVariable("BOUTIQUIER_TEST_PG");
-        if (server.isEmpty()) {
-            if (qEnvironmentVariableIsSet("BOUTIQUIER_REQUIRE_PG"))
-                FAIL() << "BOUTIQUIER_TEST_PG is not set: the test command starts the server";
-            GTEST_SKIP() << "no server (BOUTIQUIER_TEST_PG): run scripts/test.sh";
-        }
+        const std::optional<QString> cluster = testServer();
+        if (!cluster)
+            return;
+        server = *cluster;
         shopId = QStringLiteral("essai-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
     void TearDown() override {

@@ -1,6 +1,8 @@
 #include "screens/home/ShopDialog.h"
 
 #include "core/RunDetached.h"
+#include "db/DatabaseWorker.h"
+#include "db/ServerQueries.h"
 #include "store/ShopOperations.h"
 
 #include <QCloseEvent>
@@ -43,6 +45,55 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     };
     m_name = field(QStringLiteral("nameEdit"), nameLabel);
     m_town = field(QStringLiteral("townEdit"), townLabel);
+    // "Avancé": where the shop lives. Empty, on this computer (its own file); else on a server
+    // that several tills share.
+    auto* advanced = new QPushButton(QStringLiteral("Avancé ▸"), this);
+    advanced->setObjectName(QStringLiteral("advancedToggle"));
+    advanced->setFlat(true);
+    advanced->setCheckable(true);
+    layout->addWidget(advanced, 0, Qt::AlignLeft);
+    m_advanced = new QWidget(this);
+    m_advanced->setObjectName(QStringLiteral("advancedPart"));
+    auto* advancedLayout = new QVBoxLayout(m_advanced);
+    advancedLayout->setContentsMargins(0, 0, 0, 0);
+    auto* serverCaption = new QLabel(QStringLiteral("Serveur PostgreSQL (facultatif)"), m_advanced);
+    serverCaption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    m_server = new QLineEdit(m_advanced);
+    m_server->setObjectName(QStringLiteral("serverEdit"));
+    m_server->setAccessibleName(serverCaption->text());
+    m_server->setPlaceholderText(QStringLiteral("host=serveur dbname=boutiquier user=caisse"));
+    m_server->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-bottom: 1px solid #9E9E9E;"
+                                           " padding: 6px 0; background: transparent; }"
+                                           " QLineEdit:focus { border-bottom: 2px solid #2196F3; }"));
+    serverCaption->setBuddy(m_server);
+    auto* serverNote =
+        new QLabel(QStringLiteral("Vide : la boutique reste sur ce poste. Le mot de passe n’est "
+                                  "jamais enregistré ici : mettez-le dans ~/.pgpass."),
+                   m_advanced);
+    serverNote->setWordWrap(true);
+    serverNote->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    auto* test = new QPushButton(QStringLiteral("Tester la connexion"), m_advanced);
+    test->setObjectName(QStringLiteral("testConnectionButton"));
+    test->setFlat(true);
+    m_connectionResult = new QLabel(m_advanced);
+    m_connectionResult->setObjectName(QStringLiteral("connectionResult"));
+    m_connectionResult->setWordWrap(true);
+    m_connectionResult->setTextFormat(Qt::PlainText);
+    advancedLayout->addWidget(serverCaption);
+    advancedLayout->addWidget(m_server);
+    advancedLayout->addWidget(serverNote);
+    advancedLayout->addWidget(test, 0, Qt::AlignLeft);
+    advancedLayout->addWidget(m_connectionResult);
+    m_advanced->hide();
+    layout->addWidget(m_advanced);
+    connect(advanced, &QPushButton::toggled, this, [this, advanced](bool shown) {
+        advanced->setText(shown ? QStringLiteral("Avancé ▾") : QStringLiteral("Avancé ▸"));
+        m_advanced->setVisible(shown);
+        adjustSize();
+    });
+    connect(test, &QPushButton::clicked, this, [this] { runDetached(testConnection()); });
+    m_advancedToggle = advanced;
+
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("dialogError"));
     m_error->setWordWrap(true);
@@ -79,6 +130,10 @@ ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
     dialog->m_editing = shop;
     dialog->m_name->setText(shop.nom);
     dialog->m_town->setText(shop.ville);
+    if (shop.serveur) {
+        dialog->m_server->setText(*shop.serveur);
+        dialog->m_advancedToggle->setChecked(true);
+    }
     return dialog;
 }
 
@@ -105,6 +160,50 @@ void ShopDialog::closeEvent(QCloseEvent* event) {
         QDialog::closeEvent(event);
 }
 
+std::optional<QString> ShopDialog::server() const {
+    const QString text = m_server->text().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+bool ShopDialog::serverIsAcceptable() {
+    const std::optional<QString> text = server();
+    if (text && text->contains(QStringLiteral("password"), Qt::CaseInsensitive)) {
+        showError(
+            QStringLiteral("Le mot de passe ne doit pas être enregistré ici : mettez-le dans le fichier "
+                           "~/.pgpass du poste."));
+        m_server->setFocus();
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> ShopDialog::testConnection() {
+    if (!serverIsAcceptable())
+        co_return;
+    const std::optional<QString> text = server();
+    if (!text) {
+        m_connectionResult->setText(QStringLiteral("Aucun serveur : la boutique reste sur ce poste."));
+        co_return;
+    }
+    QPointer<ShopDialog> self(this);
+    m_connectionResult->setText(QStringLiteral("Connexion en cours…"));
+    QString outcome;
+    try {
+        auto trying = ServerWorker::instance().run([connectionString = *text] {
+            ServerConnection connection(connectionString);
+            prepareServerDatabase(connection); // the tables made or upgraded, as on first use
+            return QString::fromStdString(
+                std::string(connection.query("SELECT current_database()").text(0, 0)));
+        });
+        const QString database = co_await std::move(trying);
+        outcome = QStringLiteral("✅ Connexion réussie (base « %1 »).").arg(database);
+    } catch (...) {
+        outcome = QStringLiteral("❌ ") + errorText(std::current_exception());
+    }
+    if (self)
+        m_connectionResult->setText(outcome);
+}
+
 QCoro::Task<> ShopDialog::create() {
     const QString name = m_name->text();
     if (name.trimmed().isEmpty()) {
@@ -112,7 +211,7 @@ QCoro::Task<> ShopDialog::create() {
         m_name->setFocus();
         co_return; // the dialog stays open
     }
-    if (m_busy)
+    if (m_busy || !serverIsAcceptable())
         co_return;
     QPointer<ShopDialog> self(this);
     const QString town = m_town->text();
@@ -120,7 +219,7 @@ QCoro::Task<> ShopDialog::create() {
     std::optional<Boutique> shop;
     QString failure;
     try {
-        shop = co_await addBoutique(name, town);
+        shop = co_await addBoutique(name, town, server());
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -137,12 +236,13 @@ QCoro::Task<> ShopDialog::create() {
 }
 
 QCoro::Task<> ShopDialog::save() {
-    if (m_busy)
+    if (m_busy || !serverIsAcceptable())
         co_return;
     QPointer<ShopDialog> self(this);
     Boutique shop = *m_editing;
     shop.nom = m_name->text();
     shop.ville = m_town->text();
+    shop.serveur = server();
     setBusy(true);
     QString failure;
     try {

@@ -9,10 +9,12 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
-// ("Nom", "Ville", "Enregistrer"). The confirm button runs the operation and closes the dialog only
-// when it succeeds.
+// ("Nom", "Ville", "Enregistrer"), with an "Avancé" part for a shop kept on a server (its
+// connection string, never a password, and "Tester la connexion"). The confirm button runs the
+// operation and closes the dialog only when it succeeds.
 class ShopDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -40,11 +42,20 @@ class ShopDialog final : public QDialog {
                const QString& confirmText);
     QCoro::Task<> create();
     QCoro::Task<> save();
+    QCoro::Task<> testConnection();
+    // The server's connection string typed, or nothing (the shop stays on this computer).
+    std::optional<QString> server() const;
+    // Refuses, with the reason, a connection string that holds a password.
+    bool serverIsAcceptable();
     void setBusy(bool busy);
     void showError(const QString& text);
 
     QLineEdit* m_name;
     QLineEdit* m_town;
+    QLineEdit* m_server;
+    QWidget* m_advanced;
+    QPushButton* m_advancedToggle;
+    QLabel* m_connectionResult;
     std::optional<Boutique> m_editing;
     std::optional<Boutique> m_result;
     QLabel* m_error;

@@ -11,6 +11,7 @@
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 #include "ui/RunShown.h"
+#include "ui/TransientMessage.h"
 
 #include <QGestureEvent>
 #include <QPushButton>
@@ -119,8 +120,10 @@ ShopScreen::ShopScreen(QWidget* parent)
         AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
     refreshTitle();
     showTab(0);
-    // Once a day, a copy of the shop's file, behind the first list's read.
-    runDetached(backUpAutomatically(this, m_lines->shopId()));
+    // Once a day, a copy of the shop's file, behind the first list's read (a server shop is the
+    // server's to keep).
+    if (!m_lines->isOnServer())
+        runDetached(backUpAutomatically(this, m_lines->shopId()));
 }
 
 ShopScreen::~ShopScreen() {
@@ -151,6 +154,12 @@ void ShopScreen::backUp() {
     const auto shop = currentBoutique();
     if (!shop)
         return;
+    if (shop->isOnServer()) {
+        TransientMessage::showFailure(
+            this, QStringLiteral("❌ Une boutique sur serveur se sauvegarde sur le serveur "
+                                 "(pg_dump) : pas de copie depuis ce poste pour l’instant."));
+        return;
+    }
     runDetached(backupShopDatabase(this, *shop));
 }
 
