@@ -84,3 +84,15 @@ TEST_F(ServerShopDialogTest, APasswordIsNeverStored) {
     EXPECT_TRUE(dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("mot de passe")));
     EXPECT_EQ(await(loadBoutiques()).size(), 1u);
 }
+
+TEST_F(ServerShopDialogTest, TheServerOfAnExistingShopIsNotChangedBehindItsLines) {
+    home()->openEditDialog(home()->shops().front());
+    QPointer<ShopDialog> dialog = root()->findChild<ShopDialog*>("shopDialog");
+    click(dialog->findChild<QPushButton*>("advancedToggle"));
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(server);
+    click(dialog->findChild<QPushButton*>("confirmButton"));
+    QTest::qWait(50);
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("resteraient")));
+    EXPECT_FALSE(await(loadBoutiques()).front().serveur.has_value());
+}

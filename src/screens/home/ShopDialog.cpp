@@ -242,7 +242,13 @@ QCoro::Task<> ShopDialog::save() {
     Boutique shop = *m_editing;
     shop.nom = m_name->text();
     shop.ville = m_town->text();
-    shop.serveur = server();
+    // Where the lines are cannot change here: they would stay behind.
+    if (server() != shop.serveur) {
+        showError(QStringLiteral("Le serveur d’une boutique existante ne se change pas ici : ses lignes "
+                                 "resteraient où elles sont."));
+        m_server->setFocus();
+        co_return;
+    }
     setBusy(true);
     QString failure;
     try {
