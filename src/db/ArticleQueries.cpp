@@ -319,7 +319,8 @@ std::vector<ListChange> listChanges(const std::vector<FetchParams>& lists, std::
                 change.labels.push_back(label);
                 for (Article& row : rows.lines)
                     change.rows.lines.push_back(std::move(row));
-                change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(), rows.orderIds.end());
+                change.rows.orderIds.insert(change.rows.orderIds.end(), rows.orderIds.begin(),
+                                            rows.orderIds.end());
                 change.rows.unreadable += rows.unreadable;
             }
         } else {

@@ -1,21 +1,26 @@
 // A shop put on a server from the shop dialog's "Avancé" part, as a user does it. Needs the test
 // cluster (BOUTIQUIER_TEST_PG).
 #include "core/AppState.h"
+#include "db/ServerConnection.h"
 #include "db/StockDatabase.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
 #include "store/ShopOperations.h"
+#include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/GuiFixture.h"
+#include "support/ShopLists.h"
 #include "support/TestServer.h"
+#include "ui/BottomSheet.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUuid>
 
 class ServerShopDialogTest : public GuiFixture {
   protected:
@@ -25,11 +30,24 @@ class ServerShopDialogTest : public GuiFixture {
         if (!cluster)
             return;
         server = *cluster;
+        shopId = QUuid::createUuid().toString(QUuid::WithoutBraces); // the server is shared
         startWith(QStringLiteral(
-            R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})"));
+                      R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})")
+                      .arg(shopId));
         ASSERT_TRUE(waitUntil([&] { return home() && !home()->isLoading(); }));
     }
+    void TearDown() override {
+        if (!server.isEmpty())
+            ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
+        GuiFixture::TearDown();
+    }
     HomeScreen* home() const { return find<HomeScreen>("homeScreen"); }
+    ShopDialog* shownDialog() const {
+        for (ShopDialog* dialog : root()->findChildren<ShopDialog*>("shopDialog"))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
     ShopDialog* openAddDialog() {
         click(find<QPushButton>("addShopButton"));
         auto* dialog = root()->findChild<ShopDialog*>("shopDialog");
@@ -37,6 +55,7 @@ class ServerShopDialogTest : public GuiFixture {
         return dialog;
     }
     QString server;
+    QString shopId;
 };
 
 TEST_F(ServerShopDialogTest, AShopAddedOnAServerIsTestedStoredAndOpensFromIt) {
@@ -85,14 +104,45 @@ TEST_F(ServerShopDialogTest, APasswordIsNeverStored) {
     EXPECT_EQ(await(loadBoutiques()).size(), 1u);
 }
 
-TEST_F(ServerShopDialogTest, TheServerOfAnExistingShopIsNotChangedBehindItsLines) {
-    home()->openEditDialog(home()->shops().front());
-    QPointer<ShopDialog> dialog = root()->findChild<ShopDialog*>("shopDialog");
-    click(dialog->findChild<QPushButton*>("advancedToggle"));
-    dialog->findChild<QLineEdit*>("serverEdit")->setText(server);
+TEST_F(ServerShopDialogTest, AShopMovesToTheServerAndBackFromItsMenuWithItsLines) {
+    {
+        StockLines local(shopId, std::nullopt);
+        await(local.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    }
+    auto openMenuEntry = [&](const char* entry) {
+        home()->openShopMenu(await(loadBoutiques()).front());
+        auto* sheet = root()->findChild<BottomSheet*>("bottomSheet");
+        ASSERT_NE(sheet, nullptr);
+        auto* button = sheet->findChild<QPushButton*>(QString::fromLatin1(entry));
+        ASSERT_NE(button, nullptr) << entry;
+        button->click();
+    };
+    openMenuEntry("moveToServerEntry");
+    ASSERT_TRUE(waitUntil([&] { return shownDialog() != nullptr; }));
+    QPointer<ShopDialog> dialog = shownDialog();
+    auto* serverField = dialog->findChild<QLineEdit*>("serverEdit");
+    EXPECT_TRUE(serverField->isVisible());
+    serverField->setText(server);
+    // Asked first; "Annuler" changes nothing.
+    confirmation.answer = false;
     click(dialog->findChild<QPushButton*>("confirmButton"));
-    QTest::qWait(50);
+    QTest::qWait(20);
     ASSERT_TRUE(dialog && dialog->isVisible());
-    EXPECT_TRUE(dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("resteraient")));
     EXPECT_FALSE(await(loadBoutiques()).front().serveur.has_value());
+    confirmation.answer = true;
+    click(dialog->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10000));
+    EXPECT_TRUE(confirmation.questions.last().startsWith(
+        QStringLiteral("Copier toutes les lignes de « Centre » sur le serveur")));
+    EXPECT_EQ(await(loadBoutiques()).front().serveur, server);
+    {
+        StockLines remote(shopId, server);
+        auto all = remote.list(FetchParams{});
+        ASSERT_TRUE(waitUntil([&] { return all->state() != StockList::State::Loading; }));
+        ASSERT_EQ(all->rowCount(), 1);
+        EXPECT_EQ(all->at(0).libelle, "Riz");
+    }
+    // And back, from the menu.
+    openMenuEntry("bringHomeEntry");
+    ASSERT_TRUE(waitUntil([&] { return !await(loadBoutiques()).front().serveur.has_value(); }, 10000));
 }

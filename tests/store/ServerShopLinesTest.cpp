@@ -5,31 +5,16 @@
 #include "db/ServerConnection.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
+#include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
-#include "support/TempSupportDir.h"
-#include "support/TestServer.h"
 
 #include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
-class ServerShopLinesTest : public TempSupportDir {
+class ServerShopLinesTest : public ServerShopFixture {
   protected:
-    void SetUp() override {
-        TempSupportDir::SetUp();
-        const std::optional<QString> cluster = testServer();
-        if (!cluster)
-            return;
-        server = *cluster;
-        shopId = QStringLiteral("essai-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    }
-    void TearDown() override {
-        ASSERT_TRUE(QTest::qWaitFor([] { return ServerWorker::instance().pendingAnswers() == 0; }, 10000));
-        if (!server.isEmpty())
-            ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
-        TempSupportDir::TearDown();
-    }
     static bool loaded(const StockList& list) {
         return QTest::qWaitFor([&] { return list.state() != StockList::State::Loading; }, 10000);
     }
@@ -39,9 +24,6 @@ class ServerShopLinesTest : public TempSupportDir {
             out << QStringLiteral("%1=%2").arg(list.at(r).libelle).arg(list.at(r).quantite);
         return out;
     }
-
-    QString server;
-    QString shopId;
 };
 
 TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {

@@ -5,6 +5,7 @@
 #include "screens/common/ShopFileActions.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/web/WebPageScreen.h"
+#include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/BottomSheet.h"
 #include "ui/Card.h"
@@ -228,6 +229,23 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
                         if (self)
                             runDetached(self->removeShop(shop));
                     });
+    // Where the shop lives: its lines move with it (see ShopDialog).
+    if (shop.isOnServer())
+        sheet->addEntry(QStringLiteral("bringHomeEntry"), Theme::Icon::store,
+                        QStringLiteral("Rapatrier sur ce poste"), Theme::blueGrey, [self, guard, shop] {
+                            if (guard)
+                                guard->dismiss();
+                            if (self)
+                                runDetached(self->bringHome(shop));
+                        });
+    else
+        sheet->addEntry(QStringLiteral("moveToServerEntry"), Theme::Icon::web,
+                        QStringLiteral("Déplacer vers un serveur"), Theme::blueGrey, [self, guard, shop] {
+                            if (guard)
+                                guard->dismiss();
+                            if (self)
+                                self->openEditDialog(shop, true);
+                        });
     sheet->addDivider();
     sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
                     QStringLiteral("Restaurer depuis un fichier SQLite"), Theme::blue, [self, guard, shop] {
@@ -271,8 +289,38 @@ void HomeScreen::openAddDialog() {
     dialog->open();
 }
 
-void HomeScreen::openEditDialog(const Boutique& shop) {
+QCoro::Task<> HomeScreen::bringHome(Boutique shop) {
+    QPointer<HomeScreen> self(this);
+    QPointer<QWidget> window = this->window();
+    if (!Confirmation::current().confirm(
+            window, QStringLiteral("Rapatrier sur ce poste"),
+            QStringLiteral("Copier toutes les lignes de « %1 » du serveur dans un "
+                           "nouveau fichier de ce poste ? Les lignes du serveur restent.")
+                .arg(shop.nom),
+            QStringLiteral("Rapatrier")))
+        co_return;
+    Boutique home;
+    try {
+        auto bringing = bringShopHome(shop);
+        home = co_await std::move(bringing);
+    } catch (...) {
+        reportFailure(window, QStringLiteral("❌ La boutique n’a pas pu être rapatriée : ") +
+                                  errorText(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    for (Boutique& b : m_shops)
+        if (b.id == home.id)
+            b = home;
+    rebuildShopCards(home.id);
+    TransientMessage::show(window, QStringLiteral("✅ Boutique rapatriée sur ce poste : ") + home.nom);
+}
+
+void HomeScreen::openEditDialog(const Boutique& shop, bool showServer) {
     ShopDialog* dialog = ShopDialog::editShop(this, shop);
+    if (showServer)
+        dialog->showServerPart();
     connect(dialog, &ShopDialog::shopReady, this, [this](const Boutique& changed) {
         for (Boutique& b : m_shops)
             if (b.id == changed.id) {

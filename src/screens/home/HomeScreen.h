@@ -29,7 +29,8 @@ class HomeScreen final : public QWidget {
 
     void openShopMenu(const Boutique& shop);
     void openAddDialog();
-    void openEditDialog(const Boutique& shop);
+    // `showServer`: with "Avancé" open, to move the shop to a server.
+    void openEditDialog(const Boutique& shop, bool showServer = false);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +39,7 @@ class HomeScreen final : public QWidget {
     QCoro::Task<> load();
     QCoro::Task<> chooseShop(Boutique shop);
     QCoro::Task<> removeShop(Boutique shop);
+    QCoro::Task<> bringHome(Boutique shop);
     void openLink(const Boutique& link);
     // Makes the shop cards again; the keyboard focus goes to the card of `focusedShopId`, else to
     // the first card, else to "Ajouter une boutique".

@@ -3,7 +3,9 @@
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerQueries.h"
+#include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
+#include "ui/Pickers.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -137,6 +139,11 @@ ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
     return dialog;
 }
 
+void ShopDialog::showServerPart() {
+    m_advancedToggle->setChecked(true);
+    m_server->setFocus(Qt::OtherFocusReason);
+}
+
 void ShopDialog::setBusy(bool busy) {
     m_busy = busy;
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -242,16 +249,38 @@ QCoro::Task<> ShopDialog::save() {
     Boutique shop = *m_editing;
     shop.nom = m_name->text();
     shop.ville = m_town->text();
-    // Where the lines are cannot change here: they would stay behind.
-    if (server() != shop.serveur) {
-        showError(QStringLiteral("Le serveur d’une boutique existante ne se change pas ici : ses lignes "
-                                 "resteraient où elles sont."));
+    // A new place for the shop moves its lines there first; nothing is left behind.
+    const std::optional<QString> place = server();
+    const bool moving = place != shop.serveur;
+    if (moving && place && shop.serveur) {
+        showError(QStringLiteral("Pour changer de serveur, rapatriez d’abord la boutique sur ce poste."));
         m_server->setFocus();
         co_return;
     }
+    if (moving &&
+        !Confirmation::current().confirm(
+            this,
+            place ? QStringLiteral("Déplacer vers un serveur") : QStringLiteral("Rapatrier sur ce poste"),
+            place ? QStringLiteral("Copier toutes les lignes de « %1 » sur le serveur ? Le fichier de ce "
+                                   "poste reste tel quel.")
+                        .arg(shop.nom)
+                  : QStringLiteral("Copier toutes les lignes de « %1 » du serveur dans un nouveau fichier "
+                                   "de ce poste ? Les lignes du serveur restent.")
+                        .arg(shop.nom),
+            place ? QStringLiteral("Déplacer") : QStringLiteral("Rapatrier")))
+        co_return;
     setBusy(true);
     QString failure;
     try {
+        if (moving && place) {
+            auto movingLines = moveShopToServer(*m_editing, *place);
+            const Boutique moved = co_await std::move(movingLines);
+            shop.serveur = moved.serveur;
+        } else if (moving) {
+            auto bringingLines = bringShopHome(*m_editing);
+            const Boutique home = co_await std::move(bringingLines);
+            shop.serveur = home.serveur;
+        }
         co_await updateBoutique(shop);
     } catch (...) {
         failure = errorText(std::current_exception());

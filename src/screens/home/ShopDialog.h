@@ -22,6 +22,8 @@ class ShopDialog final : public QDialog {
     static ShopDialog* editShop(QWidget* parent, const Boutique& shop);
 
     QLineEdit* nameEdit() const { return m_name; }
+    // Opens "Avancé" with the cursor in the server's field.
+    void showServerPart();
     QLineEdit* townEdit() const { return m_town; }
     // The shop the dialog created or saved, once it has closed with it.
     std::optional<Boutique> result() const { return m_result; }

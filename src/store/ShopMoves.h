@@ -1,0 +1,15 @@
+#pragma once
+
+#include "model/Boutique.h"
+
+#include <QCoroTask>
+
+// A shop going from its file to a server, or back. Every line goes with its id, in one
+// transaction, read back and compared before it is committed; only then does the shop's record
+// change. What is left behind is never touched.
+
+// The file's lines to `server` (which must hold none of that shop's); the file stays as it is.
+QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server);
+// The server's lines into a new file for the shop (a file already there is set aside first,
+// never replaced); the server's lines stay.
+QCoro::Task<Boutique> bringShopHome(Boutique shop);

@@ -1,0 +1,91 @@
+// A shop moved from its file to a server and back: every line with its id, ids never given twice,
+// the record switched only once the copy is checked, nothing left behind touched. Needs the test
+// cluster (BOUTIQUIER_TEST_PG).
+#include "store/ShopMoves.h"
+
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnection.h"
+#include "db/StockDatabase.h"
+#include "store/ShopOperations.h"
+#include "store/Startup.h"
+#include "store/StockLines.h"
+#include "support/Await.h"
+#include "support/ServerShopFixture.h"
+#include "support/ShopLists.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QUuid>
+
+class ShopMovesTest : public ServerShopFixture {
+  protected:
+    void SetUp() override {
+        ServerShopFixture::SetUp();
+        if (server.isEmpty())
+            return;
+        writeStoredEntreprise(
+            QStringLiteral(
+                R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"%1"})")
+                .arg(shopId));
+        await(prepareStorage());
+        await(loadEntreprise());
+    }
+    Boutique shop() { return await(loadBoutiques()).front(); }
+    // Every line of the shop where its record says it is, "id|label|quantity".
+    QStringList lines(const std::optional<QString>& where) {
+        StockLines owner(shopId, where);
+        FetchParams all;
+        std::shared_ptr<StockList> list = owner.list(all);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->state() != StockList::State::Loading; }, 10000));
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << QStringLiteral("%1|%2|%3")
+                       .arg(*list->at(r).id)
+                       .arg(list->at(r).libelle)
+                       .arg(list->at(r).quantite);
+        return out;
+    }
+};
+
+TEST_F(ShopMovesTest, AShopGoesToTheServerAndComesBackWithEveryLineAndItsIds) {
+    {
+        StockLines local(shopId, std::nullopt);
+        await(local.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+        await(local.insert(stockLine("Sel", 3, 1, PurchaseLine)));
+        const Article last = await(local.insert(stockLine("Thé", -2, 3, SaleLine)));
+        await(local.remove(*last.id)); // id 3 was given: it is never given again
+    }
+    const QStringList before = lines(std::nullopt);
+    ASSERT_EQ(before, QStringList({"2|Sel|3", "1|Riz|10"}));
+
+    const Boutique moved = await(moveShopToServer(shop(), server));
+    EXPECT_EQ(moved.serveur, server);
+    EXPECT_EQ(shop().serveur, server); // the stored record
+    EXPECT_EQ(lines(server), before);
+    EXPECT_EQ(lines(std::nullopt), before); // the file is left as it was
+    {
+        StockLines remote(shopId, server);
+        EXPECT_EQ(await(remote.insert(stockLine("Café", 5, 4, EntryLine))).id, 4);
+    }
+
+    const Boutique home = await(bringShopHome(shop()));
+    EXPECT_FALSE(home.serveur.has_value());
+    EXPECT_FALSE(shop().serveur.has_value());
+    EXPECT_EQ(lines(std::nullopt), QStringList({"4|Café|5", "2|Sel|3", "1|Riz|10"}));
+    // The file it had before its move is kept aside, never replaced.
+    EXPECT_TRUE(QFileInfo::exists(supportDir() + QStringLiteral("/%1_avant_rapatriement.db").arg(shopId)));
+    StockLines local(shopId, std::nullopt);
+    EXPECT_EQ(await(local.insert(stockLine("Lait", 1, 1, EntryLine))).id, 5);
+}
+
+TEST_F(ShopMovesTest, AServerThatAlreadyHoldsTheShopsLinesIsRefusedAndNothingChanges) {
+    StockLines remote(shopId, server);
+    await(remote.insert(stockLine("Autre", 1, 1, EntryLine)));
+    StockLines local(shopId, std::nullopt);
+    await(local.insert(stockLine("Riz", 10, 2, EntryLine)));
+    const std::string error = awaitError(moveShopToServer(shop(), server));
+    EXPECT_NE(error.find("contient déjà des lignes"), std::string::npos) << error;
+    EXPECT_FALSE(shop().serveur.has_value());
+    EXPECT_EQ(lines(server), QStringList({"1|Autre|1"}));
+}
