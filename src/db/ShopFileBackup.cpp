@@ -91,14 +91,17 @@ void copyShopFile(const QString& source, const QString& target) {
     cleanUp.dismiss();
 }
 
-QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
-    const QString source = StockDatabase::shopFilePath(shop.id);
+QString backupTarget(const Boutique& shop, const LocalDateTime& when) {
     const QString downloads = Paths::downloadsDirectory();
     if (downloads.isEmpty())
         throw std::runtime_error("dossier des téléchargements introuvable");
-    const QString target =
-        Paths::join(downloads, safeFileNamePart(shop.nom) + QLatin1Char('_') + backupTimeStamp(when) +
-                                   QStringLiteral("_backup_articles.db"));
+    return Paths::join(downloads, safeFileNamePart(shop.nom) + QLatin1Char('_') + backupTimeStamp(when) +
+                                      QStringLiteral("_backup_articles.db"));
+}
+
+QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
+    const QString source = StockDatabase::shopFilePath(shop.id);
+    const QString target = backupTarget(shop, when);
     auto work = DatabaseWorker::instance().run([source, target] { copyShopFile(source, target); });
     co_await std::move(work);
     co_return target;

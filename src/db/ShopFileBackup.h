@@ -14,6 +14,10 @@
 // same name replaces the older, and nothing of a failed copy stays. Database worker only.
 void copyShopFile(const QString& source, const QString& target);
 
+// Where a backup of `shop` made at `when` goes: "<shop>_<ddyyyyMM_HHmmss>_backup_articles.db" in the
+// downloads directory. Throws when there is none.
+QString backupTarget(const Boutique& shop, const LocalDateTime& when);
+
 // Copies a shop's database into the downloads directory with SQLite's online backup, after every
 // statement already issued on it; gives the full path of the copy. Throws on failure.
 QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when);

@@ -4,11 +4,14 @@
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
+#include "db/ShopFileBackup.h"
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QUuid>
 
 #include <stdexcept>
 
@@ -58,4 +61,31 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     logLine(QStringLiteral("✅ Boutique rapatriée sur ce poste : %1 (%2 lignes)").arg(shop.nom).arg(count) +
             (aside.isEmpty() ? QString() : QStringLiteral(", ancien fichier : ") + aside));
     co_return shop;
+}
+
+QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
+    if (!shop.isOnServer())
+        throw std::runtime_error("la boutique n’est pas sur un serveur");
+    const QString target = backupTarget(shop, when);
+    auto reading = ServerWorker::instance().run([server = *shop.serveur, id = shop.id] {
+        return readServerShopLines(*serverConnection(server), id);
+    });
+    ShopLines lines = co_await std::move(reading);
+    auto writing = DatabaseWorker::instance().run([target, lines = std::move(lines)] {
+        // Written beside the target, then put in its place: nothing of a failed copy stays.
+        const QString temporary =
+            target + QStringLiteral(".partielle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auto cleanUp = qScopeGuard([&] {
+            ConnectionFactory::instance().close(temporary);
+            DatabaseFiles::removeDatabaseQuietly(temporary);
+        });
+        writeFileLines(*ConnectionFactory::instance().open(temporary), lines);
+        ConnectionFactory::instance().close(temporary);
+        DatabaseFiles::useRollbackJournal(temporary);
+        DatabaseFiles::removeDatabaseQuietly(target); // a newer copy of the same name replaces the older
+        DatabaseFiles::move(temporary, target);
+        cleanUp.dismiss();
+    });
+    co_await std::move(writing);
+    co_return target;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Boutique.h"
+#include "model/LocalDateTime.h"
 
 #include <QCoroTask>
 
@@ -13,3 +14,7 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server);
 // The server's lines into a new file for the shop (a file already there is set aside first,
 // never replaced); the server's lines stay.
 QCoro::Task<Boutique> bringShopHome(Boutique shop);
+
+// A server shop's backup: its lines, with their ids, in a SQLite file of the same format as a local
+// shop's backup, where backupTarget says; gives its path.
+QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when);

@@ -5,6 +5,8 @@
 
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
+#include "db/ShopFileBackup.h"
+#include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
 #include "store/Startup.h"
@@ -88,4 +90,37 @@ TEST_F(ShopMovesTest, AServerThatAlreadyHoldsTheShopsLinesIsRefusedAndNothingCha
     EXPECT_NE(error.find("contient déjà des lignes"), std::string::npos) << error;
     EXPECT_FALSE(shop().serveur.has_value());
     EXPECT_EQ(lines(server), QStringList({"1|Autre|1"}));
+}
+
+TEST_F(ShopMovesTest, AServerShopsBackupIsAShopFileWithItsLinesAndIds) {
+    Boutique onServer = shop();
+    onServer.serveur = server;
+    await(updateBoutique(onServer));
+    {
+        StockLines remote(shopId, server);
+        await(remote.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+        const Article gone = await(remote.insert(stockLine("Sel", 3, 1, PurchaseLine)));
+        await(remote.remove(*gone.id));
+        await(remote.insert(stockLine("Thé", -2, 3, SaleLine)));
+    }
+    const QString path = await(backupServerShop(shop(), *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)));
+    EXPECT_EQ(QFileInfo(path).fileName(), "Centre_17202405_140322_backup_articles.db");
+    EXPECT_EQ(QFileInfo(path).absolutePath(), downloadsDir());
+    // It opens as any shop file: the same lines, the same ids, and the next id after the last given.
+    auto read = [&] {
+        ConnectionPtr copy = ConnectionFactory::instance().open(path);
+        ShopLines lines = readFileLines(*copy);
+        ConnectionFactory::instance().close(path);
+        return lines;
+    };
+    auto work = DatabaseWorker::instance().run(read);
+    const ShopLines copied = await(std::move(work));
+    QStringList rows;
+    for (const Article& line : copied.lines)
+        rows << QStringLiteral("%1|%2").arg(*line.id).arg(line.libelle);
+    EXPECT_EQ(rows, QStringList({"1|Riz", "3|Thé"}));
+    EXPECT_EQ(copied.lastId, 3);
+    EXPECT_EQ(awaitError(checkRestoreSource(path)), ""); // what "Restaurer" takes from a shop's file
+    EXPECT_EQ(QDir(downloadsDir()).entryList(QDir::Files),
+              QStringList{QFileInfo(path).fileName()}); // nothing else left
 }

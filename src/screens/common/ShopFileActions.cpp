@@ -6,6 +6,7 @@
 #include "core/RunDetached.h"
 #include "db/AutomaticBackup.h"
 #include "db/ShopFileBackup.h"
+#include "store/ShopMoves.h"
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"
 
@@ -18,7 +19,11 @@ QCoro::Task<> backupShopDatabase(QWidget* screen, Boutique shop) {
     QString error;
     try {
         const LocalDateTime now = Clock::current().now();
-        const QString path = co_await backupShopFile(std::move(shop), now);
+        // A server shop is read from its server into a file of the same format.
+        const bool onServer = shop.isOnServer();
+        auto backingUp =
+            onServer ? backupServerShop(std::move(shop), now) : backupShopFile(std::move(shop), now);
+        const QString path = co_await std::move(backingUp);
         TransientMessage::show(window, QStringLiteral("Sauvegarde réussie ✅ : ") + Paths::shown(path));
         logLine(QStringLiteral("Sauvegarde réussie  ✅: ") + Paths::shown(path));
         co_return;

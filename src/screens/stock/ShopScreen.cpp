@@ -11,7 +11,6 @@
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 #include "ui/RunShown.h"
-#include "ui/TransientMessage.h"
 
 #include <QGestureEvent>
 #include <QPushButton>
@@ -154,12 +153,6 @@ void ShopScreen::backUp() {
     const auto shop = currentBoutique();
     if (!shop)
         return;
-    if (shop->isOnServer()) {
-        TransientMessage::showFailure(
-            this, QStringLiteral("❌ Une boutique sur serveur se sauvegarde sur le serveur "
-                                 "(pg_dump) : pas de copie depuis ce poste pour l’instant."));
-        return;
-    }
     runDetached(backupShopDatabase(this, *shop));
 }
 
