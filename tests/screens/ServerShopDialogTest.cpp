@@ -14,6 +14,7 @@
 #include "support/ShopLists.h"
 #include "support/TestServer.h"
 #include "ui/BottomSheet.h"
+#include "ui/TransientMessage.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -145,4 +146,19 @@ TEST_F(ServerShopDialogTest, AShopMovesToTheServerAndBackFromItsMenuWithItsLines
     // And back, from the menu.
     openMenuEntry("bringHomeEntry");
     ASSERT_TRUE(waitUntil([&] { return !await(loadBoutiques()).front().serveur.has_value(); }, 10000));
+}
+
+TEST_F(ServerShopDialogTest, RestoringAServerShopFromAFileIsRefusedRatherThanPretended) {
+    Boutique shop = await(loadBoutiques()).front();
+    shop.serveur = server;
+    await(updateBoutique(shop));
+    FakeFilePicker picker;
+    picker.setNextFileName(QStringLiteral("/nonexistent/copie.db"));
+    home()->openShopMenu(shop);
+    root()->findChild<BottomSheet*>("bottomSheet")->findChild<QPushButton*>("restoreEntry")->click();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* message = TransientMessage::current(root());
+        return message && message->text().contains(QStringLiteral("rapatriez-la"));
+    }));
+    EXPECT_EQ(picker.calls, 0); // nothing asked, nothing touched
 }

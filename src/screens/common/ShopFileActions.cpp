@@ -55,6 +55,14 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
 
 QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
     QPointer<QWidget> window = screen ? screen->window() : nullptr;
+    if (shop.isOnServer()) {
+        // Its lines are on the server: replacing a file here would restore nothing.
+        TransientMessage::showFailure(window,
+                                      QStringLiteral("❌ Une boutique sur serveur ne se restaure pas encore "
+                                                     "depuis ce poste : rapatriez-la, restaurez-la, puis "
+                                                     "déplacez-la de nouveau."));
+        co_return;
+    }
     QString error;
     try {
         const auto source =
