@@ -85,10 +85,13 @@ void writeFileLines(Connection& connection, const ShopLines& shop) {
     }
 }
 
-void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopLines& shop) {
+void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopLines& shop,
+                          bool replacing) {
     inTransaction(connection, [&] {
-        if (connection.query("SELECT 1 FROM boutiquier_lignes WHERE boutique = $1 LIMIT 1", {shopId}).rows() >
-            0)
+        if (replacing)
+            connection.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
+        else if (connection.query("SELECT 1 FROM boutiquier_lignes WHERE boutique = $1 LIMIT 1", {shopId})
+                     .rows() > 0)
             throw ServerError("le serveur contient déjà des lignes de cette boutique");
         for (const Article& line : shop.lines)
             connection.execute(

@@ -22,5 +22,7 @@ ShopLines readFileLines(Connection& connection);
 ShopLines readServerShopLines(ServerConnection& connection, const QString& shopId);
 // Refused when the file already holds lines.
 void writeFileLines(Connection& connection, const ShopLines& shop);
-// Refused when the server already holds lines of that shop.
-void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopLines& shop);
+// Refused when the server already holds lines of that shop, unless `replacing`: they are then
+// deleted in the same transaction (a restore; ids given before stay given).
+void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopLines& shop,
+                          bool replacing = false);

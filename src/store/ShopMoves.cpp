@@ -1,6 +1,8 @@
 #include "store/ShopMoves.h"
 
 #include "core/LogLine.h"
+#include "core/Paths.h"
+#include "db/BackupNames.h"
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
@@ -13,6 +15,7 @@
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
 #include <stdexcept>
 
 QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
@@ -63,29 +66,79 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     co_return shop;
 }
 
-QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
+namespace {
+// Writes `lines` as a shop file at `target`: beside it first, then put in its place whole.
+void writeShopFile(const QString& target, const ShopLines& lines) {
+    const QString temporary =
+        target + QStringLiteral(".partielle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto cleanUp = qScopeGuard([&] {
+        ConnectionFactory::instance().close(temporary);
+        DatabaseFiles::removeDatabaseQuietly(temporary);
+    });
+    writeFileLines(*ConnectionFactory::instance().open(temporary), lines);
+    ConnectionFactory::instance().close(temporary);
+    DatabaseFiles::useRollbackJournal(temporary);
+    DatabaseFiles::removeDatabaseQuietly(target); // a newer copy of the same name replaces the older
+    DatabaseFiles::move(temporary, target);
+    cleanUp.dismiss();
+}
+
+QCoro::Task<ShopLines> readServerShop(Boutique shop) {
     if (!shop.isOnServer())
         throw std::runtime_error("la boutique n’est pas sur un serveur");
-    const QString target = backupTarget(shop, when);
     auto reading = ServerWorker::instance().run([server = *shop.serveur, id = shop.id] {
         return readServerShopLines(*serverConnection(server), id);
     });
+    co_return co_await std::move(reading);
+}
+} // namespace
+
+QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
+    const QString target = backupTarget(shop, when);
+    auto reading = readServerShop(shop);
     ShopLines lines = co_await std::move(reading);
-    auto writing = DatabaseWorker::instance().run([target, lines = std::move(lines)] {
-        // Written beside the target, then put in its place: nothing of a failed copy stays.
-        const QString temporary =
-            target + QStringLiteral(".partielle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        auto cleanUp = qScopeGuard([&] {
-            ConnectionFactory::instance().close(temporary);
-            DatabaseFiles::removeDatabaseQuietly(temporary);
-        });
-        writeFileLines(*ConnectionFactory::instance().open(temporary), lines);
-        ConnectionFactory::instance().close(temporary);
-        DatabaseFiles::useRollbackJournal(temporary);
-        DatabaseFiles::removeDatabaseQuietly(target); // a newer copy of the same name replaces the older
-        DatabaseFiles::move(temporary, target);
-        cleanUp.dismiss();
-    });
+    auto writing =
+        DatabaseWorker::instance().run([target, lines = std::move(lines)] { writeShopFile(target, lines); });
     co_await std::move(writing);
     co_return target;
+}
+
+QCoro::Task<QString> restoreServerShop(Boutique shop, QString source, LocalDateTime when) {
+    auto checking = checkRestoreSource(source);
+    co_await std::move(checking);
+    // The chosen file is read through a copy: it is never opened for writing.
+    auto copying = DatabaseWorker::instance().run([source] {
+        const QString copy =
+            Paths::join(Paths::supportDirectory(), QStringLiteral("restauration-") +
+                                                       QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                                       QStringLiteral(".db"));
+        auto cleanUp = qScopeGuard([&] {
+            ConnectionFactory::instance().close(copy);
+            DatabaseFiles::removeDatabaseQuietly(copy);
+        });
+        {
+            DatabaseFiles::FileDatabase database(source);
+            DatabaseFiles::copyDatabase(database.db, copy);
+        }
+        return readFileLines(*ConnectionFactory::instance().open(copy));
+    });
+    const ShopLines restored = co_await std::move(copying);
+    // What the server held is kept first, as a local restore sets the former file aside.
+    auto current = readServerShop(shop);
+    const ShopLines former = co_await std::move(current);
+    const QString aside = DatabaseFiles::unusedDatabaseName(
+        Paths::join(Paths::supportDirectory(), shop.id + QStringLiteral("_backup_") + backupTimeStamp(when)));
+    auto keeping = DatabaseWorker::instance().run([aside, former] { writeShopFile(aside, former); });
+    co_await std::move(keeping);
+    ShopLines replacement = restored;
+    replacement.lastId = std::max(restored.lastId, former.lastId); // ids given stay given
+    auto replacing = ServerWorker::instance().run([server = *shop.serveur, id = shop.id, replacement] {
+        writeServerShopLines(*serverConnection(server), id, replacement, true);
+    });
+    co_await std::move(replacing);
+    logLine(QStringLiteral("✅ Lignes du serveur restaurées pour %1 (%2 lignes), anciennes lignes : %3")
+                .arg(shop.nom)
+                .arg(restored.lines.size())
+                .arg(Paths::shown(aside)));
+    co_return aside;
 }

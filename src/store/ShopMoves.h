@@ -18,3 +18,8 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop);
 // A server shop's backup: its lines, with their ids, in a SQLite file of the same format as a local
 // shop's backup, where backupTarget says; gives its path.
 QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when);
+
+// Replaces a server shop's lines by those of the shop file `source` (checked first), in one
+// transaction. The lines it had are kept first in a file of the application folder,
+// "<id>_backup_<time stamp>.db", whose path is given.
+QCoro::Task<QString> restoreServerShop(Boutique shop, QString source, LocalDateTime when);

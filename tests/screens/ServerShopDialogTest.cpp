@@ -7,6 +7,7 @@
 #include "screens/home/ShopDialog.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -16,6 +17,7 @@
 #include "ui/BottomSheet.h"
 #include "ui/TransientMessage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,17 +150,33 @@ TEST_F(ServerShopDialogTest, AShopMovesToTheServerAndBackFromItsMenuWithItsLines
     ASSERT_TRUE(waitUntil([&] { return !await(loadBoutiques()).front().serveur.has_value(); }, 10000));
 }
 
-TEST_F(ServerShopDialogTest, RestoringAServerShopFromAFileIsRefusedRatherThanPretended) {
+TEST_F(ServerShopDialogTest, RestoringAServerShopReplacesItsLinesOnTheServerAndKeepsTheFormerOnes) {
     Boutique shop = await(loadBoutiques()).front();
     shop.serveur = server;
     await(updateBoutique(shop));
+    StockLines remote(shopId, server);
+    await(remote.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    const QString copy = await(backupServerShop(shop, *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)));
+    await(remote.insert(stockLine("Sel", 3, 1, PurchaseLine)));
     FakeFilePicker picker;
-    picker.setNextFileName(QStringLiteral("/nonexistent/copie.db"));
+    picker.setNextFileName(copy);
     home()->openShopMenu(shop);
     root()->findChild<BottomSheet*>("bottomSheet")->findChild<QPushButton*>("restoreEntry")->click();
-    ASSERT_TRUE(waitUntil([&] {
-        auto* message = TransientMessage::current(root());
-        return message && message->text().contains(QStringLiteral("rapatriez-la"));
-    }));
-    EXPECT_EQ(picker.calls, 0); // nothing asked, nothing touched
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* message = TransientMessage::current(root());
+            return message &&
+                   message->text().startsWith(QStringLiteral("✅ Lignes restaurées sur le serveur"));
+        },
+        10000));
+    EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » par celles de ce fichier ?");
+    StockLines fresh(shopId, server);
+    auto all = fresh.list(FetchParams{});
+    ASSERT_TRUE(waitUntil([&] { return all->state() != StockList::State::Loading; }));
+    ASSERT_EQ(all->rowCount(), 1);
+    EXPECT_EQ(all->at(0).libelle, "Riz");
+    // The lines the server had are kept in the application folder.
+    EXPECT_FALSE(QDir(supportDir()).entryList({shopId + QStringLiteral("_backup_*.db")}).isEmpty());
+    // Ids given before stay given.
+    EXPECT_EQ(await(fresh.insert(stockLine("Thé", 1, 1, EntryLine))).id, 3);
 }

@@ -55,14 +55,6 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
 
 QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
     QPointer<QWidget> window = screen ? screen->window() : nullptr;
-    if (shop.isOnServer()) {
-        // Its lines are on the server: replacing a file here would restore nothing.
-        TransientMessage::showFailure(window,
-                                      QStringLiteral("❌ Une boutique sur serveur ne se restaure pas encore "
-                                                     "depuis ce poste : rapatriez-la, restaurez-la, puis "
-                                                     "déplacez-la de nouveau."));
-        co_return;
-    }
     QString error;
     try {
         const auto source =
@@ -78,6 +70,17 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
                 QStringLiteral("Remplacer")))
             co_return;
         const LocalDateTime now = Clock::current().now();
+        if (shop.isOnServer()) {
+            // The server's lines are replaced; the ones it had are kept in a file here first.
+            auto restoring = restoreServerShop(std::move(shop), *source, now);
+            const QString aside = co_await std::move(restoring);
+            TransientMessage::show(window,
+                                   QStringLiteral("✅ Lignes restaurées sur le serveur pour ") + nom +
+                                       QStringLiteral(". Les anciennes lignes sont conservées : ") +
+                                       Paths::shown(aside),
+                                   8000);
+            co_return;
+        }
         const RestoreResult result = co_await restoreShopFile(std::move(shop), *source, now);
         QString done = QStringLiteral("✅ Base restaurée pour ") + nom;
         if (result.setAside) {
