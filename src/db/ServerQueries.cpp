@@ -101,15 +101,18 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
     fetched.lines.reserve(static_cast<size_t>(result.rows()));
     if (orderColumn >= 0)
         fetched.orderIds.reserve(static_cast<size_t>(result.rows()));
-    QString previousLabel; // consecutive rows of one label share its text
+    // Consecutive rows of one label share its text, compared as the bytes the server sent.
+    std::string previousText;
+    QString previousLabel;
     for (int row = 0; row < result.rows(); ++row) {
         Article line;
         if (idColumn >= 0)
             line.id = result.integer(row, idColumn);
         const std::string_view label = result.text(row, labelColumn);
-        if (previousLabel.toUtf8() !=
-            QByteArray::fromRawData(label.data(), static_cast<qsizetype>(label.size())))
+        if (previousLabel.isNull() || label != previousText) {
+            previousText.assign(label);
             previousLabel = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+        }
         line.libelle = previousLabel;
         line.quantite = result.integer(row, quantityColumn);
         line.prix = result.real(row, priceColumn);
