@@ -17,6 +17,7 @@ namespace {
 struct Subscription {
     QString server;
     ServerNotifications::Handler handler;
+    ServerNotifications::LostHandler lost;
 };
 std::map<int, Subscription>& subscriptions() {
     static std::map<int, Subscription> held;
@@ -31,6 +32,25 @@ void tell(const QString& server, const ServerChange& change) {
             handlers.push_back(subscription.handler);
     for (const auto& handler : handlers)
         handler(change);
+}
+
+const QString kLost = QStringLiteral("la liaison avec le serveur est perdue : les lignes affichées ne sont "
+                                     "peut-être plus à jour.");
+
+// Tells the subscribers of `server` that writes may have been missed; `detail` goes to the log.
+void lose(const QString& server, const QString& reason, const QString& detail) {
+    logLine(QStringLiteral("⚠️ Écoute du serveur interrompue : ") + detail);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [server, reason] {
+            std::vector<ServerNotifications::LostHandler> handlers;
+            for (const auto& [number, subscription] : subscriptions())
+                if (subscription.server == server)
+                    handlers.push_back(subscription.lost);
+            for (const auto& handler : handlers)
+                handler(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 // Server worker thread: per server, a connection that only listens, and the notifier of its socket.
@@ -50,11 +70,11 @@ void hear(const QString& server) {
     if (found == listeners().end())
         return;
     pg_conn* connection = found->second.connection->handle();
-    if (!PQconsumeInput(connection)) {
-        // The server went away: listening starts again with the next list opened on it.
-        logLine(QStringLiteral("⚠️ Écoute du serveur interrompue : ") +
-                QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+    if (!PQconsumeInput(connection) || PQstatus(connection) == CONNECTION_BAD) {
+        // The server went away: listening starts again when a list is read again.
+        const QString detail = QString::fromUtf8(PQerrorMessage(connection)).simplified();
         listeners().erase(found);
+        lose(server, kLost, detail);
         return;
     }
     while (PGnotify* notice = PQnotifies(connection)) {
@@ -66,7 +86,7 @@ void hear(const QString& server) {
     }
 }
 
-void listen(const QString& server) {
+void startListening(const QString& server) {
     if (auto found = listeners().find(server);
         found != listeners().end() && found->second.connection->isUsable())
         return;
@@ -79,17 +99,22 @@ void listen(const QString& server) {
         QObject::connect(listener.notifier.get(), &QSocketNotifier::activated, [server] { hear(server); });
         listeners()[server] = std::move(listener);
     } catch (const std::exception& error) {
-        // The lists themselves say when the server cannot be reached.
-        logLine(QStringLiteral("⚠️ Écoute du serveur impossible : ") + QString::fromUtf8(error.what()));
+        listeners().erase(server);
+        const QString reason = QString::fromUtf8(error.what()).simplified();
+        lose(server, reason, reason);
     }
 }
 } // namespace
 
-int ServerNotifications::subscribe(const QString& server, Handler handler) {
+int ServerNotifications::subscribe(const QString& server, Handler handler, LostHandler lost) {
     static int last = 0;
-    subscriptions()[++last] = Subscription{server, std::move(handler)};
-    ServerWorker::instance().post([server] { listen(server); });
+    subscriptions()[++last] = Subscription{server, std::move(handler), std::move(lost)};
+    ServerNotifications::listen(server);
     return last;
+}
+
+void ServerNotifications::listen(const QString& server) {
+    ServerWorker::instance().post([server] { startListening(server); });
 }
 
 void ServerNotifications::unsubscribe(int subscription) {

@@ -12,11 +12,15 @@
 class ServerNotifications final {
   public:
     using Handler = std::function<void(const ServerChange&)>;
+    // Why writes may have been missed: listening could not start or stopped (the server went away).
+    using LostHandler = std::function<void(const QString& reason)>;
     // Listens to `server` (one listening connection per server, made on the server worker) and calls
-    // `handler` on the user-interface thread for each write announced there. Gives the number that
-    // unsubscribe takes.
-    static int subscribe(const QString& server, Handler handler);
+    // `handler` on the user-interface thread for each write announced there, `lost` when listening
+    // fails. Gives the number that unsubscribe takes.
+    static int subscribe(const QString& server, Handler handler, LostHandler lost);
     static void unsubscribe(int subscription);
+    // Listens to `server` again if it stopped (before reading what may have been missed).
+    static void listen(const QString& server);
     // Closes the listening connections (server worker thread; before it stops).
     static void closeListeners();
 };

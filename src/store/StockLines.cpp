@@ -34,6 +34,15 @@ struct StockLines::Shared {
                 held.push_back(std::move(list));
         return held;
     }
+
+    // The lists may have missed writes (of this till or others): each says why, with a way to read
+    // it again, instead of showing lines that may be out of date. A read under way is dropped.
+    void failHeldLists(const QString& reason) {
+        for (const auto& list : heldLists()) {
+            list->beginLoading(nullptr);
+            list->failLoading(reason);
+        }
+    }
 };
 
 namespace {
@@ -55,7 +64,9 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
     QString failure;
     try {
         if (shared->server) {
-            // A server shop: read on the server worker, all at once.
+            // A server shop: listened to again if that stopped (what was missed is in the read),
+            // then read on the server worker, all at once.
+            ServerNotifications::listen(*shared->server);
             auto reading = ServerWorker::instance().run([server = *shared->server, params] {
                 return LoadedRows::fromFetched(
                     ServerStore(serverConnection(server), params.shopId).fetch(params));
@@ -154,8 +165,11 @@ QCoro::Task<> followServerChange(std::weak_ptr<StockLines::Shared> weak, ServerC
                 list->apply(std::move(changes[i]));
         }
     } catch (...) {
-        logLine(QStringLiteral("⚠️ Ligne d’un autre poste non suivie : ") +
-                errorText(std::current_exception()));
+        const QString reason = errorText(std::current_exception());
+        logLine(QStringLiteral("⚠️ Ligne d’un autre poste non suivie : ") + reason);
+        if (auto owner = weak.lock())
+            owner->failHeldLists(
+                QStringLiteral("une ligne enregistrée sur un autre poste n’a pas pu être lue : ") + reason);
     }
 }
 
@@ -211,8 +225,13 @@ StockLines::StockLines(QString shopId, std::optional<QString> server) : m_shared
     m_shared->server = std::move(server);
     if (m_shared->server)
         m_shared->subscription = ServerNotifications::subscribe(
-            *m_shared->server, [weak = std::weak_ptr<Shared>(m_shared)](const ServerChange& change) {
+            *m_shared->server,
+            [weak = std::weak_ptr<Shared>(m_shared)](const ServerChange& change) {
                 runDetached(followServerChange(weak, change));
+            },
+            [weak = std::weak_ptr<Shared>(m_shared)](const QString& reason) {
+                if (auto shared = weak.lock())
+                    shared->failHeldLists(reason);
             });
 }
 

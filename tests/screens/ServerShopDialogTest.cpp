@@ -11,9 +11,8 @@
 #include "store/ShopOperations.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
-#include "support/GuiFixture.h"
+#include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
-#include "support/TestServer.h"
 #include "ui/BottomSheet.h"
 #include "ui/TransientMessage.h"
 
@@ -25,24 +24,16 @@
 #include <QPushButton>
 #include <QUuid>
 
-class ServerShopDialogTest : public GuiFixture {
+class ServerShopDialogTest : public ServerGuiFixture {
   protected:
     void SetUp() override {
-        GuiFixture::SetUp();
-        const std::optional<QString> cluster = testServer();
-        if (!cluster)
+        ServerGuiFixture::SetUp();
+        if (server.isEmpty())
             return;
-        server = *cluster;
-        shopId = QUuid::createUuid().toString(QUuid::WithoutBraces); // the server is shared
         startWith(QStringLiteral(
                       R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})")
                       .arg(shopId));
         ASSERT_TRUE(waitUntil([&] { return home() && !home()->isLoading(); }));
-    }
-    void TearDown() override {
-        if (!server.isEmpty())
-            ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
-        GuiFixture::TearDown();
     }
     HomeScreen* home() const { return find<HomeScreen>("homeScreen"); }
     ShopDialog* shownDialog() const {
@@ -57,8 +48,6 @@ class ServerShopDialogTest : public GuiFixture {
         click(dialog->findChild<QPushButton*>("advancedToggle"));
         return dialog;
     }
-    QString server;
-    QString shopId;
 };
 
 TEST_F(ServerShopDialogTest, AShopAddedOnAServerIsTestedStoredAndOpensFromIt) {

@@ -2,18 +2,20 @@
 
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
+#include "support/GuiFixture.h"
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
 
 #include <QTest>
 #include <QUuid>
 
-// A test on the PostgreSQL test cluster with a shop of its own (the server is shared by the tests
-// running at once); its lines there go at the end.
-class ServerShopFixture : public TempSupportDir {
+// A test on the PostgreSQL test cluster with a shop id of its own (the server is shared by the
+// tests running at once); its lines there go at the end. Without a cluster `server` stays empty
+// and the test returns from SetUp.
+template <typename Base> class OnTestServer : public Base {
   protected:
     void SetUp() override {
-        TempSupportDir::SetUp();
+        Base::SetUp();
         const std::optional<QString> cluster = testServer();
         if (!cluster)
             return;
@@ -26,9 +28,13 @@ class ServerShopFixture : public TempSupportDir {
                 QTest::qWaitFor([] { return ServerWorker::instance().pendingAnswers() == 0; }, 10000));
             ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
         }
-        TempSupportDir::TearDown();
+        Base::TearDown();
     }
 
     QString server;
     QString shopId;
 };
+
+using ServerShopFixture = OnTestServer<TempSupportDir>;
+// The same with the real window.
+using ServerGuiFixture = OnTestServer<GuiFixture>;

@@ -1,0 +1,118 @@
+// A shop kept on a server, in the real window, when the server goes away: the save fails in
+// French with the fields kept, the lists say they may be out of date with "Réessayer", and the save
+// tried again once the server is back stores the line once, even when the first try reached the
+// server and only its answer was lost. Needs the test cluster (BOUTIQUIER_TEST_PG).
+#include "db/ServerConnection.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/EntryPanel.h"
+#include "screens/stock/ShopScreen.h"
+#include "store/StockLines.h"
+#include "support/Await.h"
+#include "support/ServerProxy.h"
+#include "support/ServerShopFixture.h"
+#include "support/ShopLists.h"
+#include "ui/TransientMessage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QUuid>
+
+#include <memory>
+
+class ServerShopScreenTest : public ServerGuiFixture {
+  protected:
+    void SetUp() override {
+        ServerGuiFixture::SetUp();
+        if (server.isEmpty())
+            return;
+        proxy = std::make_unique<ServerProxy>(server, rootDir());
+        startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon","serveur":"%2"}],)"
+                                 R"("selectedBoutiqueId":"%1"})")
+                      .arg(shopId, proxy->connectionString()));
+        ASSERT_TRUE(waitUntil([&] { return screen() != nullptr; }));
+    }
+    void TearDown() override {
+        ServerGuiFixture::TearDown();
+        proxy.reset();
+    }
+    ShopScreen* screen() const { return find<ShopScreen>("shopScreen"); }
+    ArticleListView* list() const { return screen()->currentList(); }
+    QLineEdit* field(const char* name) const {
+        return list()->findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+    QPushButton* button(const char* name) const {
+        return list()->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    QStringList fields() const {
+        QStringList texts;
+        for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
+            texts << field(name)->text();
+        return texts;
+    }
+    std::int64_t storedLines() const {
+        ServerConnection direct(server);
+        return direct.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
+            .integer(0, 0);
+    }
+
+    std::unique_ptr<ServerProxy> proxy;
+};
+
+TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnceWhenTriedAgain) {
+    screen()->tabBar()->setCurrentIndex(1); // "Entrées"
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    ASSERT_FALSE(list()->loadFailed());
+
+    struct Case {
+        const char* name;
+        void (ServerProxy::*cut)();
+        QStringList typed;
+    };
+    const Case cases[] = {
+        {"the server stopped before the save", &ServerProxy::stop, {"Riz", "10", "2", "20"}},
+        {"the save committed, its answer lost", &ServerProxy::loseNextCommitAnswer, {"Sel", "5", "1", "3"}},
+    };
+    std::int64_t expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int typed = 0;
+        for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
+            type(field(name), c.typed[typed++]);
+        ((*proxy).*c.cut)();
+        click(button("saveButton"));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto* message = TransientMessage::current(root());
+                return message && message->text().startsWith(QStringLiteral("❌ Échec de l'enregistrement"));
+            },
+            10000));
+        EXPECT_TRUE(TransientMessage::current(root())->text().contains(QStringLiteral("serveur")))
+            << TransientMessage::current(root())->text().toStdString();
+        EXPECT_EQ(fields(), c.typed); // nothing typed is lost
+        EXPECT_EQ(button("saveButton")->text(), "Enregistrer");
+        // The list may have missed writes: it says so, with a way to read it again.
+        ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 10000));
+        EXPECT_TRUE(list()->findChild<QPushButton*>("retryButton")->isVisible());
+        EXPECT_TRUE(list()->findChild<QLabel*>("loadErrorText")->text().contains(QStringLiteral("serveur")))
+            << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
+
+        // The server is back: the same save again, then the list read again.
+        proxy->start();
+        click(button("saveButton"));
+        ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000))
+            << TransientMessage::current(root())->text().toStdString();
+        EXPECT_EQ(storedLines(), ++expected);
+        click(list()->findChild<QPushButton*>("retryButton"));
+        ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+        ASSERT_FALSE(list()->loadFailed());
+        EXPECT_EQ(list()->model()->rowCount(), expected);
+    }
+    EXPECT_TRUE(proxy->commitAnswerLost());
+
+    // Listening again: a line another till saves shows here.
+    StockLines office(shopId, server);
+    await(office.insert(stockLine("Thé", 4, 1, EntryLine)));
+    EXPECT_TRUE(waitUntil([&] { return list()->model()->rowCount() == expected + 1; }, 1000));
+}
