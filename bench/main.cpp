@@ -9,7 +9,11 @@
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerConnections.h"
+#include "db/ServerQueries.h"
+#include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
+#include "db/StockStore.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ListExport.h"
@@ -28,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -397,6 +402,135 @@ void measureSwitch(long long n, int runs) {
     waitForTask(StockDatabase::instance().closeDatabase());
 }
 
+// `sql` with its bound values written in (our own numbers and shop ids), for psql.
+QString withValues(const std::string& sql, const std::vector<SqlValue>& values) {
+    QString text = QString::fromStdString(sql);
+    for (std::size_t i = values.size(); i > 0; --i) { // $10 before $1
+        QString literal;
+        if (const auto* number = std::get_if<std::int64_t>(&values[i - 1]))
+            literal = QString::number(*number);
+        else if (const auto* real = std::get_if<double>(&values[i - 1]))
+            literal = QString::number(*real, 'g', 17);
+        else if (const auto* value = std::get_if<QString>(&values[i - 1]))
+            literal = QLatin1Char('\'') + QString(*value).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                      QLatin1Char('\'');
+        else
+            literal = QStringLiteral("NULL");
+        text.replace(QLatin1Char('$') + QString::number(i), literal);
+    }
+    return text;
+}
+
+// psql running `command` on `server`, its output to /dev/null: the time in ms.
+double psqlMs(const QString& server, const QString& command) {
+    QProcess psql;
+    psql.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), server,
+                                        QStringLiteral("-c"), command});
+    if (!psql.waitForFinished(600000) || psql.exitCode() != 0)
+        throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// A shop of this benchmark moved to the server as "Déplacer vers un serveur" does: the time in ms.
+double moveToServer(const QString& server, const QString& file, const QString& shopId) {
+    ConnectionPtr connection = waitForTask(StockDatabase::instance().database(file));
+    auto reading = DatabaseWorker::instance().run([connection] { return readFileLines(*connection); });
+    ShopLines lines = waitForTask(std::move(reading));
+    QElapsedTimer timer;
+    timer.start();
+    auto writing = ServerWorker::instance().run([server, shopId, lines = std::move(lines)] {
+        writeServerShopLines(*serverConnection(server), shopId, lines);
+    });
+    waitForTask(std::move(writing));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The same shops on a PostgreSQL server (BOUTIQUIER_BENCH_PG, set by scripts/bench.sh): moving one
+// there, its lists read beside psql copying the same query to /dev/null, and a save until shown.
+void measureServer(const QString& server, long long n, int runs) {
+    const QString suffix = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString mixed = QStringLiteral("bench-mixed-") + suffix,
+                  flat = QStringLiteral("bench-flat-") + suffix;
+    record("move_to_server_ms", n, moveToServer(server, QStringLiteral("mixed"), mixed), "ms");
+    moveToServer(server, QStringLiteral("flat"), flat);
+    waitForTask(StockDatabase::instance().closeDatabase());
+    psqlMs(server, QStringLiteral("VACUUM ANALYZE boutiquier_lignes"));
+
+    struct Query {
+        const char* name;
+        FetchParams params;
+    };
+    const Query queries[] = {
+        {"fetch_server_plain", FetchParams{false, std::nullopt, false, 1, mixed, std::nullopt, std::nullopt}},
+        {"fetch_server_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false,
+                                                std::nullopt, mixed, std::nullopt, std::nullopt}},
+    };
+    const double psqlStart = psqlMs(server, QStringLiteral("SELECT 1"));
+    for (const Query& query : queries) {
+        const BuiltStatement built = buildServerFetchStatement(query.params);
+        const QString copy =
+            QStringLiteral("COPY (") + withValues(built.sql, built.values) + QStringLiteral(") TO STDOUT");
+        auto fetch = [&] {
+            auto reading = ServerWorker::instance().run([server, params = query.params] {
+                return ServerStore(serverConnection(server), params.shopId).fetch(params).lines.size();
+            });
+            return waitForTask(std::move(reading));
+        };
+        fetch(); // the connection made and the server's cache warm
+        std::vector<double> app, bare;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            fetch();
+            app.push_back(timer.nsecsElapsed() / 1e6);
+            // psql's own start and connection are not part of its copy.
+            bare.push_back(std::max(1.0, psqlMs(server, copy) - psqlStart));
+        }
+        record(QString::fromLatin1(query.name) + "_ms", n, median(app), "ms");
+        record(QString::fromLatin1(query.name) + "_psql_copy_ms", n, median(bare), "ms");
+        record(QString::fromLatin1(query.name) + "_ratio", n, median(app) / median(bare), "x");
+    }
+
+    // "Enregistrer" on a server shop until the table shows the new line (its whole list open).
+    auto lines = std::make_shared<StockLines>(flat, server);
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    QElapsedTimer opening;
+    opening.start();
+    auto* view = new ArticleListView(kInventory, lines, &window);
+    view->resize(1280, 700);
+    view->show();
+    if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
+        throw std::runtime_error("the server list did not show every line");
+    record("server_show_until_table_full_ms", n, opening.nsecsElapsed() / 1e6, "ms");
+    std::vector<double> saves;
+    for (int s = 0; s < std::max(runs, 5); ++s) {
+        const QString label = QStringLiteral("Au serveur %1").arg(s); // a label of its own: the top row
+        view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))->setText(label);
+        view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))->setText(QStringLiteral("3"));
+        view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
+        QElapsedTimer t;
+        t.start();
+        view->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+        if (!QTest::qWaitFor([&] { return view->model()->lineAt(0).libelle == label; }, 120000))
+            throw std::runtime_error(
+                "the saved line was not shown: " + view->model()->lineAt(0).libelle.toStdString() + " " +
+                std::to_string(view->model()->rowCount()));
+        view->table()->viewport()->repaint();
+        saves.push_back(t.nsecsElapsed() / 1e6);
+    }
+    record("server_save_until_shown_ms", n, median(saves), "ms");
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    psqlMs(server,
+           QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique IN ('%1', '%2')").arg(mixed, flat));
+}
+
 void measureStart(const QString& home, int runs) {
     std::vector<double> starts;
     for (int i = 0; i < runs; ++i) {
@@ -450,21 +584,26 @@ int main(int argc, char** argv) {
         locations.folder = support;
         Locations::install(&locations);
         std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
+        const QString server = qEnvironmentVariable("BOUTIQUIER_BENCH_PG");
         for (long long n : sizes) {
             measureFetch(support, n, runs);
             measureSwitch(n, runs);
             measureView(support, n, runs);
+            if (!server.isEmpty())
+                measureServer(server, n, runs);
         }
         measureStart(root.filePath(QStringLiteral("home")), runs);
         Locations::install(nullptr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "could not measure: %s\n", error.what());
+        ServerWorker::shutdown();
         DatabaseWorker::shutdown();
         return 1;
     }
     for (const Figure& f : figures)
         std::printf("{\"name\":\"%s\",\"n\":%lld,\"median\":%.3f,\"unit\":\"%s\"}\n",
                     f.name.toUtf8().constData(), f.n, f.median, f.unit.toUtf8().constData());
+    ServerWorker::shutdown();
     DatabaseWorker::shutdown();
     return 0;
 }

@@ -36,6 +36,22 @@ std::int64_t fileLastId(Connection& connection, std::int64_t highestLine) {
     return last;
 }
 
+constexpr std::size_t kLinesPerInsert = 1000;
+constexpr std::size_t kInsertedColumns = 8;
+
+// An INSERT of `count` lines of one shop, every value bound.
+std::string insertLines(std::size_t count) {
+    std::string sql = "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
+                      "quantite_minimale) VALUES ";
+    for (std::size_t row = 0; row < count; ++row) {
+        sql += row == 0 ? "(" : ", (";
+        for (std::size_t column = 1; column <= kInsertedColumns; ++column)
+            sql += (column == 1 ? "$" : ", $") + std::to_string(row * kInsertedColumns + column);
+        sql += ')';
+    }
+    return sql;
+}
+
 const char* const kNotTheSame = "la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit";
 } // namespace
 
@@ -93,12 +109,19 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
         else if (connection.query("SELECT 1 FROM boutiquier_lignes WHERE boutique = $1 LIMIT 1", {shopId})
                      .rows() > 0)
             throw ServerError("le serveur contient déjà des lignes de cette boutique");
-        for (const Article& line : shop.lines)
-            connection.execute(
-                "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                "quantite_minimale) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                {shopId, line.id.value_or(0), line.libelle, line.quantite, line.prix, line.date.toIsoText(),
-                 line.type, line.quantite_minimale});
+        // Many lines per statement: one round trip per line would take minutes over a network.
+        for (std::size_t first = 0; first < shop.lines.size(); first += kLinesPerInsert) {
+            const std::size_t count = std::min(kLinesPerInsert, shop.lines.size() - first);
+            std::vector<SqlValue> values;
+            values.reserve(count * kInsertedColumns);
+            for (std::size_t i = first; i < first + count; ++i) {
+                const Article& line = shop.lines[i];
+                values.insert(values.end(),
+                              {shopId, line.id.value_or(0), line.libelle, line.quantite, line.prix,
+                               line.date.toIsoText(), line.type, line.quantite_minimale});
+            }
+            connection.execute(insertLines(count), values);
+        }
         connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
                            "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
                            "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
