@@ -14,7 +14,8 @@ jobs=$(nproc)
 pg_dir=$(bash scripts/pg-test-cluster.sh start)
 trap 'bash scripts/pg-test-cluster.sh stop "$pg_dir"' EXIT
 BOUTIQUIER_TEST_PG=$(cat "$pg_dir/conninfo")
-export BOUTIQUIER_TEST_PG BOUTIQUIER_REQUIRE_PG=1
+BOUTIQUIER_TEST_PG_CAISSE=$(cat "$pg_dir/conninfo-caisse") # a role that must give its password
+export BOUTIQUIER_TEST_PG BOUTIQUIER_TEST_PG_CAISSE BOUTIQUIER_REQUIRE_PG=1
 
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test

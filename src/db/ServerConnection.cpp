@@ -6,9 +6,18 @@
 #include <cstring>
 
 namespace {
+// libpq's message on one line: its line breaks and indents made single spaces (it is shown in a
+// window).
 std::string trimmed(const char* message) {
-    std::string text = message ? message : "";
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    std::string text;
+    for (const char* c = message ? message : ""; *c; ++c) {
+        const bool blank = *c == '\n' || *c == '\t' || *c == ' ' || *c == '\r';
+        if (!blank)
+            text += *c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
+    }
+    if (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
 }
@@ -74,11 +83,15 @@ std::int64_t ServerResult::changedRows() const {
     return count && *count ? std::strtoll(count, nullptr, 10) : 0;
 }
 
-ServerConnection::ServerConnection(const QString& connectionString) {
+ServerConnection::ServerConnection(const QString& connectionString, const QString& password) {
     const std::string text = connectionString.toStdString();
+    const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.
-    const char* keys[] = {"dbname", "connect_timeout", "application_name", "client_encoding", nullptr};
-    const char* values[] = {text.c_str(), "10", "Boutiquier", "UTF8", nullptr};
+    const char* keys[] = {"dbname",          "connect_timeout", "application_name",
+                          "client_encoding", "password",        nullptr};
+    const char* values[] = {text.c_str(), "10", "Boutiquier", "UTF8", secret.c_str(), nullptr};
+    if (secret.empty())
+        keys[4] = nullptr; // from libpq's password file, if the server asks
     m_connection = PQconnectdbParams(keys, values, 1);
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
         // A constructor that throws runs no destructor: the failed connection is freed here.

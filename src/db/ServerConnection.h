@@ -49,8 +49,9 @@ class ServerResult final {
 // Every value is sent as a bound parameter.
 class ServerConnection final {
   public:
-    // Connects with a libpq connection string ("host=… dbname=… user=…"); throws ServerError.
-    explicit ServerConnection(const QString& connectionString);
+    // Connects with a libpq connection string ("host=… dbname=… user=…"); throws ServerError. The
+    // password, when the server asks for one, is `password` if given, else libpq's password file's.
+    explicit ServerConnection(const QString& connectionString, const QString& password = {});
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;

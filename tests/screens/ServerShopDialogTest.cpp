@@ -2,6 +2,7 @@
 // cluster (BOUTIQUIER_TEST_PG).
 #include "core/AppState.h"
 #include "db/ServerConnection.h"
+#include "db/ServerPasswordFile.h"
 #include "db/StockDatabase.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/home/ShopDialog.h"
@@ -17,6 +18,7 @@
 #include "ui/TransientMessage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,60 @@ TEST_F(ServerShopDialogTest, APasswordIsNeverStored) {
     ASSERT_TRUE(dialog && dialog->isVisible()); // stays open, says why
     EXPECT_TRUE(dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("mot de passe")));
     EXPECT_EQ(await(loadBoutiques()).size(), 1u);
+}
+
+TEST_F(ServerShopDialogTest, APasswordTypedGoesToLibpqsPasswordFileAndTheShopOpensWithIt) {
+    // A role of the test cluster that must give its password ('essai:caisse\1').
+    const QString caisse = qEnvironmentVariable("BOUTIQUIER_TEST_PG_CAISSE");
+    if (caisse.isEmpty())
+        GTEST_SKIP() << "no role with a password (BOUTIQUIER_TEST_PG_CAISSE): run scripts/test.sh";
+    const QString secret = QStringLiteral("essai:caisse\\1");
+    QFile::remove(ServerPasswordFile::path());
+    QPointer<ShopDialog> dialog = openAddDialog();
+    auto* result = dialog->findChild<QLabel*>("connectionResult");
+    auto testConnection = [&] {
+        result->clear();
+        click(dialog->findChild<QPushButton*>("testConnectionButton"));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return result->text().startsWith(QStringLiteral("✅")) ||
+                       result->text().startsWith(QStringLiteral("❌"));
+            },
+            10000));
+        return result->text();
+    };
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(caisse);
+    EXPECT_TRUE(testConnection().startsWith(QStringLiteral("❌ connexion au serveur impossible")));
+    auto* password = dialog->findChild<QLineEdit*>("passwordEdit");
+    ASSERT_TRUE(password->isVisible());
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    type(password, secret);
+    EXPECT_TRUE(testConnection().startsWith(QStringLiteral("✅ Connexion réussie")))
+        << result->text().toStdString();
+    type(dialog->nameEdit(), "Caisse deux");
+    click(dialog->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+
+    // The password is in libpq's file, for this server only and for its owner only; never in the
+    // preferences.
+    QFile passwords(ServerPasswordFile::path());
+    ASSERT_TRUE(passwords.open(QIODevice::ReadOnly));
+    const QString socketFolder = caisse.section(' ', 0, 0).mid(5); // host=<folder>
+    EXPECT_EQ(QString::fromUtf8(passwords.readAll()),
+              socketFolder +
+                  QStringLiteral(":5432:boutiquier_caisse:boutiquier_caisse:essai\\:caisse\\\\1\n"));
+    EXPECT_EQ(passwords.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_FALSE(storedEntreprise().contains(QStringLiteral("essai")));
+    const Boutique shop = await(loadBoutiques()).back();
+    EXPECT_EQ(shop.serveur, caisse);
+
+    // Opened, the shop's lists come from the server with that password.
+    await(selectBoutique(shop.id));
+    ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr; }));
+    ArticleListView* list = find<ShopScreen>("shopScreen")->currentList();
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }, 10000));
+    EXPECT_FALSE(list->loadFailed());
+    QFile::remove(ServerPasswordFile::path());
 }
 
 TEST_F(ServerShopDialogTest, AShopMovesToTheServerAndBackFromItsMenuWithItsLines) {

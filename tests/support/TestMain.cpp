@@ -1,11 +1,15 @@
 #include "db/DatabaseWorker.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // libpq's password file is one of this run's, never the user's (~/.pgpass).
+    QTemporaryDir passwords;
+    qputenv("PGPASSFILE", passwords.filePath(QStringLiteral("pgpass")).toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Boutiquier"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,6 +2,7 @@
 
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerPasswordFile.h"
 #include "db/ServerQueries.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
@@ -9,13 +10,17 @@
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nameLabel,
                        const QString& townLabel, const QString& confirmText)
@@ -68,12 +73,25 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
                                            " padding: 6px 0; background: transparent; }"
                                            " QLineEdit:focus { border-bottom: 2px solid #2196F3; }"));
     serverCaption->setBuddy(m_server);
-    auto* serverNote =
-        new QLabel(QStringLiteral("Vide : la boutique reste sur ce poste. Le mot de passe n’est "
-                                  "jamais enregistré ici : mettez-le dans ~/.pgpass."),
-                   m_advanced);
-    serverNote->setWordWrap(true);
-    serverNote->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    auto* passwordCaption = new QLabel(QStringLiteral("Mot de passe (facultatif)"), m_advanced);
+    passwordCaption->setStyleSheet(serverCaption->styleSheet());
+    m_password = new QLineEdit(m_advanced);
+    m_password->setObjectName(QStringLiteral("passwordEdit"));
+    m_password->setAccessibleName(passwordCaption->text());
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(m_server->styleSheet());
+    passwordCaption->setBuddy(m_password);
+    auto note = [this](const QString& text) {
+        auto* label = new QLabel(text, m_advanced);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        return label;
+    };
+    QLabel* serverNote = note(QStringLiteral("Vide : la boutique reste sur ce poste."));
+    QLabel* passwordNote =
+        note(QStringLiteral("Jamais mis dans les préférences : il va dans le fichier de mots de passe "
+                            "de PostgreSQL de ce poste (%1), lisible par vous seul.")
+                 .arg(QDir::toNativeSeparators(ServerPasswordFile::path())));
     auto* test = new QPushButton(QStringLiteral("Tester la connexion"), m_advanced);
     test->setObjectName(QStringLiteral("testConnectionButton"));
     test->setFlat(true);
@@ -84,6 +102,9 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     advancedLayout->addWidget(serverCaption);
     advancedLayout->addWidget(m_server);
     advancedLayout->addWidget(serverNote);
+    advancedLayout->addWidget(passwordCaption);
+    advancedLayout->addWidget(m_password);
+    advancedLayout->addWidget(passwordNote);
     advancedLayout->addWidget(test, 0, Qt::AlignLeft);
     advancedLayout->addWidget(m_connectionResult);
     m_advanced->hide();
@@ -91,7 +112,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     connect(advanced, &QPushButton::toggled, this, [this, advanced](bool shown) {
         advanced->setText(shown ? QStringLiteral("Avancé ▾") : QStringLiteral("Avancé ▸"));
         m_advanced->setVisible(shown);
-        adjustSize();
+        fitContents();
     });
     connect(test, &QPushButton::clicked, this, [this] { runDetached(testConnection()); });
     m_advancedToggle = advanced;
@@ -153,6 +174,7 @@ void ShopDialog::setBusy(bool busy) {
 void ShopDialog::showError(const QString& text) {
     m_error->setText(text);
     m_error->show();
+    fitContents();
 }
 
 void ShopDialog::reject() {
@@ -175,13 +197,27 @@ std::optional<QString> ShopDialog::server() const {
 bool ShopDialog::serverIsAcceptable() {
     const std::optional<QString> text = server();
     if (text && text->contains(QStringLiteral("password"), Qt::CaseInsensitive)) {
-        showError(
-            QStringLiteral("Le mot de passe ne doit pas être enregistré ici : mettez-le dans le fichier "
-                           "~/.pgpass du poste."));
+        showError(QStringLiteral("Le mot de passe ne doit pas être dans la chaîne de connexion : "
+                                 "tapez-le dans le champ « Mot de passe »."));
         m_server->setFocus();
         return false;
     }
     return true;
+}
+
+bool ShopDialog::keepPassword() {
+    const std::optional<QString> text = server();
+    if (!text || m_password->text().isEmpty())
+        return true;
+    try {
+        ServerPasswordFile::store(*text, m_password->text());
+        return true;
+    } catch (const std::exception& error) {
+        showError(QStringLiteral("❌ Le mot de passe n’a pas pu être gardé : ") +
+                  QString::fromUtf8(error.what()));
+        m_password->setFocus();
+        return false;
+    }
 }
 
 QCoro::Task<> ShopDialog::testConnection() {
@@ -196,8 +232,8 @@ QCoro::Task<> ShopDialog::testConnection() {
     m_connectionResult->setText(QStringLiteral("Connexion en cours…"));
     QString outcome;
     try {
-        auto trying = ServerWorker::instance().run([connectionString = *text] {
-            ServerConnection connection(connectionString);
+        auto trying = ServerWorker::instance().run([connectionString = *text, password = m_password->text()] {
+            ServerConnection connection(connectionString, password);
             prepareServerDatabase(connection); // the tables made or upgraded, as on first use
             return QString::fromStdString(
                 std::string(connection.query("SELECT current_database()").text(0, 0)));
@@ -207,8 +243,26 @@ QCoro::Task<> ShopDialog::testConnection() {
     } catch (...) {
         outcome = QStringLiteral("❌ ") + errorText(std::current_exception());
     }
-    if (self)
+    if (self) {
         m_connectionResult->setText(outcome);
+        fitContents();
+    }
+}
+
+void ShopDialog::fitContents() {
+    adjustSize();
+    // A window's own size is held to part of the screen and guesses the height of wrapped texts:
+    // as high as its texts need at its width.
+    layout()->activate();
+    if (layout()->hasHeightForWidth())
+        resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+    // Grown downwards, it stays on the screen.
+    if (isVisible() && screen()) {
+        const QRect room = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        if (frame.bottom() > room.bottom())
+            move(x(), std::max(room.top(), y() - (frame.bottom() - room.bottom())));
+    }
 }
 
 QCoro::Task<> ShopDialog::create() {
@@ -218,7 +272,7 @@ QCoro::Task<> ShopDialog::create() {
         m_name->setFocus();
         co_return; // the dialog stays open
     }
-    if (m_busy || !serverIsAcceptable())
+    if (m_busy || !serverIsAcceptable() || !keepPassword())
         co_return;
     QPointer<ShopDialog> self(this);
     const QString town = m_town->text();
@@ -268,6 +322,8 @@ QCoro::Task<> ShopDialog::save() {
                                    "de ce poste ? Les lignes du serveur restent.")
                         .arg(shop.nom),
             place ? QStringLiteral("Déplacer") : QStringLiteral("Rapatrier")))
+        co_return;
+    if (place && !keepPassword())
         co_return;
     setBusy(true);
     QString failure;

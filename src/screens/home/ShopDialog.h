@@ -49,12 +49,18 @@ class ShopDialog final : public QDialog {
     std::optional<QString> server() const;
     // Refuses, with the reason, a connection string that holds a password.
     bool serverIsAcceptable();
+    // Puts a password typed in libpq's password file (never in the preferences); false, with the
+    // reason shown, when it cannot.
+    bool keepPassword();
     void setBusy(bool busy);
+    // Sized to show every text whole (after a part or a message appears).
+    void fitContents();
     void showError(const QString& text);
 
     QLineEdit* m_name;
     QLineEdit* m_town;
     QLineEdit* m_server;
+    QLineEdit* m_password;
     QWidget* m_advanced;
     QPushButton* m_advancedToggle;
     QLabel* m_connectionResult;

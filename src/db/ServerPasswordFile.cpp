@@ -1,0 +1,109 @@
+#include "db/ServerPasswordFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <libpq-fe.h>
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+QString escaped(QString part) {
+    return part.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char(':'), QStringLiteral("\\:"));
+}
+
+// The parts a connection string gives (libpq reads it), by keyword.
+std::map<std::string, QString> partsOf(const QString& connectionString) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connectionString.toUtf8().constData(), &error);
+    if (!options) {
+        const std::string detail = error ? error : "";
+        PQfreemem(error);
+        throw std::runtime_error("chaîne de connexion illisible : " +
+                                 QString::fromStdString(detail).simplified().toStdString());
+    }
+    std::map<std::string, QString> parts;
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+        if (option->val && *option->val)
+            parts[option->keyword] = QString::fromUtf8(option->val);
+    PQconninfoFree(options);
+    return parts;
+}
+
+// The first four parts of a line (host:port:database:user:), as written.
+QString keyOf(const QString& line) {
+    int separators = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == QLatin1Char('\\')) {
+            ++i;
+        } else if (line[i] == QLatin1Char(':') && ++separators == 4) {
+            return line.left(i + 1);
+        }
+    }
+    return {};
+}
+} // namespace
+
+namespace ServerPasswordFile {
+QString path() {
+    const QString chosen = qEnvironmentVariable("PGPASSFILE");
+    if (!chosen.isEmpty())
+        return QDir::fromNativeSeparators(chosen);
+#ifdef Q_OS_WIN
+    return QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA")) +
+           QStringLiteral("/postgresql/pgpass.conf");
+#else
+    return QDir::homePath() + QStringLiteral("/.pgpass");
+#endif
+}
+
+QString entryFor(const QString& connectionString, const QString& password) {
+    std::map<std::string, QString> parts = partsOf(connectionString);
+    auto part = [&](const char* keyword) {
+        const auto found = parts.find(keyword);
+        return found == parts.end() ? QStringLiteral("*") : escaped(found->second);
+    };
+    // libpq looks a server up by its host (a socket's folder included), else its address; with
+    // neither (its default socket) as "localhost".
+    QString host = parts.count("host")       ? parts["host"]
+                   : parts.count("hostaddr") ? parts["hostaddr"]
+                                             : QString();
+    if (host.isEmpty())
+        host = QStringLiteral("localhost");
+    return escaped(host) + QLatin1Char(':') + (parts.count("port") ? part("port") : QStringLiteral("5432")) +
+           QLatin1Char(':') + part("dbname") + QLatin1Char(':') + part("user") + QLatin1Char(':') +
+           escaped(password);
+}
+
+void store(const QString& connectionString, const QString& password) {
+    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')))
+        throw std::runtime_error("le mot de passe ne peut pas contenir de retour à la ligne");
+    const QString entry = entryFor(connectionString, password);
+    const QString file = path();
+    QStringList lines;
+    if (QFileInfo::exists(file)) {
+        QFile current(file);
+        if (!current.open(QIODevice::ReadOnly))
+            throw std::runtime_error("lecture impossible de " + file.toStdString() + " : " +
+                                     current.errorString().toStdString());
+        lines = QString::fromUtf8(current.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+    const QString key = keyOf(entry);
+    lines.removeIf([&](const QString& line) { return keyOf(line) == key; });
+    lines << entry;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile saved(file);
+    if (!saved.open(QIODevice::WriteOnly) ||
+        !saved.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        saved.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !saved.commit())
+        throw std::runtime_error("écriture impossible de " + file.toStdString() + " : " +
+                                 saved.errorString().toStdString());
+}
+} // namespace ServerPasswordFile

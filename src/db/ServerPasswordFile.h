@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// libpq's own password file, where a server's password is kept on this computer (never in the
+// preferences): $PGPASSFILE, else ~/.pgpass (%APPDATA%/postgresql/pgpass.conf on Windows). libpq
+// reads it at each connection; only its owner may read it.
+namespace ServerPasswordFile {
+QString path();
+// The line libpq looks for when connecting with `connectionString`: host:port:database:user:password,
+// ':' and '\' escaped; a part the string leaves out matches any ('*').
+QString entryFor(const QString& connectionString, const QString& password);
+// Writes the entry for `connectionString` in place of one for the same server, database and user
+// (other lines kept as they are), the file put in place whole and readable by its owner only.
+// Throws in French when it cannot.
+void store(const QString& connectionString, const QString& password);
+} // namespace ServerPasswordFile
