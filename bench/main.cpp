@@ -9,6 +9,7 @@
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
 #include "db/DatabaseWorker.h"
+#include "db/ReadInterruption.h"
 #include "db/ServerConnections.h"
 #include "db/ServerQueries.h"
 #include "db/ShopTransfer.h"
@@ -373,8 +374,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
 }
 
 // "Achats" opened, "Ventes" 50 ms later, in the shop of every kind: until "Ventes" shows rows.
-void measureSwitch(long long n, int runs) {
-    auto lines = std::make_shared<StockLines>(QStringLiteral("mixed"));
+void measureSwitch(long long n, int runs, std::shared_ptr<StockLines> lines, const char* figure) {
     QWidget window;
     window.resize(1280, 800);
     window.show();
@@ -398,8 +398,7 @@ void measureSwitch(long long n, int runs) {
             throw std::runtime_error("the list did not load");
         delete second;
     }
-    record("switch_until_shown_ms", n, median(switches), "ms");
-    waitForTask(StockDatabase::instance().closeDatabase());
+    record(figure, n, median(switches), "ms");
 }
 
 // `sql` with its bound values written in (our own numbers and shop ids), for psql.
@@ -475,8 +474,16 @@ void measureServer(const QString& server, long long n, int runs) {
         const QString copy =
             QStringLiteral("COPY (") + withValues(built.sql, built.values) + QStringLiteral(") TO STDOUT");
         auto fetch = [&] {
+            // As a list reads it: its first screenful handed over early, the read interruptible.
             auto reading = ServerWorker::instance().run([server, params = query.params] {
-                return ServerStore(serverConnection(server), params.shopId).fetch(params).lines.size();
+                ReadInterruption interruption;
+                ReadOptions options;
+                options.interruption = &interruption;
+                options.firstRowCount = StockLines::kFirstRows;
+                options.firstRows = [](FetchedLines) {};
+                return ServerStore(serverConnection(server), params.shopId)
+                    .fetch(params, options)
+                    .lines.size();
             });
             return waitForTask(std::move(reading));
         };
@@ -505,6 +512,8 @@ void measureServer(const QString& server, long long n, int runs) {
     auto* view = new ArticleListView(kInventory, lines, &window);
     view->resize(1280, 700);
     view->show();
+    waitForFirstScreenful(view);
+    record("server_first_rows_shown_ms", n, opening.nsecsElapsed() / 1e6, "ms");
     if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
         throw std::runtime_error("the server list did not show every line");
     record("server_show_until_table_full_ms", n, opening.nsecsElapsed() / 1e6, "ms");
@@ -527,6 +536,7 @@ void measureServer(const QString& server, long long n, int runs) {
     record("server_save_until_shown_ms", n, median(saves), "ms");
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
     psqlMs(server,
            QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique IN ('%1', '%2')").arg(mixed, flat));
 }
@@ -587,7 +597,9 @@ int main(int argc, char** argv) {
         const QString server = qEnvironmentVariable("BOUTIQUIER_BENCH_PG");
         for (long long n : sizes) {
             measureFetch(support, n, runs);
-            measureSwitch(n, runs);
+            measureSwitch(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")),
+                          "switch_until_shown_ms");
+            waitForTask(StockDatabase::instance().closeDatabase());
             measureView(support, n, runs);
             if (!server.isEmpty())
                 measureServer(server, n, runs);

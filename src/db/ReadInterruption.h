@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -11,10 +12,10 @@ class ReadInterrupted final : public std::runtime_error {
     ReadInterrupted() : std::runtime_error("lecture interrompue") {}
 };
 
-// Stops a long read from outside the database worker: the user-interface thread calls interrupt()
-// when the list a read is for goes away, and the worker's statement ends at once
-// (sqlite3_interrupt) instead of delaying the next job. The connection is interrupted only while
-// this read runs on it, never a later statement.
+// Stops a long read from outside its worker: the user-interface thread calls interrupt() when the
+// list a read is for goes away, and the worker's statement ends at once (sqlite3_interrupt, or a
+// cancel request to the server) instead of delaying the next job. The connection is interrupted
+// only while this read runs on it, never a later statement.
 class ReadInterruption final {
   public:
     // Any thread.
@@ -26,6 +27,9 @@ class ReadInterruption final {
     class Running final {
       public:
         Running(ReadInterruption* interruption, sqlite3* db);
+        // `stop` ends the read (called at most once, under the interruption's lock: it must not
+        // wait).
+        Running(ReadInterruption* interruption, std::function<void()> stop);
         ~Running();
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
@@ -37,5 +41,5 @@ class ReadInterruption final {
   private:
     mutable std::mutex m_mutex;
     bool m_interrupted = false;
-    sqlite3* m_running = nullptr;
+    std::function<void()> m_stop; // the running read's
 };

@@ -1,12 +1,16 @@
 #include "db/ServerQueries.h"
 
+#include "db/ReadInterruption.h"
 #include "db/ServerSchema.h"
 #include "model/Json.h"
 
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <future>
 #include <limits>
+#include <memory>
 
 namespace {
 // The highest and lowest sums a quantity can hold: past them a label shows as out of range, as the
@@ -91,16 +95,16 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
     return built;
 }
 
-FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement) {
-    const ServerResult result = connection.query(statement.sql, statement.values);
+namespace {
+// Adds a result's rows to `fetched`.
+void appendRows(const ServerResult& result, FetchedLines& fetched) {
     const int idColumn = result.column("id"), labelColumn = result.column("libelle"),
               quantityColumn = result.column("quantite"), priceColumn = result.column("prix"),
               dateColumn = result.column("date"), typeColumn = result.column("type"),
               minimumColumn = result.column("quantite_minimale"), orderColumn = result.column("id_ordre");
-    FetchedLines fetched;
-    fetched.lines.reserve(static_cast<size_t>(result.rows()));
+    fetched.lines.reserve(fetched.lines.size() + static_cast<size_t>(result.rows()));
     if (orderColumn >= 0)
-        fetched.orderIds.reserve(static_cast<size_t>(result.rows()));
+        fetched.orderIds.reserve(fetched.orderIds.size() + static_cast<size_t>(result.rows()));
     // Consecutive rows of one label share its text, compared as the bytes the server sent.
     std::string previousText;
     QString previousLabel;
@@ -130,6 +134,65 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
         if (orderColumn >= 0)
             fetched.orderIds.push_back(result.integer(row, orderColumn));
     }
+}
+
+// A list's read through a cursor, in one snapshot, that its interruption cancels on the server.
+FetchedLines readListLines(ServerConnection& connection, const BuiltStatement& statement,
+                           const ReadOptions& options) {
+    // A cancel request connects to the server: it is sent from a thread of its own (interrupt() is
+    // called from the window's), and waited for before the connection takes another statement.
+    std::shared_ptr<pg_cancel> cancel(PQgetCancel(connection.handle()), PQfreeCancel);
+    auto cancelSent = std::make_shared<std::future<void>>();
+    FetchedLines fetched;
+    std::exception_ptr failure;
+    {
+        const ReadInterruption::Running running(options.interruption, [cancel, cancelSent] {
+            *cancelSent = std::async(std::launch::async, [cancel] {
+                char error[256];
+                if (cancel)
+                    PQcancel(cancel.get(), error, sizeof error);
+            });
+        });
+        try {
+            connection.execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            // The same plan as the whole query's, not one that favours the first rows.
+            connection.execute("SET LOCAL cursor_tuple_fraction = 1");
+            connection.execute("DECLARE boutiquier_lecture NO SCROLL CURSOR FOR " + statement.sql,
+                               statement.values);
+            if (options.firstRows && options.firstRowCount > 0) {
+                appendRows(connection.query("FETCH " + std::to_string(options.firstRowCount) +
+                                            " FROM boutiquier_lecture"),
+                           fetched);
+                options.firstRows(fetched);
+            }
+            appendRows(connection.query("FETCH ALL FROM boutiquier_lecture"), fetched);
+            connection.execute("COMMIT");
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (cancelSent->valid())
+        cancelSent->wait();
+    if (!failure)
+        return fetched;
+    if (connection.isUsable() && PQtransactionStatus(connection.handle()) != PQTRANS_IDLE) {
+        try {
+            connection.execute("ROLLBACK");
+        } catch (...) {
+        }
+    }
+    if (options.interruption && options.interruption->isInterrupted())
+        throw ReadInterrupted();
+    std::rethrow_exception(failure);
+}
+} // namespace
+
+FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement,
+                             const ReadOptions& options) {
+    if (options.interruption || options.firstRows)
+        return readListLines(connection, statement, options);
+    FetchedLines fetched;
+    appendRows(connection.query(statement.sql, statement.values), fetched);
     return fetched;
 }
 

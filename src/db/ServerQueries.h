@@ -12,7 +12,11 @@ void prepareServerDatabase(ServerConnection& connection);
 
 // A list's statement for shop `params.shopId`, every value bound. Lists group by label only.
 BuiltStatement buildServerFetchStatement(const FetchParams& params);
-FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement);
+// Every row of a statement. With `options` (a list's read, outside any transaction), the rows come
+// through a cursor in one snapshot: the first screenful handed over as soon as it is in, and the
+// read cancelled on the server when its interruption is called (then ReadInterrupted).
+FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement,
+                             const ReadOptions& options = {});
 
 // The write and, in the same transaction, what it changed in each of `lists`; the write is
 // announced on ServerSchema::kChannel once committed. An insert whose client key is already

@@ -11,8 +11,9 @@
 class StockStore {
   public:
     virtual ~StockStore() = default;
-    // Every row of a list of this store's shop.
-    virtual FetchedLines fetch(const FetchParams& params) = 0;
+    // Every row of a list of this store's shop (the first screenful handed over early and the read
+    // interruptible, as `options` says).
+    virtual FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) = 0;
     // One write and what it changed in `lists`, in one transaction.
     virtual WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) = 0;
 };
@@ -21,7 +22,7 @@ class StockStore {
 class SqliteStore final : public StockStore {
   public:
     explicit SqliteStore(ConnectionPtr connection) : m_connection(std::move(connection)) {}
-    FetchedLines fetch(const FetchParams& params) override;
+    FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
 
   private:
@@ -33,7 +34,7 @@ class ServerStore final : public StockStore {
   public:
     ServerStore(std::shared_ptr<ServerConnection> connection, QString shopId)
         : m_connection(std::move(connection)), m_shopId(std::move(shopId)) {}
-    FetchedLines fetch(const FetchParams& params) override;
+    FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
 
   private:

@@ -63,43 +63,44 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
     };
     QString failure;
     try {
+        // The first screenful goes to the window while the rest is read.
+        ReadOptions options;
+        options.firstRowCount = StockLines::kFirstRows;
+        options.firstRows = [weak, generation](FetchedLines rows) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, generation, rows = std::move(rows)]() mutable {
+                    if (auto list = weak.lock(); list && list->generation() == generation)
+                        list->showFirstRows(std::move(rows));
+                },
+                Qt::QueuedConnection);
+        };
+        LoadedRows rows;
         if (shared->server) {
             // A server shop: listened to again if that stopped (what was missed is in the read),
-            // then read on the server worker, all at once.
+            // then read on the server worker.
             ServerNotifications::listen(*shared->server);
-            auto reading = ServerWorker::instance().run([server = *shared->server, params] {
-                return LoadedRows::fromFetched(
-                    ServerStore(serverConnection(server), params.shopId).fetch(params));
-            });
-            LoadedRows rows = co_await std::move(reading);
+            auto reading = ServerWorker::instance().run(
+                [server = *shared->server, params, interruption, options]() mutable {
+                    options.interruption = interruption.get();
+                    return LoadedRows::fromFetched(
+                        ServerStore(serverConnection(server), params.shopId).fetch(params, options));
+                });
+            rows = co_await std::move(reading);
+        } else {
+            const BuiltStatement built = buildFetchStatement(params);
+            ConnectionPtr connection = co_await StockDatabase::instance().database(params.shopId);
+            logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
             if (auto list = current())
-                list->finishLoading(std::move(rows));
-            co_return;
+                list->setLoadSequence(++shared->sequence); // the read is handed over now
+            else
+                co_return;
+            auto work = DatabaseWorker::instance().run([connection, built, interruption, options]() mutable {
+                options.interruption = interruption.get();
+                return LoadedRows::fromFetched(readArticles(*connection, built, options));
+            });
+            rows = co_await std::move(work);
         }
-        const BuiltStatement built = buildFetchStatement(params);
-        ConnectionPtr connection = co_await StockDatabase::instance().database(params.shopId);
-        logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
-        if (auto list = current())
-            list->setLoadSequence(++shared->sequence); // the read is handed over now
-        else
-            co_return;
-        auto work = DatabaseWorker::instance().run([connection, built, interruption, weak, generation] {
-            ReadOptions options;
-            options.interruption = interruption.get();
-            options.firstRowCount = StockLines::kFirstRows;
-            // The first screenful goes to the window while the rest is read.
-            options.firstRows = [weak, generation](FetchedLines rows) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [weak, generation, rows = std::move(rows)]() mutable {
-                        if (auto list = weak.lock(); list && list->generation() == generation)
-                            list->showFirstRows(std::move(rows));
-                    },
-                    Qt::QueuedConnection);
-            };
-            return LoadedRows::fromFetched(readArticles(*connection, built, options));
-        });
-        LoadedRows rows = co_await std::move(work);
         auto list = current();
         if (!list) {
             if (rows.lines.size() > 10'000)

@@ -2,8 +2,10 @@
 // after the same writes. The server is a real throw-away cluster (scripts/pg-test-cluster.sh, started
 // by the test command), named by BOUTIQUIER_TEST_PG.
 #include "db/StockStore.h"
+#include "db/ReadInterruption.h"
 #include "db/ServerQueries.h"
 #include "db/ServerSchema.h"
+#include "db/ShopTransfer.h"
 #include "support/ShopLists.h"
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
@@ -12,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -282,4 +287,59 @@ TEST_F(StockStoreTest, AServerOutOfReachIsSaidInFrench) {
     } catch (const ServerError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("connexion au serveur impossible", 0), 0u) << error.what();
     }
+}
+
+TEST_F(StockStoreTest, AListsFirstScreenfulComesFirstInBothStoresAndAServerReadStopsWhenInterrupted) {
+    ShopLines shop;
+    for (int i = 1; i <= 1200; ++i) {
+        shop.lines.push_back(line(QStringLiteral("Article %1").arg(i % 300), i, 1.5, i % 3, 0, i));
+        shop.lines.back().id = i;
+    }
+    shop.lastId = 1200;
+    writeFileLines(*file, shop);
+    writeServerShopLines(*server, shopId, shop);
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store == stores[0] ? "file" : "server");
+        for (const FetchParams& list : {kArticles, plain(EntryLine)}) {
+            std::optional<FetchedLines> first;
+            ReadOptions options;
+            options.firstRowCount = 100;
+            options.firstRows = [&](FetchedLines rows) { first = std::move(rows); };
+            const FetchedLines whole = store->fetch(list, options);
+            ASSERT_TRUE(first.has_value());
+            EXPECT_EQ(rowsText(whole), rowsText(store->fetch(list))); // the same read, whole
+            EXPECT_EQ(rowsText(*first), rowsText(whole).mid(0, 100));
+        }
+    }
+
+    // A long read on the server (a minute's sleep) stops when interrupted from another thread.
+    const BuiltStatement slow{"SELECT id, libelle, quantite, prix, date, type, quantite_minimale FROM "
+                              "boutiquier_lignes CROSS JOIN pg_sleep(60) WHERE boutique = $1",
+                              {shopId}};
+    ReadInterruption interruption;
+    ReadOptions options;
+    options.interruption = &interruption;
+    std::atomic<bool> interrupted = false, ended = false;
+    std::thread reading([&] {
+        try {
+            readServerLines(*server, slow, options);
+        } catch (const ReadInterrupted&) {
+            interrupted = true;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+        ended = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    interruption.interrupt();
+    for (int waited = 0; !ended && waited < 300; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(ended) << "the read did not stop within 30 s";
+    reading.join();
+    EXPECT_TRUE(interrupted);
+    // The connection goes on, and no later statement is cancelled.
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(server->query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
+                      .integer(0, 0),
+                  1200);
 }

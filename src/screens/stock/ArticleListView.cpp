@@ -304,7 +304,11 @@ void ArticleListView::showLoadFailure(const QString& reason) {
     m_errorText->setText(QStringLiteral("Impossible de charger les lignes.\n") + reason);
     m_table->hide();
     m_errorPanel->show();
-    TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement : ") + reason);
+    // A failure told just before (a save that failed when the server went away) stays readable:
+    // the panel says why the list is not shown.
+    const TransientMessage* shown = TransientMessage::current(this);
+    if (!shown || !shown->property("failure").toBool())
+        TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement : ") + reason);
     emit linesFailed();
 }
 
