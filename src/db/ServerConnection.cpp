@@ -2,23 +2,37 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace {
 // libpq's message on one line: its line breaks and indents made single spaces (it is shown in a
-// window).
+// window), a line it repeats (one per attempt) given once.
 std::string trimmed(const char* message) {
-    std::string text;
+    std::string text, line;
+    std::vector<std::string> seen;
+    auto endLine = [&] {
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty() && std::find(seen.begin(), seen.end(), line) == seen.end()) {
+            text += (text.empty() ? "" : " ") + line;
+            seen.push_back(line);
+        }
+        line.clear();
+    };
     for (const char* c = message ? message : ""; *c; ++c) {
-        const bool blank = *c == '\n' || *c == '\t' || *c == ' ' || *c == '\r';
-        if (!blank)
-            text += *c;
-        else if (!text.empty() && text.back() != ' ')
-            text += ' ';
+        if (*c == '\n') {
+            endLine();
+        } else if (*c == '\t' || *c == ' ' || *c == '\r') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += *c;
+        }
     }
-    if (!text.empty() && text.back() == ' ')
-        text.pop_back();
+    endLine();
     return text;
 }
 

@@ -286,6 +286,8 @@ TEST_F(StockStoreTest, AServerOutOfReachIsSaidInFrench) {
         ADD_FAILURE() << "connected to nothing";
     } catch (const ServerError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("connexion au serveur impossible", 0), 0u) << error.what();
+        // On one line, as a window shows it (libpq breaks and indents its own).
+        EXPECT_EQ(std::string(error.what()).find_first_of("\n\t"), std::string::npos) << error.what();
     }
 }
 

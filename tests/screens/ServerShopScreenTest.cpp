@@ -95,6 +95,7 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
         // The list may have missed writes: it says so, with a way to read it again.
         ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 10000));
         EXPECT_TRUE(list()->findChild<QPushButton*>("retryButton")->isVisible());
+        EXPECT_FALSE(list()->findChild<QLabel*>("shownTotals")->isVisible()); // no sums that may be wrong
         EXPECT_TRUE(list()->findChild<QLabel*>("loadErrorText")->text().contains(QStringLiteral("serveur")))
             << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
 
@@ -108,6 +109,7 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
         ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
         ASSERT_FALSE(list()->loadFailed());
         EXPECT_EQ(list()->model()->rowCount(), expected);
+        EXPECT_TRUE(list()->findChild<QLabel*>("shownTotals")->isVisible());
     }
     EXPECT_TRUE(proxy->commitAnswerLost());
 

@@ -274,6 +274,11 @@ void ArticleListView::showListState() {
     showTotals(); // the list's sums are whole once a write's change is all in
     if (m_total)
         m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
+    // A list that could not be read has no sums to show (those of its former rows may be wrong).
+    const bool failed = list.state() == StockList::State::Failed;
+    m_shownTotals->setVisible(!failed);
+    if (m_total)
+        m_total->setVisible(!failed);
     if (list.state() == StockList::State::Loading)
         return;
     // Each load is reported once; a write's change after it only shows.
