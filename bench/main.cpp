@@ -469,6 +469,7 @@ void measureServer(const QString& server, long long n, int runs) {
                                                 std::nullopt, mixed, std::nullopt, std::nullopt}},
     };
     const double psqlStart = psqlMs(server, QStringLiteral("SELECT 1"));
+    double worstRatio = 0;
     for (const Query& query : queries) {
         const BuiltStatement built = buildServerFetchStatement(query.params);
         const QString copy =
@@ -500,7 +501,10 @@ void measureServer(const QString& server, long long n, int runs) {
         record(QString::fromLatin1(query.name) + "_ms", n, median(app), "ms");
         record(QString::fromLatin1(query.name) + "_psql_copy_ms", n, median(bare), "ms");
         record(QString::fromLatin1(query.name) + "_ratio", n, median(app) / median(bare), "x");
+        worstRatio = std::max(worstRatio, median(app) / median(bare));
     }
+    // The figure held to its target (1.5): the higher of the two lists'.
+    record("fetch_server_ratio", n, worstRatio, "x");
 
     // "Enregistrer" on a server shop until the table shows the new line (its whole list open).
     auto lines = std::make_shared<StockLines>(flat, server);
