@@ -97,7 +97,8 @@ void store(const QString& connectionString, const QString& password) {
     }
     const QString key = keyOf(entry);
     lines.removeIf([&](const QString& line) { return keyOf(line) == key; });
-    lines << entry;
+    // First: libpq takes the first line that matches, and a wider one (with '*') may follow.
+    lines.prepend(entry);
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile saved(file);
     if (!saved.open(QIODevice::WriteOnly) ||

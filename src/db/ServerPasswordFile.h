@@ -10,8 +10,9 @@ QString path();
 // The line libpq looks for when connecting with `connectionString`: host:port:database:user:password,
 // ':' and '\' escaped; a part the string leaves out matches any ('*').
 QString entryFor(const QString& connectionString, const QString& password);
-// Writes the entry for `connectionString` in place of one for the same server, database and user
-// (other lines kept as they are), the file put in place whole and readable by its owner only.
+// Writes the entry for `connectionString` first in the file, instead of a line for the same server,
+// database and user (other lines kept as they are, after it, so that a wider line never hides it),
+// the file put in place whole and readable by its owner only.
 // Throws in French when it cannot.
 void store(const QString& connectionString, const QString& password);
 } // namespace ServerPasswordFile

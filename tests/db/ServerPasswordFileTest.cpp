@@ -50,14 +50,16 @@ TEST(ServerPasswordFileTest, StoringReplacesTheSameServersLineKeepsTheOthersAndO
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("# mine\nautre:5432:*:*:garde\nserveur:5432:boutiquier:caisse:ancien\n");
+        file.write(
+            "# mine\nautre:5432:*:*:garde\nserveur:5432:boutiquier:caisse:ancien\n*:*:*:bureau:large\n");
     }
     ServerPasswordFile::store(QStringLiteral("host=serveur dbname=boutiquier user=caisse"),
                               QStringLiteral("nouveau"));
     ServerPasswordFile::store(QStringLiteral("host=serveur dbname=boutiquier user=bureau"),
                               QStringLiteral("b:2"));
-    EXPECT_EQ(fileText(), "# mine\nautre:5432:*:*:garde\nserveur:5432:boutiquier:caisse:nouveau\n"
-                          "serveur:5432:boutiquier:bureau:b\\:2\n");
+    // Each new line first: libpq takes the first that matches, and "*:*:*:bureau" would hide it.
+    EXPECT_EQ(fileText(), "serveur:5432:boutiquier:bureau:b\\:2\nserveur:5432:boutiquier:caisse:nouveau\n"
+                          "# mine\nautre:5432:*:*:garde\n*:*:*:bureau:large\n");
     EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A password on two lines would write a line libpq misreads: refused, the file untouched.
