@@ -11,6 +11,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <system_error>
 
 namespace {
 // The highest and lowest sums a quantity can hold: past them a label shows as out of range, as the
@@ -147,11 +148,15 @@ FetchedLines readListLines(ServerConnection& connection, const BuiltStatement& s
     std::exception_ptr failure;
     {
         const ReadInterruption::Running running(options.interruption, [cancel, cancelSent] {
-            *cancelSent = std::async(std::launch::async, [cancel] {
-                char error[256];
-                if (cancel)
-                    PQcancel(cancel.get(), error, sizeof error);
-            });
+            try {
+                *cancelSent = std::async(std::launch::async, [cancel] {
+                    char error[256];
+                    if (cancel)
+                        PQcancel(cancel.get(), error, sizeof error);
+                });
+            } catch (const std::system_error&) {
+                // No thread to send it: the read ends on its own, and its answer is dropped.
+            }
         });
         try {
             connection.execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
