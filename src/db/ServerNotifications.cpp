@@ -24,14 +24,19 @@ std::map<int, Subscription>& subscriptions() {
     return held;
 }
 
-void tell(const QString& server, const ServerChange& change) {
-    // A handler may unsubscribe (its list closes): the handlers are taken first.
-    std::vector<ServerNotifications::Handler> handlers;
+// The subscriptions to `server`, copied: a handler may unsubscribe (its list closes) while they are
+// called.
+std::vector<Subscription> subscribersOf(const QString& server) {
+    std::vector<Subscription> found;
     for (const auto& [number, subscription] : subscriptions())
         if (subscription.server == server)
-            handlers.push_back(subscription.handler);
-    for (const auto& handler : handlers)
-        handler(change);
+            found.push_back(subscription);
+    return found;
+}
+
+void tell(const QString& server, const ServerChange& change) {
+    for (const Subscription& subscription : subscribersOf(server))
+        subscription.handler(change);
 }
 
 const QString kLost = QStringLiteral("la liaison avec le serveur est perdue : les lignes affichées ne sont "
@@ -43,12 +48,8 @@ void lose(const QString& server, const QString& reason, const QString& detail) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [server, reason] {
-            std::vector<ServerNotifications::LostHandler> handlers;
-            for (const auto& [number, subscription] : subscriptions())
-                if (subscription.server == server)
-                    handlers.push_back(subscription.lost);
-            for (const auto& handler : handlers)
-                handler(reason);
+            for (const Subscription& subscription : subscribersOf(server))
+                subscription.lost(reason);
         },
         Qt::QueuedConnection);
 }

@@ -23,6 +23,10 @@ TransientMessage::TransientMessage(QWidget* window) : QLabel(window), m_timer(ne
     window->installEventFilter(this);
 }
 
+bool TransientMessage::isFailure() const {
+    return property("failure").toBool();
+}
+
 TransientMessage* TransientMessage::current(QWidget* anyWidget) {
     QWidget* window = anyWidget ? anyWidget->window() : nullptr;
     return window ? window->findChild<TransientMessage*>(QStringLiteral("transientMessage"),

@@ -26,8 +26,9 @@ class TransientMessage final : public QLabel {
     // A message with one button ("Annuler") that runs `action` once and closes the message.
     static void showWithAction(QWidget* anyWidget, const QString& text, const QString& actionText,
                                std::function<void()> action, int durationMs = kUndoMs);
-    // The message shown on that window, if any (tests).
+    // The message shown on that window, if any.
     static TransientMessage* current(QWidget* anyWidget);
+    bool isFailure() const;
     // Marks `widget` as one a message must leave visible (a form's buttons).
     static void keepClear(QWidget* widget);
 

@@ -205,19 +205,29 @@ bool ShopDialog::serverIsAcceptable() {
     return true;
 }
 
-bool ShopDialog::keepPassword() {
+QCoro::Task<bool> ShopDialog::keepPassword() {
     const std::optional<QString> text = server();
-    if (!text || m_password->text().isEmpty())
-        return true;
+    const QString password = m_password->text();
+    if (!text || password.isEmpty())
+        co_return true;
+    QPointer<ShopDialog> self(this);
+    QString failure;
     try {
-        ServerPasswordFile::store(*text, m_password->text());
-        return true;
-    } catch (const std::exception& error) {
-        showError(QStringLiteral("❌ Le mot de passe n’a pas pu être gardé : ") +
-                  QString::fromUtf8(error.what()));
-        m_password->setFocus();
-        return false;
+        // On the server worker, before anything it connects with: the file is read there.
+        auto storing = ServerWorker::instance().run(
+            [connectionString = *text, password] { ServerPasswordFile::store(connectionString, password); });
+        co_await std::move(storing);
+    } catch (...) {
+        failure = errorText(std::current_exception());
     }
+    if (!self)
+        co_return false;
+    if (failure.isEmpty())
+        co_return true;
+    setBusy(false);
+    showError(QStringLiteral("❌ Le mot de passe n’a pas pu être gardé : ") + failure);
+    m_password->setFocus();
+    co_return false;
 }
 
 QCoro::Task<> ShopDialog::testConnection() {
@@ -272,11 +282,14 @@ QCoro::Task<> ShopDialog::create() {
         m_name->setFocus();
         co_return; // the dialog stays open
     }
-    if (m_busy || !serverIsAcceptable() || !keepPassword())
+    if (m_busy || !serverIsAcceptable())
         co_return;
     QPointer<ShopDialog> self(this);
     const QString town = m_town->text();
     setBusy(true);
+    auto keeping = keepPassword();
+    if (!co_await std::move(keeping))
+        co_return;
     std::optional<Boutique> shop;
     QString failure;
     try {
@@ -323,9 +336,10 @@ QCoro::Task<> ShopDialog::save() {
                         .arg(shop.nom),
             place ? QStringLiteral("Déplacer") : QStringLiteral("Rapatrier")))
         co_return;
-    if (place && !keepPassword())
-        co_return;
     setBusy(true);
+    auto keeping = keepPassword();
+    if (!co_await std::move(keeping))
+        co_return;
     QString failure;
     try {
         if (moving && place) {

@@ -49,9 +49,9 @@ class ShopDialog final : public QDialog {
     std::optional<QString> server() const;
     // Refuses, with the reason, a connection string that holds a password.
     bool serverIsAcceptable();
-    // Puts a password typed in libpq's password file (never in the preferences); false, with the
-    // reason shown, when it cannot.
-    bool keepPassword();
+    // Puts a password typed in libpq's password file (never in the preferences), the dialog busy;
+    // false when it cannot (the reason shown, the dialog no longer busy) or the dialog went away.
+    QCoro::Task<bool> keepPassword();
     void setBusy(bool busy);
     // Sized to show every text whole (after a part or a message appears).
     void fitContents();

@@ -312,7 +312,7 @@ void ArticleListView::showLoadFailure(const QString& reason) {
     // A failure told just before (a save that failed when the server went away) stays readable:
     // the panel says why the list is not shown.
     const TransientMessage* shown = TransientMessage::current(this);
-    if (!shown || !shown->property("failure").toBool())
+    if (!shown || !shown->isFailure())
         TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement : ") + reason);
     emit linesFailed();
 }
