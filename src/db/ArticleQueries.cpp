@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
+#include "model/LabelFolding.h"
 
 #include <sqlite3.h>
 
@@ -368,6 +369,40 @@ void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t i
     outcome.changes = listChanges(lists, id, labels, readBack);
 }
 
+LabelTakenError::LabelTakenError(const QString& existing)
+    : std::runtime_error(std::string(kText) + " (« " + existing.toStdString() + " »)") {}
+
+void checkInventoryLabel(const LineWrite& write,
+                         const std::vector<std::pair<std::int64_t, QString>>& inventory) {
+    if (write.kind == LineWrite::Delete || write.line.type != EntryLine)
+        return;
+    const QString identity = labelIdentity(write.line.libelle);
+    for (const auto& [id, label] : inventory)
+        if (id != write.line.id && labelIdentity(label) == identity)
+            throw LabelTakenError(label);
+}
+
+namespace {
+// The shop's inventory lines, each with its id (few: one per label, read through their own index).
+std::vector<std::pair<std::int64_t, QString>> inventoryLabels(Connection& connection) {
+    std::vector<std::pair<std::int64_t, QString>> labels;
+    sqlite3_stmt* statement = connection.prepare(ArticleSchema::kInventoryLabels);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (sqlite3_column_type(statement, 1) != SQLITE_TEXT)
+            continue; // a row another program wrote wrong: no label to compare
+        labels.emplace_back(
+            sqlite3_column_int64(statement, 0),
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                              sqlite3_column_bytes(statement, 1)));
+    }
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        connection.fail("inventory labels");
+    return labels;
+}
+} // namespace
+
 WriteOutcome writeLine(Connection& connection, const LineWrite& write,
                        const std::vector<FetchParams>& lists) {
     // What is read back sees exactly what was written, and a failure anywhere writes nothing.
@@ -379,6 +414,8 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
         };
         // The labels whose sums change: the former one, and the new one below.
         std::vector<QString> labels = formerLabels(write, readBack);
+        if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
+            checkInventoryLabel(write, inventoryLabels(connection));
         std::int64_t id = write.line.id.value_or(0);
         switch (write.kind) {
         case LineWrite::Insert: {

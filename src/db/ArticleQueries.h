@@ -72,6 +72,21 @@ struct LineWrite {
     std::optional<QString> clientKey;
 };
 
+// A write that would give a label a second inventory line (see labelIdentity): nothing is written.
+class LabelTakenError final : public std::runtime_error {
+  public:
+    static constexpr const char* kText = "Ce nom existe déjà";
+    // `existing`: the label as the shop's inventory line spells it.
+    explicit LabelTakenError(const QString& existing);
+};
+
+// Throws LabelTakenError when `write` gives an inventory line a label that another of the shop's
+// inventory lines (`inventory`: each with its id) already carries, letter case, accents and white
+// space aside. Run inside the write's transaction, on what the store holds: the rule holds whoever
+// else writes.
+void checkInventoryLabel(const LineWrite& write,
+                         const std::vector<std::pair<std::int64_t, QString>>& inventory);
+
 // What a write changed in one list: the rows of these ids (plain list) or of these labels
 // (aggregated list) go, and `rows` come in where a fresh fetch would put them.
 struct ListChange {

@@ -37,6 +37,13 @@ enum Position : std::size_t { Id, Libelle, Quantite, Prix, Date, Type, QuantiteM
 inline constexpr const char* kCreateLabelIndex =
     "CREATE INDEX IF NOT EXISTS articles_libelle ON articles (libelle)";
 
+// The inventory lines (one per label) kept apart, so that a write checks a label against them
+// without reading the whole table. Made when a file is opened, as the label index.
+inline constexpr const char* kCreateInventoryIndex =
+    "CREATE INDEX IF NOT EXISTS articles_inventaire ON articles (libelle) WHERE type = 0";
+// The inventory lines' ids and labels, through that index.
+inline constexpr const char* kInventoryLabels = "SELECT id, libelle FROM articles WHERE type = 0";
+
 // The statement that creates the table.
 inline std::string createTable() {
     std::string sql = std::string("CREATE TABLE ") + kTable + " (";

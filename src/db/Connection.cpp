@@ -223,6 +223,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
             if (version != ArticleSchema::kVersion)
                 connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
             connection->execute(ArticleSchema::kCreateLabelIndex);
+            connection->execute(ArticleSchema::kCreateInventoryIndex);
             connection->execute("COMMIT");
         } catch (...) {
             if (!sqlite3_get_autocommit(connection->handle()))

@@ -201,6 +201,27 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
     return fetched;
 }
 
+namespace {
+// As in a shop's file; two tills saving the same label at once take turns on the shop's lock, so
+// the second sees the first's line.
+void checkServerInventoryLabel(ServerConnection& connection, const QString& shopId, const LineWrite& write) {
+    if (write.line.type != EntryLine)
+        return;
+    connection.execute("SELECT pg_advisory_xact_lock(hashtext('boutiquier_inventaire'), hashtext($1))",
+                       {shopId});
+    const ServerResult rows = connection.query(
+        "SELECT id, libelle FROM boutiquier_lignes WHERE boutique = $1 AND type = 0", {shopId});
+    std::vector<std::pair<std::int64_t, QString>> inventory;
+    inventory.reserve(static_cast<std::size_t>(rows.rows()));
+    for (int row = 0; row < rows.rows(); ++row) {
+        const std::string_view label = rows.text(row, 1);
+        inventory.emplace_back(rows.integer(row, 0),
+                               QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+    }
+    checkInventoryLabel(write, inventory);
+}
+} // namespace
+
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
                              const std::vector<FetchParams>& lists) {
     return inTransaction(connection, [&] {
@@ -240,6 +261,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
                 outcome.changedRows = 1;
                 break;
             }
+            checkServerInventoryLabel(connection, shopId, write);
             if (line.id) {
                 connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
                                    "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
@@ -261,6 +283,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
             break;
         }
         case LineWrite::Update: {
+            checkServerInventoryLabel(connection, shopId, write);
             std::vector<SqlValue> changed = values(id);
             changed.pop_back(); // the key stays the one of the save that made the line
             outcome.changedRows = connection.execute(

@@ -16,6 +16,8 @@ class StockStore {
     virtual FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) = 0;
     // One write and what it changed in `lists`, in one transaction.
     virtual WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) = 0;
+    // Every label the shop's lines carry, once each.
+    virtual std::vector<QString> labels() = 0;
 };
 
 // A shop kept in its own file (the default).
@@ -24,6 +26,7 @@ class SqliteStore final : public StockStore {
     explicit SqliteStore(ConnectionPtr connection) : m_connection(std::move(connection)) {}
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
+    std::vector<QString> labels() override;
 
   private:
     ConnectionPtr m_connection;
@@ -36,6 +39,7 @@ class ServerStore final : public StockStore {
         : m_connection(std::move(connection)), m_shopId(std::move(shopId)) {}
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
+    std::vector<QString> labels() override;
 
   private:
     std::shared_ptr<ServerConnection> m_connection;

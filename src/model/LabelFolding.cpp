@@ -12,3 +12,9 @@ QString foldLabel(const QString& label) {
         .replace(QChar(0x0153), QLatin1String("oe"))
         .replace(QChar(0x00E6), QLatin1String("ae"));
 }
+
+QString labelIdentity(const QString& label) {
+    QString folded = foldLabel(label);
+    folded.removeIf([](QChar c) { return c.isSpace(); });
+    return folded;
+}

@@ -1,36 +1,78 @@
 #include "model/NumberReading.h"
 
+#include "model/AmountFormat.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
 
-std::optional<std::int64_t> readQuantity(const QString& text) {
+namespace {
+// The text without the spaces that set groups of three digits apart ("1 234,50"), or the text as
+// it is when it has no such groups. Surrounding white space is gone.
+QString withoutGroupSpaces(const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    // Ordinary, no-break and narrow no-break spaces, as a French keyboard or spreadsheet puts them.
+    static const QRegularExpression grouped(
+        QStringLiteral(R"(^[+-]?\d{1,3}([ \x{00A0}\x{202F}]\d{3})+([.,]\d*)?$)"));
+    if (!grouped.match(trimmed).hasMatch())
+        return trimmed;
+    static const QRegularExpression spaces(QStringLiteral(R"([ \x{00A0}\x{202F}])"));
+    return QString(trimmed).remove(spaces);
+}
+
+// "1,500" or "-2.250": one mark, exactly three digits after it, a whole part other than 0.
+bool readsTwoWays(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(R"(^[+-]?0*[1-9]\d*[.,]\d{3}$)"));
+    return form.match(text.trimmed()).hasMatch();
+}
+} // namespace
+
+std::optional<std::int64_t> readQuantity(const QString& text) {
+    const QString plain = withoutGroupSpaces(text);
+    if (plain.isEmpty())
         return 0;
     // Digits with an optional sign only: toLongLong alone would take "0x1F" or " 1" inside.
     static const QRegularExpression form(QStringLiteral(R"(^[+-]?\d+$)"));
-    if (!form.match(trimmed).hasMatch())
+    if (!form.match(plain).hasMatch())
         return std::nullopt;
     bool ok = false;
-    const qlonglong value = trimmed.toLongLong(&ok);
+    const qlonglong value = plain.toLongLong(&ok);
     if (!ok || value < -kQuantityLimit || value > kQuantityLimit)
         return std::nullopt;
     return value;
 }
 
 std::optional<double> readPrice(const QString& text) {
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (readsTwoWays(text))
+        return std::nullopt;
+    QString plain = withoutGroupSpaces(text);
+    if (plain.isEmpty())
         return 0.0;
     // Plain decimal notation, "," or "." as decimal mark (no "NaN", "inf" or hexadecimal).
     static const QRegularExpression form(QStringLiteral(R"(^[+-]?(\d+[.,]?\d*|[.,]\d+)([eE][+-]?\d+)?$)"));
-    if (!form.match(trimmed).hasMatch())
+    if (!form.match(plain).hasMatch())
         return std::nullopt;
-    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double value = trimmed.toDouble(&ok);
+    const double value = plain.toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > kPriceLimit)
         return std::nullopt;
     return value;
+}
+
+QString ambiguousPriceHint(const QString& text) {
+    if (!readsTwoWays(text))
+        return {};
+    QString plain = text.trimmed();
+    const QString thousands = QString(plain).remove(QRegularExpression(QStringLiteral("[.,]")));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString decimal = QString::number(plain.toDouble(), 'g', 15);
+    return QStringLiteral("%1 ou %2 ?").arg(QString::number(thousands.toLongLong()), decimal);
+}
+
+QString priceFieldText(double price) {
+    QString text = formatDecimal(price);
+    if (readsTwoWays(text))
+        text += QLatin1Char('0');
+    return text;
 }

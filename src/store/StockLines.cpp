@@ -15,6 +15,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 struct StockLines::Shared {
     QString shopId;
@@ -25,6 +27,8 @@ struct StockLines::Shared {
     std::vector<std::weak_ptr<StockList>> lists;
     // Every job handed to the worker gets the next number: the worker runs them in that order.
     std::uint64_t sequence = 0;
+    std::shared_ptr<ShopLabels> labels = std::make_shared<ShopLabels>();
+    bool labelsAsked = false;
 
     std::vector<std::shared_ptr<StockList>> heldLists() {
         std::erase_if(lists, [](const auto& weak) { return weak.expired(); });
@@ -46,6 +50,44 @@ struct StockLines::Shared {
 };
 
 namespace {
+// Runs `work` with the shop's store, on the worker that owns the store's connection.
+template <typename Work>
+auto onStore(std::shared_ptr<StockLines::Shared> shared, Work work)
+    -> QCoro::Task<std::invoke_result_t<Work, StockStore&>> {
+    using Result = std::invoke_result_t<Work, StockStore&>;
+    if (shared->server) {
+        auto running =
+            ServerWorker::instance().run([server = *shared->server, shopId = shared->shopId, work] {
+                ServerStore store(serverConnection(server), shopId);
+                return work(store);
+            });
+        Result result = co_await std::move(running);
+        co_return result;
+    }
+    ConnectionPtr connection = co_await StockDatabase::instance().database(shared->shopId);
+    auto running = DatabaseWorker::instance().run([connection, work] {
+        SqliteStore store(connection);
+        return work(store);
+    });
+    Result result = co_await std::move(running);
+    co_return result;
+}
+
+QCoro::Task<> loadLabels(std::shared_ptr<StockLines::Shared> shared) {
+    try {
+        auto reading = onStore(shared, [](StockStore& store) { return store.labels(); });
+        const std::vector<QString> labels = co_await std::move(reading);
+        // Labels written while the read was on its way are kept.
+        for (const QString& label : labels)
+            shared->labels->add(label);
+        shared->labels->markLoaded();
+    } catch (...) {
+        logLine(QStringLiteral("⚠️ Libellés de la boutique non lus : ") +
+                errorText(std::current_exception()));
+        shared->labels->fail();
+    }
+}
+
 QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<StockList> weak) {
     auto interruption = std::make_shared<ReadInterruption>();
     std::uint64_t generation = 0;
@@ -143,6 +185,8 @@ QCoro::Task<> followServerChange(std::weak_ptr<StockLines::Shared> weak, ServerC
     auto shared = weak.lock();
     if (!shared || change.shopId != shared->shopId)
         co_return;
+    for (const QString& label : change.labels)
+        shared->labels->add(label);
     std::vector<std::weak_ptr<StockList>> targets;
     std::vector<FetchParams> params;
     for (const auto& list : shared->heldLists())
@@ -204,6 +248,8 @@ QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, Line
         if (list && list->state() == StockList::State::Complete && list->loadSequence() < sequence)
             list->apply(std::move(outcome.changes[i]));
     }
+    if (outcome.written)
+        shared->labels->add(outcome.written->libelle);
     co_return std::move(outcome); // g++ 12 copies a named local in co_return
 }
 } // namespace
@@ -296,4 +342,24 @@ QCoro::Task<> StockLines::remove(std::int64_t id) {
     request.line.id = id;
     auto writing = write(m_shared, std::move(request));
     co_await std::move(writing);
+}
+
+std::shared_ptr<const ShopLabels> StockLines::labels() {
+    if (!std::exchange(m_shared->labelsAsked, true))
+        runDetached(loadLabels(m_shared));
+    return m_shared->labels;
+}
+
+QCoro::Task<std::optional<Article>> StockLines::labelStock(QString label) {
+    FetchParams params;
+    params.aggregate = true;
+    params.groupBy = QStringList{QStringLiteral("libelle")};
+    params.shopId = m_shared->shopId;
+    params.label = std::move(label);
+    auto reading = onStore(m_shared, [params](StockStore& store) { return store.fetch(params); });
+    FetchedLines rows = co_await std::move(reading);
+    std::optional<Article> row;
+    if (!rows.lines.empty())
+        row = std::move(rows.lines.front());
+    co_return row;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ArticleQueries.h"
+#include "store/ShopLabels.h"
 #include "store/StockList.h"
 
 #include <QCoroTask>
@@ -40,6 +41,13 @@ class StockLines final {
     // Throws when the line is no longer in the file (it then leaves the lists).
     QCoro::Task<Article> update(Article line);
     QCoro::Task<> remove(std::int64_t id);
+
+    // Every label of the shop, whatever the kind of its lines: read the first time it is asked
+    // for (see ShopLabels::state), then kept up to date with the writes of this till and others.
+    std::shared_ptr<const ShopLabels> labels();
+    // The row "Articles" shows for `label` (its stock and minimum), or none when the shop has no
+    // line of it.
+    QCoro::Task<std::optional<Article>> labelStock(QString label);
 
     // What running tasks share with the owner: they may end after it (the user left the shop).
     struct Shared;

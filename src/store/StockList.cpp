@@ -49,21 +49,6 @@ void StockList::removeListener(Listener* listener) {
     std::erase(m_listeners, listener);
 }
 
-bool StockList::hasLabel(const QString& label, std::optional<std::int64_t> except) const {
-    const QString wanted = label.trimmed();
-    std::optional<std::uint32_t> exceptLabel;
-    if (except)
-        if (const auto position = findRow(except, nullptr))
-            exceptLabel = m_index.labelOf[*position];
-    // Each distinct label once, whatever the number of lines.
-    for (std::uint32_t i = 0; i < m_index.lowerLabels.size(); ++i) {
-        const std::uint32_t others = m_index.lineCounts[i] - (exceptLabel == i ? 1 : 0);
-        if (others > 0 && m_index.lowerLabels[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 QStringList StockList::distinctLabels() const {
     QStringList labels;
     for (auto it = m_index.positions.constBegin(); it != m_index.positions.constEnd(); ++it)

@@ -69,8 +69,6 @@ class StockList final {
     QStringList distinctLabels() const;
     // Σ quantite × prix over every row.
     double totalValue() const { return m_total; }
-    // Whether a row other than the line `except` carries `label` (trimmed, letter case ignored).
-    bool hasLabel(const QString& label, std::optional<std::int64_t> except) const;
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);

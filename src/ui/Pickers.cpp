@@ -72,6 +72,24 @@ class MessageBoxConfirmation final : public Confirmation {
         box.exec();
         return box.clickedButton() == yes;
     }
+    std::optional<int> choose(QWidget* parent, const QString& title, const QString& text,
+                              const QStringList& choices) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        box.setObjectName(QStringLiteral("choiceBox"));
+        box.setTextFormat(Qt::PlainText);
+        std::vector<QPushButton*> buttons;
+        for (const QString& choice : choices)
+            buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+        QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+        if (!buttons.empty())
+            box.setDefaultButton(buttons.front());
+        box.setEscapeButton(cancel);
+        box.exec();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i])
+                return static_cast<int>(i);
+        return std::nullopt;
+    }
 };
 } // namespace
 

@@ -39,6 +39,10 @@ class Confirmation {
     // Whether the user chose `confirmText` (Escape and "Annuler" say no).
     virtual bool confirm(QWidget* parent, const QString& title, const QString& text,
                          const QString& confirmText) = 0;
+    // Which of `choices` the user took, the first being the default (Enter); nothing on Escape or
+    // "Annuler".
+    virtual std::optional<int> choose(QWidget* parent, const QString& title, const QString& text,
+                                      const QStringList& choices) = 0;
 
     static Confirmation& current();
     static void install(Confirmation* confirmation);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <random>
 #include <thread>
@@ -91,11 +92,19 @@ class StockStoreTest : public TempSupportDir {
         TempSupportDir::TearDown();
     }
 
-    // Writes to both stores; the outcomes must be the same.
+    // Writes to both stores; the outcomes must be the same, a refusal included.
     WriteOutcome writeBoth(const LineWrite& write, const std::vector<FetchParams>& lists = kLists) {
-        const WriteOutcome local = stores[0]->write(write, lists);
-        const WriteOutcome remote = stores[1]->write(write, lists);
+        auto attempt = [&](StockStore& store) -> std::pair<WriteOutcome, QString> {
+            try {
+                return {store.write(write, lists), QString()};
+            } catch (const LabelTakenError& refused) {
+                return {WriteOutcome{}, QString::fromUtf8(refused.what())};
+            }
+        };
+        const auto [local, localRefusal] = attempt(*stores[0]);
+        const auto [remote, remoteRefusal] = attempt(*stores[1]);
         EXPECT_EQ(outcomeText(local), outcomeText(remote));
+        EXPECT_EQ(localRefusal, remoteRefusal);
         return local;
     }
     void expectSameLists(const std::string& when) {
@@ -139,22 +148,24 @@ TEST_F(StockStoreTest, TheListsOfATableOfCasesAreTheSameInBothStores) {
          {QStringLiteral("Vis=%1").arg(kQuantityOverflowHigh)},
          {}},
         {"letter case and accents make other labels",
-         {line("riz", 1, 1, EntryLine, 0, 1), line("Riz", 2, 1, EntryLine, 0, 2),
-          line("Ríz", 3, 1, EntryLine, 0, 3)},
+         {line("riz", 1, 1, PurchaseLine, 0, 1), line("Riz", 2, 1, PurchaseLine, 0, 2),
+          line("Ríz", 3, 1, PurchaseLine, 0, 3)},
          {"Ríz=3", "Riz=2", "riz=1"},
          {}},
     };
+    std::int64_t lastId = 0;
     for (const Case& c : cases) {
-        for (const auto& store : stores)
-            for (const FetchedLines existing = store->fetch(plain(EntryLine));
-                 const Article& l : existing.lines)
-                store->write({LineWrite::Delete, l, std::nullopt}, {});
-        for (const auto& store : stores)
-            for (const std::int64_t type : {PurchaseLine, SaleLine})
-                for (const Article& l : store->fetch(plain(type)).lines)
-                    store->write({LineWrite::Delete, l, std::nullopt}, {});
-        for (const Article& l : c.lines)
-            writeBoth({LineWrite::Insert, l, std::nullopt});
+        // Written as another program may write them (two inventory lines of one label included).
+        file->execute("DELETE FROM articles");
+        server->execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
+        ShopLines shop;
+        for (Article l : c.lines) {
+            l.id = ++lastId;
+            shop.lines.push_back(l);
+        }
+        shop.lastId = lastId;
+        writeFileLines(*file, shop);
+        writeServerShopLines(*server, shopId, shop);
         for (const auto& store : stores) {
             auto sums = [](const FetchedLines& fetched) {
                 QStringList out;
@@ -204,6 +215,104 @@ TEST_F(StockStoreTest, AfterAnySequenceOfWritesBothStoresGiveTheSameListsAndOutc
     EXPECT_EQ(*writeBoth({LineWrite::Insert, back, std::nullopt}).written->id, 10'000);
     EXPECT_EQ(*writeBoth({LineWrite::Insert, line("Après", 1, 1, SaleLine, 0, 3), std::nullopt}).written->id,
               10'001);
+}
+
+TEST_F(StockStoreTest, AnInventoryLabelHasOneLineInTheShopLetterCaseAccentsAndSpacesAside) {
+    struct Case {
+        const char* name;
+        LineWrite write;
+        bool refused;
+    };
+    const WriteOutcome flour = writeBoth(
+        {LineWrite::Insert, line("Farine de blé T55 1 kg", 10, 1.2, EntryLine, 2, 1), std::nullopt});
+    const WriteOutcome salt =
+        writeBoth({LineWrite::Insert, line("Sel", 10, 1, EntryLine, 2, 2), std::nullopt});
+    ASSERT_TRUE(flour.written && salt.written);
+    Article renamed = *salt.written;
+    renamed.libelle = "FARINE DE BLE T55  1KG";
+    Article flourChanged = *flour.written;
+    flourChanged.quantite = 12;
+    flourChanged.libelle = "farine de blé t55 1 kg"; // its own label, spelt otherwise
+    Article putBack = line("Farine de ble t55 1 kg", 3, 1, EntryLine, 0, 4);
+    putBack.id = 9'999; // a deleted line put back ("Annuler")
+    const std::vector<Case> cases{
+        {"another spelling of a label already held",
+         {LineWrite::Insert, line("farine de ble  t55 1kg", 1, 1, EntryLine, 0, 3), std::nullopt},
+         true},
+        {"another inventory line renamed to it", {LineWrite::Update, renamed, std::nullopt}, true},
+        {"a deleted line put back after the label was entered again",
+         {LineWrite::Insert, putBack, std::nullopt},
+         true},
+        {"the line itself changed", {LineWrite::Update, flourChanged, std::nullopt}, false},
+        {"a purchase of it",
+         {LineWrite::Insert, line("farine de blé t55 1 kg", 5, 1, PurchaseLine, 0, 5), std::nullopt},
+         false},
+        {"another label",
+         {LineWrite::Insert, line("Farine de blé T65 1 kg", 1, 1, EntryLine, 0, 6), std::nullopt},
+         false},
+    };
+    for (const Case& c : cases)
+        for (const auto& store : stores) {
+            SCOPED_TRACE(store == stores[0] ? "file" : "server");
+            bool refused = false;
+            try {
+                store->write(c.write, kLists);
+            } catch (const LabelTakenError& error) {
+                refused = true;
+                EXPECT_EQ(std::string(error.what()).rfind("Ce nom existe déjà", 0), 0u) << error.what();
+            }
+            EXPECT_EQ(refused, c.refused) << c.name;
+        }
+    expectSameLists("after the refusals");
+    EXPECT_EQ(stores[0]->fetch(plain(EntryLine)).lines.size(), 3u);
+}
+
+// Two tills (two real connections) press "Enregistrer" on the same new inventory label at once:
+// one line is stored, the other save is refused, round after round, on each store.
+TEST_F(StockStoreTest, TwoWritersSavingOneInventoryLabelAtOnceStoreOneLine) {
+    auto race = [&](const std::function<std::unique_ptr<StockStore>()>& open, const char* name) {
+        for (int round = 0; round < 8; ++round) {
+            std::atomic<int> stored = 0, refused = 0, ready = 0;
+            auto till = [&] {
+                std::unique_ptr<StockStore> store = open();
+                ++ready;
+                while (ready < 2) {
+                }
+                try {
+                    store->write({LineWrite::Insert,
+                                  line(QStringLiteral("Riz %1").arg(round), 1, 1, EntryLine, 0, round),
+                                  std::nullopt},
+                                 {plain(EntryLine)});
+                    ++stored;
+                } catch (const LabelTakenError&) {
+                    ++refused;
+                }
+            };
+            std::thread one(till), two(till);
+            one.join();
+            two.join();
+            EXPECT_EQ(stored, 1) << name << " round " << round;
+            EXPECT_EQ(refused, 1) << name << " round " << round;
+        }
+    };
+    // Another path to the same file: a connection of its own.
+    const QString samePath = supportDir() + QStringLiteral("/./shop.db");
+    ConnectionPtr second = ConnectionFactory::instance().open(samePath);
+    std::atomic<int> opened = 0;
+    race(
+        [&]() -> std::unique_ptr<StockStore> {
+            return std::make_unique<SqliteStore>(opened++ % 2 ? second : file);
+        },
+        "file");
+    race(
+        [&]() -> std::unique_ptr<StockStore> {
+            return std::make_unique<ServerStore>(std::make_shared<ServerConnection>(serverConnectionString()),
+                                                 shopId);
+        },
+        "server");
+    for (const auto& store : stores)
+        EXPECT_EQ(store->fetch(plain(EntryLine)).lines.size(), 8u);
+    ConnectionFactory::instance().close(samePath);
 }
 
 TEST_F(StockStoreTest, ASaveSentTwiceStoresOneLine) {

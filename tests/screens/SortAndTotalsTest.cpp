@@ -1,5 +1,6 @@
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
+#include "model/AmountFormat.h"
 #include "screens/stock/ArticleListView.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -28,6 +29,20 @@ Article line(const QString& label, std::int64_t quantity, double price, std::int
     a.quantite_minimale = minimum;
     a.date = *LocalDateTime::fromParts(2024, 5, day, 10, 0, 0);
     return a;
+}
+
+// A line written into the shop's file by another program (which may give two inventory lines one
+// label, letter case aside: the program itself refuses it).
+void writeByAnotherProgram(const Article& a) {
+    sqliteExec(StockDatabase::shopFilePath("shop"),
+               QStringLiteral("INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) "
+                              "VALUES ('%1', %2, %3, '%4', %5, %6)")
+                   .arg(a.libelle)
+                   .arg(a.quantite)
+                   .arg(formatDecimal(a.prix))
+                   .arg(a.date.toIsoText())
+                   .arg(a.type)
+                   .arg(a.quantite_minimale));
 }
 
 ArticleListParams params(std::int64_t type, bool critical = false) {
@@ -77,11 +92,12 @@ class SortAndTotalsTest : public GuiFixture {
 
 TEST_F(SortAndTotalsTest, EachColumnSortsBothWaysTiesKeepTheListsOrder) {
     // Oldest first: "riz" and "Riz" are one word to a reader; 10 sorts after 9 (numbers by value).
-    await(lines->insert(line("Sucre n°10", 5, 2.0, EntryLine, 18, 8)));
-    await(lines->insert(line("riz", 5, 1.5, EntryLine, 17, 2)));
-    await(lines->insert(line("Écrou", 1, 9.0, EntryLine, 19, 4)));
-    await(lines->insert(line("Riz", 3, 1.5, EntryLine, 17, 0)));
-    await(lines->insert(line("Sucre n°9", 7, 0.5, EntryLine, 16, 9)));
+    await(StockDatabase::instance().database(QStringLiteral("shop")));
+    writeByAnotherProgram(line("Sucre n°10", 5, 2.0, EntryLine, 18, 8));
+    writeByAnotherProgram(line("riz", 5, 1.5, EntryLine, 17, 2));
+    writeByAnotherProgram(line("Écrou", 1, 9.0, EntryLine, 19, 4));
+    writeByAnotherProgram(line("Riz", 3, 1.5, EntryLine, 17, 0));
+    writeByAnotherProgram(line("Sucre n°9", 7, 0.5, EntryLine, 16, 9));
     struct Case {
         ArticleListParams list;
         C column;
@@ -157,12 +173,12 @@ TEST_F(SortAndTotalsTest, ALongListIsSortedOffTheWindowThreadAndKeepsItsPlaceFor
     const int count = ArticleTableModel::kSortOffThreadRows + 5000;
     QString insert = QStringLiteral("INSERT INTO articles (libelle, quantite, prix, date, type) VALUES ");
     for (int i = 0; i < count; ++i)
-        insert += QStringLiteral("%1('L%2', %3, 1.0, '2024-05-17T10:00:00.000', 0)")
+        insert += QStringLiteral("%1('L%2', %3, 1.0, '2024-05-17T10:00:00.000', 1)")
                       .arg(i ? "," : "")
                       .arg(i % 997)
                       .arg(i % 13);
     sqliteExec(StockDatabase::shopFilePath("shop"), insert);
-    ArticleListView* view = open(params(EntryLine));
+    ArticleListView* view = open(params(PurchaseLine));
     QSignalSpy sorted(view->model(), &ArticleTableModel::sorted);
     view->table()->horizontalHeader()->setSortIndicator(view->model()->columnOf(C::Label),
                                                         Qt::DescendingOrder);
@@ -172,7 +188,7 @@ TEST_F(SortAndTotalsTest, ALongListIsSortedOffTheWindowThreadAndKeepsItsPlaceFor
     ASSERT_EQ(model->rowCount(), count);
     EXPECT_EQ(model->lineAt(0).libelle, "L996");
     EXPECT_EQ(model->lineAt(count - 1).libelle, "L0");
-    await(lines->insert(line("L500", 1, 1.0, EntryLine)));
+    await(lines->insert(line("L500", 1, 1.0, PurchaseLine)));
     int found = -1;
     for (int r = 0; r < model->rowCount(); ++r)
         if (model->lineAt(r).id == model->list()->at(0).id)

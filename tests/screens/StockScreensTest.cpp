@@ -460,6 +460,90 @@ TEST_F(StockScreensTest, TypingALabelProposesTheListsLabelsLetterCaseAndAccentsA
     EXPECT_EQ(field("labelFieldEdit")->text(), "crêpe");
 }
 
+// The first purchase or sale of an article gets its label proposed from any list of the shop; a
+// label spelt otherwise than the shop's, or new to the shop, is asked about before it is saved.
+TEST_F(StockScreensTest, LabelsComeFromTheWholeShopAndANewOrMisspeltOneIsAskedAbout) {
+    openTab(Inventaires);
+    save("Farine de blé T55 1 kg", "10", "1", "5");
+    openTab(Ventes);
+    auto* completer = panel()->findChild<QCompleter*>("labelCompleter");
+    ASSERT_NE(completer, nullptr);
+    QTest::keyClicks(field("labelFieldEdit"), "far");
+    EXPECT_EQ(static_cast<QStringListModel*>(completer->model())->stringList(),
+              QStringList("Farine de blé T55 1 kg"));
+    field("labelFieldEdit")->clear();
+
+    // Another spelling: the shop's is offered first (Enter takes it).
+    const QStringList shopSpelling{"Utiliser « Farine de blé T55 1 kg »", "Garder « farine de ble t55 1kg »"};
+    confirmation.choice = std::nullopt; // Escape: nothing is written, the fields stay
+    save("farine de ble t55 1kg", "1", "2");
+    ASSERT_EQ(confirmation.choices.size(), 1u);
+    EXPECT_EQ(confirmation.choices.back(), shopSpelling);
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE type = 2"), QStringList("0"));
+    EXPECT_EQ(field("labelFieldEdit")->text(), "farine de ble t55 1kg");
+    confirmation.choice = 0;
+    pressSave();
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT libelle, quantite FROM articles WHERE type = 2"),
+              QStringList("Farine de blé T55 1 kg|-1"));
+
+    // A label the shop never had: asked once.
+    confirmation.answer = false;
+    save("Chocolat noir", "1", "3");
+    EXPECT_EQ(confirmation.questions.back(),
+              "« Chocolat noir » n'existe pas encore dans cette boutique. L'ajouter ?");
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE type = 2"), QStringList("1"));
+    confirmation.answer = true;
+    pressSave();
+    const qsizetype asked = confirmation.questions.size();
+    save("Chocolat noir", "1", "3");
+    EXPECT_EQ(confirmation.questions.size(), asked); // known to the shop now
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE libelle = 'Chocolat noir'"),
+              QStringList("2"));
+    // An inventory line is how an article is made: no question.
+    openTab(Inventaires);
+    save("Levure", "1", "1");
+    EXPECT_EQ(confirmation.questions.size(), asked);
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE libelle = 'Levure'"),
+              QStringList("1"));
+}
+
+// The stock a label will have once a sale (or goods sent back) is saved, as it is typed; in red at
+// or below the label's minimum, and below zero. Nothing is refused for it.
+TEST_F(StockScreensTest, TheFormShowsTheStockAfterTheLineAsItIsTyped) {
+    openTab(Inventaires);
+    save("Riz", "10", "1", "5");
+    openTab(Ventes);
+    save("Riz", "1", "2"); // stock 9
+    auto* after = panel()->findChild<QLabel*>("stockAfterLabel");
+    ASSERT_NE(after, nullptr);
+    const struct {
+        const char* quantity;
+        const char* shown; // empty: not shown
+        bool red;
+    } sales[] = {
+        {"3", "Stock après : 6", false}, {"4", "Stock après : 5", true}, {"12", "Stock après : -3", true}};
+    type(field("labelFieldEdit"), "Riz");
+    for (const auto& c : sales) {
+        type(field("quantityFieldEdit"), QString::fromLatin1(c.quantity));
+        ASSERT_TRUE(waitUntil([&] { return panel()->stockAfterText() == c.shown; })) << c.quantity;
+        EXPECT_EQ(after->property("critical").toBool(), c.red) << c.quantity;
+    }
+    pressSave(); // below zero is not refused: a shop may sell before it records its stock
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE type = 2"), QStringList("2"));
+    // The line being changed counts once.
+    panel()->editLine(list()->model()->lineAt(1));
+    ASSERT_TRUE(waitUntil([&] { return panel()->stockAfterText() == "Stock après : -3"; }))
+        << panel()->stockAfterText().toStdString();
+
+    openTab(Achats);
+    type(field("labelFieldEdit"), "Riz");
+    type(field("quantityFieldEdit"), "-2"); // goods sent back
+    ASSERT_TRUE(waitUntil([&] { return panel()->stockAfterText() == "Stock après : -5"; }))
+        << panel()->stockAfterText().toStdString();
+    type(field("quantityFieldEdit"), "2");
+    EXPECT_EQ(panel()->stockAfterText(), ""); // a purchase only adds
+}
+
 TEST_F(StockScreensTest, AClickOnAFieldsFrameOrCaptionPutsTheCursorInIt) {
     openTab(Achats);
     root()->activateWindow();
@@ -630,6 +714,37 @@ TEST_F(StockScreensTest, CancelClearsTheMinimumAndASecondPressWhileSavingRecords
               QStringList({"Riz|5", "Sel|0"}));
 }
 
+// A line loaded into the form and saved unchanged is stored as it was, whatever its kind and sign
+// (a purchase of -2 is goods sent back, a sale of -5 a return).
+TEST_F(StockScreensTest, ALineSavedUnchangedKeepsItsQuantity) {
+    const struct {
+        Tab tab;
+        const char* typed;
+        std::int64_t stored;
+    } cases[] = {{Inventaires, "3", 3},   {Achats, "2", 2},   {Ventes, "5", -5},
+                 {Inventaires, "-3", -3}, {Achats, "-2", -2}, {Ventes, "-5", 5}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString label = QStringLiteral("Article %1").arg(++n);
+        openTab(c.tab);
+        save(label, QString::fromLatin1(c.typed), "1.1250"); // "1.125" would read two ways
+        ASSERT_GT(list()->model()->rowCount(), 0);
+        const Article line = list()->model()->lineAt(0);
+        ASSERT_EQ(line.libelle, label);
+        const QString idText = QString::number(*line.id);
+        const QString query = "SELECT quantite, prix FROM articles WHERE id = " + idText;
+        ASSERT_EQ(sqliteRows(shopFile(), query), QStringList(QString::number(c.stored) + "|1.125"))
+            << c.typed;
+        panel()->editLine(line);
+        EXPECT_EQ(field("quantityFieldEdit")->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(field("priceFieldEdit")->text(), "1.1250");
+        pressSave();
+        ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
+        EXPECT_EQ(sqliteRows(shopFile(), query), QStringList(QString::number(c.stored) + "|1.125"))
+            << c.tab << " " << c.typed;
+    }
+}
+
 TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused) {
     const std::pair<const char*, std::optional<std::int64_t>> wholes[] = {
         {"5", 5},
@@ -645,9 +760,13 @@ TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused
         {"2.5", std::nullopt},
         {"abc", std::nullopt},
         {"1e3", std::nullopt},
+        {"1 500", 1500},
+        {"-12\u00a0345\u202f678", -12345678},
+        {"1 50", std::nullopt},
+        {"1,500", std::nullopt},
     };
     for (const auto& [text, value] : wholes)
-        EXPECT_EQ(readQuantity(QString::fromLatin1(text)), value) << text;
+        EXPECT_EQ(readQuantity(QString::fromUtf8(text)), value) << text;
     const std::pair<const char*, std::optional<double>> decimals[] = {
         {"12.5", 12.5},
         {"12,5", 12.5},
@@ -665,7 +784,26 @@ TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused
         {"1e999", std::nullopt},
         {"1,2,3", std::nullopt},
         {"1.5.", std::nullopt},
+        // Fifteen hundred as the screens write it, or one and a half: refused, either way.
+        {"1,500", std::nullopt},
+        {"2.250", std::nullopt},
+        {"-1,500", std::nullopt},
+        {"0,500", 0.5},
+        {"1,50", 1.5},
+        {"1,5000", 1.5},
+        {"1500,000", std::nullopt},
+        {"1 234,50", 1234.5},
+        {"1 234.50", 1234.5},
+        {"1\u00a0234,5", 1234.5},
+        {"12 345 678", 12345678.0},
+        {"1 234,500", 1234.5},
+        {"12 34,5", std::nullopt},
     };
     for (const auto& [text, value] : decimals)
-        EXPECT_EQ(readPrice(QString::fromLatin1(text)), value) << text;
+        EXPECT_EQ(readPrice(QString::fromUtf8(text)), value) << text;
+    EXPECT_EQ(ambiguousPriceHint("1,500"), "1500 ou 1.5 ?");
+    EXPECT_EQ(ambiguousPriceHint(" 2.250 "), "2250 ou 2.25 ?");
+    EXPECT_EQ(ambiguousPriceHint("1,5"), "");
+    for (const double price : {1.125, 1500.0, 2.25, 1234.567, -7.5})
+        EXPECT_EQ(readPrice(priceFieldText(price)), price) << price;
 }

@@ -49,8 +49,16 @@ class FakeConfirmation final : public Confirmation {
         questions << text;
         return answer;
     }
+    std::optional<int> choose(QWidget*, const QString&, const QString& text,
+                              const QStringList& offered) override {
+        questions << text;
+        choices.push_back(offered);
+        return choice;
+    }
     bool answer = true;
+    std::optional<int> choice = 0; // the default
     QStringList questions;
+    std::vector<QStringList> choices; // offered by each choice asked
 };
 
 class FakeDatePicker final : public DatePicker {

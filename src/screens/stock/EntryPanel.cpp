@@ -8,6 +8,7 @@
 #include "store/StockLines.h"
 #include "ui/ActionButton.h"
 #include "ui/OutlinedField.h"
+#include "ui/Pickers.h"
 #include "ui/RunShown.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStringListModel>
+#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -59,6 +61,10 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     m_amount->setObjectName(QStringLiteral("amountLabel"));
     m_amount->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     layout->addWidget(m_amount);
+    m_stockAfter = new QLabel(this);
+    m_stockAfter->setObjectName(QStringLiteral("stockAfterLabel"));
+    m_stockAfter->setVisible(false);
+    layout->addWidget(m_stockAfter);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +83,9 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
 
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         connect(f->edit(), &QLineEdit::returnPressed, m_save, &QPushButton::click);
-    // Typing a label proposes the list's labels; picking one puts its exact spelling.
+    // Typing a label proposes the shop's labels, of every kind of line; picking one puts its exact
+    // spelling.
+    m_shopLabels = m_lines->labels();
     m_proposals = new QStringListModel(this);
     m_completer = new QCompleter(m_proposals, this);
     m_completer->setObjectName(QStringLiteral("labelCompleter"));
@@ -88,6 +96,16 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     connect(m_label->edit(), &QLineEdit::textEdited, this, &EntryPanel::proposeLabels);
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         connect(f->edit(), &QLineEdit::textEdited, this, [this] { m_saveKey.clear(); }); // another save
+    // The stock after this line follows the label (read once typing pauses) and the quantity.
+    m_labelStockTimer = new QTimer(this);
+    m_labelStockTimer->setSingleShot(true);
+    m_labelStockTimer->setInterval(150);
+    connect(m_labelStockTimer, &QTimer::timeout, this, [this] { runDetached(refreshLabelStock()); });
+    connect(m_label->edit(), &QLineEdit::textChanged, this, [this] {
+        m_labelStockKnown = false;
+        updateStockAfter();
+    });
+    connect(m_quantity->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateStockAfter);
     connect(m_quantity->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_price->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(saveLine()); });
@@ -132,23 +150,7 @@ void EntryPanel::updateAmount() {
 }
 
 void EntryPanel::proposeLabels(const QString& typed) {
-    const QString prefix = foldLabel(typed.trimmed());
-    QStringList proposals;
-    if (!prefix.isEmpty()) {
-        if (m_foldedFrom != m_list->lowerLabels().size() || m_foldedLabels.empty()) {
-            m_foldedFrom = m_list->lowerLabels().size();
-            m_foldedLabels.clear();
-            for (const QString& label : m_list->distinctLabels())
-                m_foldedLabels.emplace_back(foldLabel(label), label);
-            std::sort(m_foldedLabels.begin(), m_foldedLabels.end());
-        }
-        auto it =
-            std::lower_bound(m_foldedLabels.begin(), m_foldedLabels.end(), std::pair{prefix, QString()});
-        for (; it != m_foldedLabels.end() && it->first.startsWith(prefix) && proposals.size() < kMaxProposals;
-             ++it)
-            if (it->second != typed)
-                proposals << it->second;
-    }
+    const QStringList proposals = m_shopLabels->startingWith(typed, kMaxProposals);
     m_proposals->setStringList(proposals);
     if (proposals.isEmpty())
         m_completer->popup()->hide();
@@ -156,38 +158,116 @@ void EntryPanel::proposeLabels(const QString& typed) {
         m_completer->complete();
 }
 
-bool EntryPanel::labelIsFree(const QString& label) const {
-    if (label.trimmed().isEmpty())
-        return false;
-    return !m_list->hasLabel(label, isModifying() ? m_currentLine.id : std::nullopt);
+QString EntryPanel::stockAfterText() const {
+    return m_stockAfter->isVisible() ? m_stockAfter->text() : QString();
+}
+
+QCoro::Task<> EntryPanel::refreshLabelStock() {
+    QPointer<EntryPanel> self(this);
+    const QString label = m_label->text().trimmed();
+    const std::uint64_t request = ++m_labelStockRequest;
+    std::optional<Article> stock;
+    if (!label.isEmpty()) {
+        try {
+            auto reading = m_lines->labelStock(label);
+            stock = co_await std::move(reading);
+        } catch (...) {
+            co_return; // nothing shown: the save says what is wrong, if anything
+        }
+    }
+    if (!self || request != m_labelStockRequest)
+        co_return; // typed on meanwhile
+    m_labelStock = std::move(stock);
+    m_labelStockOf = label;
+    m_labelStockKnown = true;
+    updateStockAfter();
+}
+
+void EntryPanel::updateStockAfter() {
+    const std::optional<std::int64_t> quantity = readQuantity(m_quantity->text());
+    const QString label = m_label->text().trimmed();
+    // Sales take from the stock, and so do purchases of a negative quantity (goods sent back).
+    const bool takes = m_typeCode == SaleLine || (m_typeCode == PurchaseLine && quantity.value_or(0) < 0);
+    // The label's stock is read only where it is shown, once typing pauses.
+    if (takes && !label.isEmpty() && (!m_labelStockKnown || m_labelStockOf != label) &&
+        !m_labelStockTimer->isActive())
+        m_labelStockTimer->start();
+    const bool shown = takes && quantity && !label.isEmpty() && m_labelStockKnown &&
+                       m_labelStockOf == label && !(m_labelStock && isOverflowingSum(m_labelStock->quantite));
+    m_stockAfter->setVisible(shown);
+    if (!shown)
+        return;
+    // A line being changed already counts in its label's stock: its former quantity goes first.
+    std::int64_t before = m_labelStock ? m_labelStock->quantite : 0;
+    std::int64_t after = 0;
+    if ((isModifying() && m_currentLine.libelle == label &&
+         __builtin_sub_overflow(before, m_currentLine.quantite, &before)) ||
+        __builtin_add_overflow(before, m_typeCode == SaleLine ? -*quantity : *quantity, &after)) {
+        m_stockAfter->setVisible(false); // past the 64-bit range: "Articles" says so
+        return;
+    }
+    const std::int64_t minimum = m_labelStock ? m_labelStock->quantite_minimale : 0;
+    m_stockAfter->setText(QStringLiteral("Stock après : ") + QString::number(after));
+    // At or below the label's minimum, or below zero: in red. Nothing is refused for it (a shop may
+    // sell before it records its stock).
+    const bool low = after < 0 || after <= minimum;
+    m_stockAfter->setProperty("critical", low);
+    m_stockAfter->setStyleSheet(low ? QStringLiteral("color: %1; font-weight: 700;").arg(Theme::red.name())
+                                    : QString());
+}
+
+QCoro::Task<std::optional<QString>> EntryPanel::checkNewLabel(QString label) {
+    QPointer<EntryPanel> self(this);
+    // The shop's labels are read when the form opens: a save pressed before waits for them.
+    while (m_shopLabels->state() == ShopLabels::State::NotLoaded) {
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_await std::move(pause);
+        if (!self)
+            co_return std::nullopt;
+    }
+    if (m_shopLabels->state() != ShopLabels::State::Loaded || m_shopLabels->contains(label) ||
+        m_acceptedNewLabels.contains(label) || (isModifying() && m_currentLine.libelle == label))
+        co_return label;
+    const QStringList others = m_shopLabels->otherSpellings(label);
+    if (!others.isEmpty()) {
+        // Another spelling of an article the shop holds: the shop's spelling is the default.
+        QStringList choices;
+        for (const QString& other : others)
+            choices << QStringLiteral("Utiliser « %1 »").arg(other);
+        choices << QStringLiteral("Garder « %1 »").arg(label);
+        const std::optional<int> choice = Confirmation::current().choose(
+            this, QStringLiteral("Libellé"),
+            QStringLiteral("« %1 » existe déjà dans cette boutique sous une autre écriture : « %2 ».")
+                .arg(label, others.join(QStringLiteral(" », « "))),
+            choices);
+        if (!self || !choice)
+            co_return std::nullopt;
+        if (*choice < others.size()) {
+            m_label->setText(others[*choice]);
+            co_return others[*choice];
+        }
+        m_acceptedNewLabels << label;
+        co_return label;
+    }
+    if (m_typeCode != EntryLine) {
+        const bool add = Confirmation::current().confirm(
+            this, QStringLiteral("Nouvel article"),
+            QStringLiteral("« %1 » n'existe pas encore dans cette boutique. L'ajouter ?").arg(label),
+            QStringLiteral("&Ajouter"));
+        if (!self || !add)
+            co_return std::nullopt;
+        m_acceptedNewLabels << label;
+    }
+    co_return label;
 }
 
 QCoro::Task<> EntryPanel::saveLine() {
     if (m_saving)
         co_return; // a second press while the first save runs records nothing twice
     QPointer<EntryPanel> self(this);
-    const QString label = m_label->text().trimmed();
+    QString label = m_label->text().trimmed();
     if (label.isEmpty()) {
         m_label->showWarning(QString::fromUtf8(kLabelRequired), kWarningMs);
-        emit saveRefused();
-        co_return;
-    }
-    if (m_typeCode == EntryLine) {
-        // The check needs every line of the list: a save pressed while they are still on their way
-        // waits for them.
-        m_saving = true;
-        m_save->setEnabled(false);
-        while (m_list->state() == StockList::State::Loading) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
-            co_await std::move(pause);
-            if (!self)
-                co_return;
-        }
-        m_saving = false;
-        m_save->setEnabled(true);
-    }
-    if (m_typeCode == EntryLine && !labelIsFree(label)) {
-        m_label->showWarning(QString::fromUtf8(kNameTaken), kWarningMs);
         emit saveRefused();
         co_return;
     }
@@ -198,11 +278,29 @@ QCoro::Task<> EntryPanel::saveLine() {
         for (auto [field, valid] :
              {std::pair{m_quantity, quantity.has_value()}, std::pair{m_minimum, minimum.has_value()},
               std::pair{m_price, price.has_value()}})
-            if (!valid)
-                field->showWarning(QString::fromUtf8(kInvalidNumber), kWarningMs);
+            if (!valid) {
+                // A price that reads two ways says how to write each.
+                const QString hint = field == m_price ? ambiguousPriceHint(field->text()) : QString();
+                field->showWarning(hint.isEmpty() ? QString::fromUtf8(kInvalidNumber) : hint, kWarningMs);
+            }
         emit saveRefused();
         co_return;
     }
+    // One save at a time, questions included.
+    m_saving = true;
+    m_save->setEnabled(false);
+    auto checking = checkNewLabel(label);
+    const std::optional<QString> checked = co_await std::move(checking);
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (!checked) {
+        focusLabel();
+        emit saveRefused();
+        co_return;
+    }
+    label = *checked;
     Article line = blankArticle();
     line.libelle = label;
     line.quantite = m_typeCode == SaleLine ? -*quantity : *quantity;
@@ -217,6 +315,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     std::shared_ptr<StockLines> lines = m_lines;
     std::optional<Article> stored;
     QString failure;
+    bool labelTaken = false;
     try {
         if (modifying) {
             line.id = m_currentLine.id;
@@ -232,6 +331,8 @@ QCoro::Task<> EntryPanel::saveLine() {
             auto inserting = lines->insert(std::move(line), m_saveKey);
             stored = co_await std::move(inserting);
         }
+    } catch (const LabelTakenError&) {
+        labelTaken = true; // checked where the line is written, against what the shop holds
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -239,6 +340,11 @@ QCoro::Task<> EntryPanel::saveLine() {
         co_return;
     m_saving = false;
     m_save->setEnabled(true);
+    if (labelTaken) {
+        m_label->showWarning(QString::fromUtf8(LabelTakenError::kText), kWarningMs);
+        emit saveRefused();
+        co_return;
+    }
     if (!failure.isEmpty()) {
         // Nothing typed is lost: the fields keep their text for another try.
         reportFailure(this, QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
@@ -270,9 +376,11 @@ void EntryPanel::editLine(const Article& line) {
     m_saveKey.clear();
     m_currentLine = line;
     m_label->setText(line.libelle);
-    m_quantity->setText(QString::number(shownQuantity(line.quantite, line.quantite < 0)));
+    // The quantity as the list shows it (a sale's negated, a return keeps its sign), so that a
+    // line saved unchanged is stored as it was.
+    m_quantity->setText(QString::number(shownQuantity(line.quantite, line.type == SaleLine)));
     m_minimum->setText(QString::number(line.quantite_minimale));
-    m_price->setText(formatDecimal(line.prix));
+    m_price->setText(priceFieldText(line.prix));
     refreshMode();
     focusLabel();
 }

@@ -7,10 +7,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class ActionButton;
 class QCompleter;
 class QStringListModel;
+class QTimer;
+class ShopLabels;
 class OutlinedField;
 class QLabel;
 class StockLines;
@@ -22,7 +25,6 @@ class EntryPanel final : public QWidget {
     Q_OBJECT
   public:
     static constexpr const char* kLabelCaption = "Libellé*";
-    static constexpr const char* kNameTaken = "Ce nom existe déjà";
     static constexpr const char* kLabelRequired = "Libellé requis";
     static constexpr const char* kInvalidNumber = "Nombre invalide";
     static constexpr int kWarningMs = 5000;
@@ -35,6 +37,9 @@ class EntryPanel final : public QWidget {
     bool isModifying() const { return m_currentLine.id.has_value(); }
     const Article& currentLine() const { return m_currentLine; }
     QString amountText() const { return m_amountText; }
+    // "Stock après : 12" (the label's stock once this line is saved) where the line takes from the
+    // stock; empty otherwise, or while the label's stock is being read.
+    QString stockAfterText() const;
 
     void updateAmount();
     QCoro::Task<> saveLine();
@@ -58,22 +63,32 @@ class EntryPanel final : public QWidget {
     void modeChanged();
 
   private:
-    // Whether `label` may be saved on an inventory list: not empty, and not the label of another
-    // loaded line (trimmed, letter case ignored).
-    bool labelIsFree(const QString& label) const;
     // The title and the buttons, for adding or for changing a line.
     void refreshMode();
-    // Proposes the list's labels that start like `typed` (letter case and accents aside).
+    // Proposes the shop's labels that start like `typed` (letter case and accents aside).
     void proposeLabels(const QString& typed);
+    // Before a label the shop does not hold is saved: another spelling of one it holds is offered
+    // instead, and a purchase or sale of a new article is asked about once. Gives the label to
+    // save, or none when the user stopped the save.
+    QCoro::Task<std::optional<QString>> checkNewLabel(QString label);
+    // Reads the stock of the typed label again, then shows the stock after this line.
+    QCoro::Task<> refreshLabelStock();
+    void updateStockAfter();
 
     std::shared_ptr<StockLines> m_lines;
     std::shared_ptr<StockList> m_list;
+    std::shared_ptr<const ShopLabels> m_shopLabels;
+    // New articles the user agreed to add in this form (asked once each).
+    QStringList m_acceptedNewLabels;
     QCompleter* m_completer = nullptr;
     QStringListModel* m_proposals = nullptr;
-    // The list's labels folded for comparison, beside their spelling, sorted; made again when the
-    // number of labels changes.
-    std::vector<std::pair<QString, QString>> m_foldedLabels;
-    std::size_t m_foldedFrom = 0;
+    // The typed label's row in "Articles" (none: the shop has no line of it), once read.
+    std::optional<Article> m_labelStock;
+    bool m_labelStockKnown = false;
+    QString m_labelStockOf;
+    std::uint64_t m_labelStockRequest = 0;
+    QTimer* m_labelStockTimer = nullptr;
+    QLabel* m_stockAfter = nullptr;
     std::int64_t m_typeCode;
     QString m_addTitle;
     QLabel* m_title;
