@@ -24,8 +24,9 @@ const std::string kSumInRange = "CASE WHEN g.somme > " + std::to_string(kQuantit
 
 void prepareServerDatabase(ServerConnection& connection) {
     inTransaction(connection, [&] {
-        // One program at a time sets the tables up.
+        // One program at a time sets the tables up, without the server's notices of what it skips.
         connection.execute("SELECT pg_advisory_xact_lock(hashtext('boutiquier_schema'))");
+        connection.execute("SET LOCAL client_min_messages = warning");
         const bool hasVersionTable =
             connection.query("SELECT to_regclass('boutiquier_schema') IS NOT NULL AS present").text(0, 0) ==
             "t";
@@ -39,9 +40,13 @@ void prepareServerDatabase(ServerConnection& connection) {
             throw ServerError("la base du serveur a été faite par une version plus récente de Boutiquier "
                               "(version " +
                               std::to_string(version) + ") : mettez Boutiquier à jour");
-        if (version < 1) {
+        if (version < 1)
             for (const char* statement : ServerSchema::kCreateVersion1)
                 connection.execute(statement);
+        if (version < 2)
+            for (const char* statement : ServerSchema::kCreateVersion2)
+                connection.execute(statement);
+        if (version < ServerSchema::kVersion) {
             connection.execute("DELETE FROM boutiquier_schema");
             connection.execute("INSERT INTO boutiquier_schema (version) VALUES ($1)",
                                {std::int64_t{ServerSchema::kVersion}});
@@ -298,28 +303,21 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
             break;
         }
         readBackWrite(outcome, write, id, labels, lists, readBack);
-        // Other tills hear of it once committed: the shop, the line and the labels whose sums moved.
-        if (outcome.changedRows > 0)
-            connection.execute("SELECT pg_notify($1, $2)", {QString::fromLatin1(ServerSchema::kChannel),
-                                                            ServerChange{shopId, id, labels}.toPayload()});
+        // Other tills hear of it once committed, from the server's own announcement.
         return outcome;
     });
-}
-
-QString ServerChange::toPayload() const {
-    Json labelArray = Json::array();
-    for (const QString& label : labels)
-        labelArray.push_back(toStdString(label));
-    Json payload = Json::object();
-    payload["boutique"] = toStdString(shopId);
-    payload["id"] = id;
-    payload["libelles"] = std::move(labelArray);
-    return jsonToText(payload);
 }
 
 std::optional<ServerChange> ServerChange::fromPayload(const QString& payload) {
     try {
         const Json object = jsonFromText(payload);
+        if (object.contains("tout") && object.at("tout").get<bool>()) {
+            ServerChange whole;
+            whole.everything = true;
+            if (object.contains("boutique"))
+                whole.shopId = jsonText(object, "boutique");
+            return whole;
+        }
         ServerChange change{jsonText(object, "boutique"), object.at("id").get<std::int64_t>(), {}};
         for (const Json& label : object.at("libelles"))
             change.labels.push_back(toQString(label.get<std::string>()));

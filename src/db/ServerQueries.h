@@ -18,21 +18,24 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params);
 FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement,
                              const ReadOptions& options = {});
 
-// The write and, in the same transaction, what it changed in each of `lists`; the write is
-// announced on ServerSchema::kChannel once committed. An insert whose client key is already
-// stored writes nothing and gives the stored line.
+// The write and, in the same transaction, what it changed in each of `lists`; the server announces
+// it on ServerSchema::kChannel once committed. An insert whose client key is already stored writes
+// nothing and gives the stored line.
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
                              const std::vector<FetchParams>& lists);
 
-// A write on a server, as announced to every till: the shop, the line, and the labels whose sums
-// moved.
+// A change of the lines on a server, as announced to every till: the shop, the line, and the labels
+// whose sums moved; or a change too large to tell line by line, of one shop (or of every shop when
+// `shopId` is empty): its lists are read again.
 struct ServerChange {
     QString shopId;
     std::int64_t id = 0;
     std::vector<QString> labels;
+    bool everything = false;
 
-    QString toPayload() const;
-    // Nothing when the text is not an announcement of this program's.
+    bool concerns(const QString& shop) const { return shopId == shop || (everything && shopId.isEmpty()); }
+
+    // Nothing when the text is not an announcement of this program's tables.
     static std::optional<ServerChange> fromPayload(const QString& payload);
 };
 

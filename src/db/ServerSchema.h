@@ -5,9 +5,9 @@
 namespace ServerSchema {
 // The version kept in the database; a program finding a lower one upgrades it, a higher one is
 // refused (a newer program made it).
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 inline constexpr const char* kLinesTable = "boutiquier_lignes";
-// The channel a write is announced on, with "<shop>:<id>".
+// The channel every change of the lines is announced on (see kCreateVersion2).
 inline constexpr const char* kChannel = "boutiquier_lignes";
 
 // In order, on a database of version 0 (empty).
@@ -31,5 +31,87 @@ inline constexpr const char* kCreateVersion1[] = {
     "CREATE INDEX IF NOT EXISTS boutiquier_lignes_libelle ON boutiquier_lignes (boutique, libelle, id)",
     // Ids are never given twice in a shop, even after a deletion (as in a shop's file).
     "CREATE TABLE IF NOT EXISTS boutiquier_compteurs (boutique text PRIMARY KEY, dernier_id bigint NOT NULL)",
+};
+
+// Version 2: the server itself announces every change of the lines, whoever makes it (this program,
+// psql, a script), once the change is committed: for each line, a JSON text with the shop, the line
+// and the labels whose sums moved ({"boutique":…,"id":…,"libelles":[…]}); for a statement changing
+// more than 100 lines, or a line whose text would not fit, one text per shop
+// ({"boutique":…,"tout":true}); for TRUNCATE, {"tout":true}: every shop.
+inline constexpr const char* kCreateVersion2[] = {
+    "CREATE OR REPLACE FUNCTION boutiquier_annoncer() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+    "DECLARE\n"
+    "  nombre bigint;\n"
+    "  annonce text;\n"
+    "BEGIN\n"
+    "  IF TG_OP = 'TRUNCATE' THEN\n"
+    "    PERFORM pg_notify('boutiquier_lignes', '{\"tout\": true}');\n"
+    "    RETURN NULL;\n"
+    "  END IF;\n"
+    "  IF TG_OP = 'DELETE' THEN\n"
+    "    SELECT count(*) INTO nombre FROM anciennes;\n"
+    "  ELSE\n"
+    "    SELECT count(*) INTO nombre FROM nouvelles;\n"
+    "  END IF;\n"
+    "  IF nombre > 100 THEN\n"
+    "    IF TG_OP = 'DELETE' THEN\n"
+    "      FOR annonce IN SELECT DISTINCT json_build_object('boutique', boutique, 'tout', true)::text\n"
+    "                     FROM anciennes LOOP\n"
+    "        PERFORM pg_notify('boutiquier_lignes', annonce);\n"
+    "      END LOOP;\n"
+    "    ELSE\n"
+    "      FOR annonce IN SELECT DISTINCT json_build_object('boutique', boutique, 'tout', true)::text\n"
+    "                     FROM nouvelles LOOP\n"
+    "        PERFORM pg_notify('boutiquier_lignes', annonce);\n"
+    "      END LOOP;\n"
+    "    END IF;\n"
+    "    RETURN NULL;\n"
+    "  END IF;\n"
+    "  IF TG_OP = 'INSERT' THEN\n"
+    "    FOR annonce IN SELECT json_build_object('boutique', boutique, 'id', id,\n"
+    "                            'libelles', json_build_array(libelle))::text FROM nouvelles LOOP\n"
+    "      PERFORM boutiquier_envoyer(annonce);\n"
+    "    END LOOP;\n"
+    "  ELSIF TG_OP = 'DELETE' THEN\n"
+    "    FOR annonce IN SELECT json_build_object('boutique', boutique, 'id', id,\n"
+    "                            'libelles', json_build_array(libelle))::text FROM anciennes LOOP\n"
+    "      PERFORM boutiquier_envoyer(annonce);\n"
+    "    END LOOP;\n"
+    "  ELSE\n"
+    "    FOR annonce IN SELECT json_build_object('boutique', coalesce(n.boutique, a.boutique),\n"
+    "                            'id', coalesce(n.id, a.id), 'libelles',\n"
+    "                            CASE WHEN a.libelle IS NULL THEN json_build_array(n.libelle)\n"
+    "                                 WHEN n.libelle IS NULL OR n.libelle = a.libelle\n"
+    "                                   THEN json_build_array(a.libelle)\n"
+    "                                 ELSE json_build_array(a.libelle, n.libelle) END)::text\n"
+    "                   FROM nouvelles n FULL JOIN anciennes a ON a.boutique = n.boutique AND a.id = n.id "
+    "LOOP\n"
+    "      PERFORM boutiquier_envoyer(annonce);\n"
+    "    END LOOP;\n"
+    "  END IF;\n"
+    "  RETURN NULL;\n"
+    "END\n"
+    "$$",
+    // A text too long for NOTIFY (8,000 bytes) becomes a change of the whole shop.
+    "CREATE OR REPLACE FUNCTION boutiquier_envoyer(annonce text) RETURNS void LANGUAGE plpgsql AS $$\n"
+    "BEGIN\n"
+    "  IF octet_length(annonce) > 7000 THEN\n"
+    "    annonce := json_build_object('boutique', annonce::json->>'boutique', 'tout', true)::text;\n"
+    "  END IF;\n"
+    "  PERFORM pg_notify('boutiquier_lignes', annonce);\n"
+    "END\n"
+    "$$",
+    "DROP TRIGGER IF EXISTS boutiquier_lignes_ajout ON boutiquier_lignes",
+    "CREATE TRIGGER boutiquier_lignes_ajout AFTER INSERT ON boutiquier_lignes REFERENCING NEW TABLE AS "
+    "nouvelles FOR EACH STATEMENT EXECUTE FUNCTION boutiquier_annoncer()",
+    "DROP TRIGGER IF EXISTS boutiquier_lignes_changement ON boutiquier_lignes",
+    "CREATE TRIGGER boutiquier_lignes_changement AFTER UPDATE ON boutiquier_lignes REFERENCING OLD TABLE "
+    "AS anciennes NEW TABLE AS nouvelles FOR EACH STATEMENT EXECUTE FUNCTION boutiquier_annoncer()",
+    "DROP TRIGGER IF EXISTS boutiquier_lignes_retrait ON boutiquier_lignes",
+    "CREATE TRIGGER boutiquier_lignes_retrait AFTER DELETE ON boutiquier_lignes REFERENCING OLD TABLE AS "
+    "anciennes FOR EACH STATEMENT EXECUTE FUNCTION boutiquier_annoncer()",
+    "DROP TRIGGER IF EXISTS boutiquier_lignes_vidage ON boutiquier_lignes",
+    "CREATE TRIGGER boutiquier_lignes_vidage AFTER TRUNCATE ON boutiquier_lignes FOR EACH STATEMENT "
+    "EXECUTE FUNCTION boutiquier_annoncer()",
 };
 } // namespace ServerSchema

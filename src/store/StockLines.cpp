@@ -10,8 +10,11 @@
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -29,6 +32,11 @@ struct StockLines::Shared {
     std::uint64_t sequence = 0;
     std::shared_ptr<ShopLabels> labels = std::make_shared<ShopLabels>();
     bool labelsAsked = false;
+    // A shop kept in its own file: what SQLite says of changes other programs committed there
+    // (PRAGMA data_version), last time it was asked, and whether it is being asked.
+    QTimer* fileWatch = nullptr;
+    std::optional<std::int64_t> fileVersion;
+    bool checkingFile = false;
 
     std::vector<std::shared_ptr<StockList>> heldLists() {
         std::erase_if(lists, [](const auto& weak) { return weak.expired(); });
@@ -50,6 +58,19 @@ struct StockLines::Shared {
 };
 
 namespace {
+// Changes when another connection commits to the file (never for this connection's own writes).
+// Asked without waiting: none while another program holds the file locked.
+std::optional<std::int64_t> fileDataVersion(Connection& connection) {
+    sqlite3_busy_timeout(connection.handle(), 0);
+    sqlite3_stmt* statement = connection.prepare("PRAGMA data_version");
+    std::optional<std::int64_t> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_reset(statement);
+    sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMs);
+    return value;
+}
+
 // Runs `work` with the shop's store, on the worker that owns the store's connection.
 template <typename Work>
 auto onStore(std::shared_ptr<StockLines::Shared> shared, Work work)
@@ -139,9 +160,14 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
                 co_return;
             auto work = DatabaseWorker::instance().run([connection, built, interruption, options]() mutable {
                 options.interruption = interruption.get();
-                return LoadedRows::fromFetched(readArticles(*connection, built, options));
+                // What the file held when the read began: changes made by others after it are seen.
+                const std::optional<std::int64_t> version = fileDataVersion(*connection);
+                return std::pair{version, LoadedRows::fromFetched(readArticles(*connection, built, options))};
             });
-            rows = co_await std::move(work);
+            auto [version, read] = co_await std::move(work);
+            rows = std::move(read);
+            if (!shared->fileVersion)
+                shared->fileVersion = version;
         }
         auto list = current();
         if (!list) {
@@ -160,6 +186,36 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
     }
     if (auto list = current())
         list->failLoading(failure);
+}
+
+// Lines another program wrote into the shop's file (a database browser, a script, another
+// account's copy): SQLite tells that the file changed, not what, so every list and the labels are
+// read again.
+QCoro::Task<> checkFile(std::shared_ptr<StockLines::Shared> shared) {
+    if (shared->checkingFile || shared->heldLists().empty() ||
+        StockDatabase::instance().heldShopId() != shared->shopId)
+        co_return; // nothing shown, or the file is not the open one
+    shared->checkingFile = true;
+    std::optional<std::int64_t> version;
+    try {
+        ConnectionPtr connection = co_await StockDatabase::instance().database(shared->shopId);
+        auto asking = DatabaseWorker::instance().run([connection] { return fileDataVersion(*connection); });
+        version = co_await std::move(asking);
+    } catch (...) {
+        // The file cannot be asked now (locked, being replaced): asked again next time.
+    }
+    shared->checkingFile = false;
+    if (!version)
+        co_return;
+    const bool changed = shared->fileVersion && *shared->fileVersion != *version;
+    shared->fileVersion = version;
+    if (!changed)
+        co_return;
+    logLine(QStringLiteral("Le fichier de la boutique a été modifié par un autre programme : listes relues"));
+    for (const auto& list : shared->heldLists())
+        runDetached(load(shared, list));
+    if (shared->labelsAsked)
+        runDetached(loadLabels(shared));
 }
 
 // A write to the shop's server. A save whose answer is lost with the connection is sent once more
@@ -183,8 +239,16 @@ QCoro::Task<WriteOutcome> writeToServer(QString server, QString shopId, LineWrit
 // read in place, never by reading the list again.
 QCoro::Task<> followServerChange(std::weak_ptr<StockLines::Shared> weak, ServerChange change) {
     auto shared = weak.lock();
-    if (!shared || change.shopId != shared->shopId)
+    if (!shared || !change.concerns(shared->shopId))
         co_return;
+    if (change.everything) {
+        // Too many lines to follow one by one (a restore, a script): every list is read again.
+        for (const auto& list : shared->heldLists())
+            runDetached(load(shared, list));
+        if (shared->labelsAsked)
+            runDetached(loadLabels(shared));
+        co_return;
+    }
     for (const QString& label : change.labels)
         shared->labels->add(label);
     std::vector<std::weak_ptr<StockList>> targets;
@@ -270,6 +334,15 @@ StockLines::StockLines(QString shopId) : StockLines(shopId, serverOf(shopId)) {}
 StockLines::StockLines(QString shopId, std::optional<QString> server) : m_shared(std::make_shared<Shared>()) {
     m_shared->shopId = std::move(shopId);
     m_shared->server = std::move(server);
+    if (!m_shared->server) {
+        m_shared->fileWatch = new QTimer;
+        m_shared->fileWatch->setInterval(kFileWatchMs);
+        QObject::connect(m_shared->fileWatch, &QTimer::timeout, [weak = std::weak_ptr<Shared>(m_shared)] {
+            if (auto shared = weak.lock())
+                runDetached(checkFile(shared));
+        });
+        m_shared->fileWatch->start();
+    }
     if (m_shared->server)
         m_shared->subscription = ServerNotifications::subscribe(
             *m_shared->server,
@@ -287,6 +360,8 @@ bool StockLines::isOnServer() const {
 }
 
 StockLines::~StockLines() {
+    delete m_shared->fileWatch;
+    m_shared->fileWatch = nullptr;
     if (m_shared->subscription)
         ServerNotifications::unsubscribe(m_shared->subscription);
 }

@@ -18,6 +18,8 @@ class StockLines final {
   public:
     // How many rows a list shows before the rest of a long read is in.
     static constexpr std::size_t kFirstRows = 500;
+    // How often a shop's file is asked whether another program changed it.
+    static constexpr int kFileWatchMs = 500;
 
     // The shop's record says where its lines are: its own file, or a server.
     explicit StockLines(QString shopId);

@@ -107,3 +107,39 @@ TEST_F(ServerShopLinesTest, ASaleOnOneTillShowsOnTheOtherWithinASecond) {
     ASSERT_TRUE(loaded(*check));
     EXPECT_EQ(sums(*check), sums(*articles));
 }
+
+// Another client (psql, a script) writing the server's lines directly: the server announces each
+// change itself, and an open list follows within a second; a statement changing many lines at once
+// has the lists read again.
+TEST_F(ServerShopLinesTest, ListsFollowWhatAnotherClientWritesOnTheServer) {
+    StockLines till(shopId, server);
+    auto articles = till.list(kArticles);
+    auto sales = till.list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*articles) && loaded(*sales));
+    ServerConnection psql(server);
+    const struct {
+        const char* what;
+        const char* sql;
+        QStringList articles;
+    } steps[] = {
+        {"insert",
+         "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type) VALUES "
+         "($1, 500, 'Riz', -4, 2, '2024-05-17T10:00:00.000', 2)",
+         {"Riz=-4"}},
+        {"update",
+         "UPDATE boutiquier_lignes SET quantite = -6, libelle = 'Riz rond' WHERE boutique = $1 AND id = 500",
+         {"Riz rond=-6"}},
+        {"delete", "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = 500", {}},
+        {"many lines at once",
+         "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type) SELECT $1, 1000 "
+         "+ n, "
+         "'Sel', -1, 1, '2024-05-17T10:00:00.000', 2 FROM generate_series(1, 150) AS n",
+         {"Sel=-150"}},
+    };
+    for (const auto& step : steps) {
+        psql.execute(step.sql, {shopId});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sums(*articles) == step.articles; }, 1000))
+            << step.what << ": " << sums(*articles).join(' ').toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sales->rowCount() == 150; }, 1000));
+}

@@ -218,12 +218,13 @@ void EntryPanel::updateStockAfter() {
 
 QCoro::Task<std::optional<QString>> EntryPanel::checkNewLabel(QString label) {
     QPointer<EntryPanel> self(this);
-    // The shop's labels are read when the form opens: a save pressed before waits for them.
+    // The shop's labels are read when the form opens: a save pressed before waits for them. A form
+    // closed meanwhile (the user left the shop) cannot ask: its line is saved as typed, not lost.
     while (m_shopLabels->state() == ShopLabels::State::NotLoaded) {
         auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
         co_await std::move(pause);
         if (!self)
-            co_return std::nullopt;
+            co_return label;
     }
     if (m_shopLabels->state() != ShopLabels::State::Loaded || m_shopLabels->contains(label) ||
         m_acceptedNewLabels.contains(label) || (isModifying() && m_currentLine.libelle == label))
@@ -286,21 +287,6 @@ QCoro::Task<> EntryPanel::saveLine() {
         emit saveRefused();
         co_return;
     }
-    // One save at a time, questions included.
-    m_saving = true;
-    m_save->setEnabled(false);
-    auto checking = checkNewLabel(label);
-    const std::optional<QString> checked = co_await std::move(checking);
-    if (!self)
-        co_return;
-    m_saving = false;
-    m_save->setEnabled(true);
-    if (!checked) {
-        focusLabel();
-        emit saveRefused();
-        co_return;
-    }
-    label = *checked;
     Article line = blankArticle();
     line.libelle = label;
     line.quantite = m_typeCode == SaleLine ? -*quantity : *quantity;
@@ -308,27 +294,44 @@ QCoro::Task<> EntryPanel::saveLine() {
     line.date = Clock::current().now();
     line.quantite_minimale = *minimum;
     const bool modifying = isModifying();
-    // One save at a time: the button stays off until this one is over, so a second Enter records
-    // nothing twice.
+    if (modifying) {
+        line.id = m_currentLine.id;
+        line.type = m_currentLine.type;
+    } else {
+        line.type = m_typeCode;
+        // A save tried again after a failure, fields unchanged, is the same save: on a server
+        // shop, it is stored once even if the first one reached the server.
+        if (m_saveKey.isEmpty())
+            m_saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    const QString saveKey = m_saveKey;
+    // One save at a time, questions included: the button stays off until this one is over, so a
+    // second Enter records nothing twice.
     m_saving = true;
     m_save->setEnabled(false);
     std::shared_ptr<StockLines> lines = m_lines;
+    auto checking = checkNewLabel(label);
+    const std::optional<QString> checked = co_await std::move(checking);
+    if (!checked) {
+        if (self) {
+            m_saving = false;
+            m_save->setEnabled(true);
+            focusLabel();
+            emit saveRefused();
+        }
+        co_return;
+    }
+    // From here on the line is written even if the form goes away meanwhile (the user left).
+    line.libelle = *checked;
     std::optional<Article> stored;
     QString failure;
     bool labelTaken = false;
     try {
         if (modifying) {
-            line.id = m_currentLine.id;
-            line.type = m_currentLine.type;
             auto updating = lines->update(std::move(line));
             stored = co_await std::move(updating);
         } else {
-            line.type = m_typeCode;
-            // A save tried again after a failure, fields unchanged, is the same save: on a server
-            // shop, it is stored once even if the first one reached the server.
-            if (m_saveKey.isEmpty())
-                m_saveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            auto inserting = lines->insert(std::move(line), m_saveKey);
+            auto inserting = lines->insert(std::move(line), saveKey);
             stored = co_await std::move(inserting);
         }
     } catch (const LabelTakenError&) {
