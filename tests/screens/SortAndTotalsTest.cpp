@@ -272,3 +272,39 @@ TEST_F(SortAndTotalsTest, ACutTextShowsWholeInATooltipAndAShortOneShowsNone) {
     EXPECT_EQ(tooltipAt(0), QString()); // "Riz" fits
     EXPECT_EQ(tooltipAt(1), longLabel); // the older line, below
 }
+
+// While a long list is still on its way, its first rows show but no count or sum does: those of
+// the first rows would be wrong. They appear once every row is in.
+TEST_F(SortAndTotalsTest, CountsAndSumsShowOnlyOnceEveryRowIsIn) {
+    await(StockDatabase::instance().database(QStringLiteral("shop")));
+    const int count = static_cast<int>(StockLines::kFirstRows) * 4;
+    QString insert = QStringLiteral("INSERT INTO articles (libelle, quantite, prix, date, type) VALUES ");
+    for (int i = 0; i < count; ++i)
+        insert += QStringLiteral("%1('L%2', -1, 2.0, '2024-05-17T10:00:00.000', 2)").arg(i ? "," : "").arg(i);
+    sqliteExec(StockDatabase::shopFilePath("shop"), insert);
+    const struct {
+        ArticleListParams list;
+        const char* label;
+        QString complete;
+    } cases[] = {
+        {params(SaleLine), "shownTotals", QStringLiteral("2,000 lignes · Total 4,000")},
+        {params(-1), "totalValue", QStringLiteral("Valeur Total -4,000")},
+    };
+    for (const auto& c : cases) {
+        auto* view = new ArticleListView(c.list, lines, host.get());
+        view->show();
+        auto* label = view->findChild<QLabel*>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        QStringList whileLoading;
+        QObject::connect(view->model(), &QAbstractItemModel::modelReset, [&] {
+            if (view->isLoading())
+                whileLoading << label->text();
+        });
+        EXPECT_TRUE(waitUntil([&] { return !view->isLoading(); }));
+        EXPECT_FALSE(whileLoading.isEmpty()) << c.label; // the first rows came on their own
+        for (const QString& text : whileLoading)
+            EXPECT_EQ(text, ArticleListView::kFiguresLoading) << c.label;
+        EXPECT_EQ(label->text(), c.complete);
+        delete view;
+    }
+}

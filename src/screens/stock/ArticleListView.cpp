@@ -93,7 +93,7 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
         m_total = new QLabel(this);
         m_total->setObjectName(QStringLiteral("totalValue"));
         m_total->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
-        m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(0.0));
+        m_total->setText(QString::fromUtf8(kFiguresLoading));
         layout->addWidget(m_total, 0, Qt::AlignHCenter);
     }
     // While a long list is read: its first rows show, and this says the rest is coming.
@@ -265,7 +265,9 @@ QCoro::Task<> ArticleListView::reload() {
 }
 
 void ArticleListView::showTotals() {
-    m_shownTotals->setText(m_model->shownTotalsText());
+    // Counts and sums only once every row is in: those of the first rows would be wrong.
+    const bool complete = m_model->list()->state() == StockList::State::Complete;
+    m_shownTotals->setText(complete ? m_model->shownTotalsText() : QString::fromUtf8(kFiguresLoading));
 }
 
 void ArticleListView::showListState() {
@@ -273,7 +275,9 @@ void ArticleListView::showListState() {
     m_loading->setVisible(list.state() == StockList::State::Loading);
     showTotals(); // the list's sums are whole once a write's change is all in
     if (m_total)
-        m_total->setText(QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()));
+        m_total->setText(list.state() == StockList::State::Complete
+                             ? QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue())
+                             : QString::fromUtf8(kFiguresLoading));
     // A list that could not be read has no sums to show (those of its former rows may be wrong).
     const bool failed = list.state() == StockList::State::Failed;
     m_shownTotals->setVisible(!failed);

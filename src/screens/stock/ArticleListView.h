@@ -21,6 +21,8 @@ class ArticleListView final : public QWidget {
     Q_OBJECT
   public:
     static constexpr int kRowHeight = 40;
+    // Where a count or a sum shows while the rows are still on their way.
+    static constexpr const char* kFiguresLoading = "Chargement…";
 
     // `lines` is the owner of the shop's lines; without one, the list makes its own for the
     // selected shop.
