@@ -7,6 +7,7 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,19 @@ inline constexpr std::array<const char*, 7> kArticleColumnNames{"id",   "libelle
 inline std::int64_t shownQuantity(std::int64_t stored, bool sale) {
     return sale && stored != INT64_MIN ? -stored : stored;
 }
+
+// Quantity × price of a line, when it is a finite number: another program may store a price of
+// infinity, or one whose product with the quantity is past the range of a double. Such a line
+// shows "⚠️ Hors limites" and is left out of every total (counted apart).
+inline std::optional<double> lineAmount(std::int64_t quantity, double price) {
+    const double amount = static_cast<double>(quantity) * price;
+    return std::isfinite(amount) ? std::optional<double>(amount) : std::nullopt;
+}
+// The amount a total counts for a line: 0 for one out of range.
+inline double countedAmount(std::int64_t quantity, double price) {
+    return lineAmount(quantity, price).value_or(0.0);
+}
+inline constexpr const char* kOutOfRangeText = "⚠️ Hors limites";
 
 // Column name and value pairs, in column order; a null QVariant is SQL NULL.
 using ArticleMap = std::vector<std::pair<QString, QVariant>>;

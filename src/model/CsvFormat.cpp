@@ -23,6 +23,10 @@ QString decimal(double value) {
     return number.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+QString amount(double value) {
+    return formatAmount(value).remove(QLatin1Char(',')).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 QString date(const LocalDateTime& value) {
     return value.date().toString(QStringLiteral("dd/MM/yyyy"));
 }

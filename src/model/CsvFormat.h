@@ -17,6 +17,9 @@ inline const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 QString text(const QString& value);
 // A number with "," as decimal mark and no grouping ("12,5", "1500", "-3").
 QString decimal(double value);
+// An amount rounded as the screens show it (at most three decimals), "," as decimal mark, no
+// grouping ("-0,6", "124691356,89").
+QString amount(double value);
 QString date(const LocalDateTime& value);
 // The cells joined by ";", with the line's end.
 QString line(const QStringList& cells);

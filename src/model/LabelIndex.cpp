@@ -38,7 +38,7 @@ LabelIndex LabelIndex::build(const std::vector<Article>& lines) {
                 byData.insert(data, position);
         }
         ++index.lineCounts[position];
-        index.amounts[position] += static_cast<double>(line.quantite) * line.prix;
+        index.amounts[position] += countedAmount(line.quantite, line.prix);
         index.labelOf.push_back(position);
         index.dayOf.push_back(dayNumber(line.date));
     }
@@ -48,14 +48,14 @@ LabelIndex LabelIndex::build(const std::vector<Article>& lines) {
 void LabelIndex::insert(std::size_t at, const Article& line) {
     const std::uint32_t position = positionOf(*this, line.libelle);
     ++lineCounts[position];
-    amounts[position] += static_cast<double>(line.quantite) * line.prix;
+    amounts[position] += countedAmount(line.quantite, line.prix);
     labelOf.insert(labelOf.begin() + static_cast<std::ptrdiff_t>(at), position);
     dayOf.insert(dayOf.begin() + static_cast<std::ptrdiff_t>(at), dayNumber(line.date));
 }
 
 void LabelIndex::erase(std::size_t at, const Article& line) {
     --lineCounts[labelOf[at]];
-    amounts[labelOf[at]] -= static_cast<double>(line.quantite) * line.prix;
+    amounts[labelOf[at]] -= countedAmount(line.quantite, line.prix);
     labelOf.erase(labelOf.begin() + static_cast<std::ptrdiff_t>(at));
     dayOf.erase(dayOf.begin() + static_cast<std::ptrdiff_t>(at));
 }

@@ -146,9 +146,15 @@ void StockList::failLoading(const QString& reason) {
 
 void StockList::recountTotal() {
     double total = 0.0;
-    for (const Article& line : m_lines)
-        total += static_cast<double>(line.quantite) * line.prix;
+    std::size_t uncounted = 0;
+    for (const Article& line : m_lines) {
+        if (const std::optional<double> amount = lineAmount(line.quantite, line.prix))
+            total += *amount;
+        else
+            ++uncounted;
+    }
     m_total = total;
+    m_uncounted = uncounted;
 }
 
 void StockList::insertRow(Article line, std::int64_t key) {

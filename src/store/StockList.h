@@ -67,8 +67,10 @@ class StockList final {
     const std::vector<double>& labelAmounts() const { return m_index.amounts; }
     // Each label carried by at least one row, as written.
     QStringList distinctLabels() const;
-    // Σ quantite × prix over every row.
+    // Σ quantite × prix over every row whose amount is a finite number.
     double totalValue() const { return m_total; }
+    // The rows left out of totalValue (see lineAmount).
+    std::size_t uncountedRows() const { return m_uncounted; }
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
@@ -105,6 +107,7 @@ class StockList final {
     std::vector<std::int64_t> m_orderIds;
     LabelIndex m_index;
     double m_total = 0.0;
+    std::size_t m_uncounted = 0;
     std::vector<Listener*> m_listeners;
     std::uint64_t m_generation = 0;
     std::uint64_t m_loadSequence = 0;

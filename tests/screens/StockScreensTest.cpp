@@ -360,10 +360,10 @@ TEST_F(StockScreensTest, TheShownLinesExportToACsvFileAFrenchSpreadsheetReads) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"
-                                         "ID;Libellé;Quantité;Prix;Date\r\n"
-                                         "2;'=SOMME(A1);1;1500;16/05/2024\r\n"
-                                         "1;\"Thé \"\"vert\"\"; bio\";2;12,5;17/05/2024\r\n"
-                                         "3;Riz;3;0,25;17/05/2024\r\n"));
+                                         "ID;Libellé;Quantité;Prix;Date;Montant\r\n"
+                                         "2;'=SOMME(A1);1;1500;16/05/2024;1500\r\n"
+                                         "1;\"Thé \"\"vert\"\"; bio\";2;12,5;17/05/2024;25\r\n"
+                                         "3;Riz;3;0,25;17/05/2024;0,75\r\n"));
     // A second export the same day never replaces the first.
     EXPECT_EQ(exportShown(), QDir::toNativeSeparators(downloadsDir() + "/Centre_Ventes_2024-05-17-2.csv"));
 
@@ -383,6 +383,38 @@ TEST_F(StockScreensTest, TheShownLinesExportToACsvFileAFrenchSpreadsheetReads) {
     EXPECT_EQ(purchase.readAll(), QByteArray("\xEF\xBB\xBF"
                                              "STATUS;Libellé;Quantité;Minimum;À commander;Prix;Montant\r\n"
                                              "😡 Critique;\"deux\nlignes\";4;9;5;2;8\r\n"));
+}
+
+// A price another program stored as infinity shows "⚠️ Hors limites", is left out of every total
+// (counted apart), and the file exported says the same; amounts are rounded as on screen.
+TEST_F(StockScreensTest, AnAmountOutOfRangeIsSaidAndLeftOutOfTotalsAndAmountsAreRounded) {
+    sqliteExec(shopFile(),
+               "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) VALUES "
+               "('Riz', 3, 0.2, '2024-05-17T10:00:00.000', 1, 0),"
+               "('Sel', 2, 9e999, '2024-05-17T11:00:00.000', 1, 0)");
+    openTab(Achats);
+    EXPECT_EQ(column(3), QStringList({"⚠️ Hors limites", "0.2"}));
+    EXPECT_EQ(list()->findChild<QLabel*>("shownTotals")->text(),
+              "2 lignes · Total 0.6 (1 ligne hors limites non comptée)");
+    list()->findChild<QLineEdit*>("labelSearch")->setText("se");
+    EXPECT_EQ(list()->findChild<QLabel*>("shownTotals")->text(),
+              "1 ligne · Total 0 (1 ligne hors limites non comptée)");
+    list()->findChild<QLineEdit*>("labelSearch")->setText("");
+    screen()->findChild<QAction*>("exportCsvAction")->trigger();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* message = TransientMessage::current(screen());
+        return message && message->text().startsWith("Export réussi ✅ : ");
+    }));
+    QFile file(downloadsDir() + "/Centre_Achats_2024-05-17.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QString::fromUtf8("\xEF\xBB\xBF"
+                                "ID;Libellé;Quantité;Prix;Date;Montant\r\n"
+                                "2;Sel;2;⚠️ Hors limites;17/05/2024;⚠️ Hors limites\r\n"
+                                "1;Riz;3;0,2;17/05/2024;0,6\r\n"));
+    openTab(Articles);
+    EXPECT_EQ(list()->findChild<QLabel*>("totalValue")->text(),
+              "Valeur Total 0.6 (1 ligne hors limites non comptée)");
 }
 
 TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {

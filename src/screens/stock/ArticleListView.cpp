@@ -276,7 +276,8 @@ void ArticleListView::showListState() {
     showTotals(); // the list's sums are whole once a write's change is all in
     if (m_total)
         m_total->setText(list.state() == StockList::State::Complete
-                             ? QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue())
+                             ? QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()) +
+                                   ArticleTableModel::uncountedText(list.uncountedRows())
                              : QString::fromUtf8(kFiguresLoading));
     // A list that could not be read has no sums to show (those of its former rows may be wrong).
     const bool failed = list.state() == StockList::State::Failed;

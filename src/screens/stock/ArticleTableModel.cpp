@@ -205,7 +205,8 @@ double ArticleTableModel::shownAmount() const {
     if (!m_filtering)
         return sale ? -m_list->totalValue() : m_list->totalValue();
     // A label search alone: the sums of the matching labels, not every line.
-    if (m_dateSearch.isEmpty() && m_labelMatches.size() == m_list->labelAmounts().size()) {
+    if (m_dateSearch.isEmpty() && m_labelMatches.size() == m_list->labelAmounts().size() &&
+        m_list->uncountedRows() == 0) {
         double total = 0.0;
         for (size_t i = 0; i < m_labelMatches.size(); ++i)
             if (m_labelMatches[i])
@@ -215,16 +216,38 @@ double ArticleTableModel::shownAmount() const {
     double total = 0.0;
     for (int row = 0, count = rowCount(); row < count; ++row) {
         const Article& line = lineAt(row);
-        total += static_cast<double>(shownQuantity(line.quantite, sale)) * line.prix;
+        total += countedAmount(shownQuantity(line.quantite, sale), line.prix);
     }
     return total;
+}
+
+std::size_t ArticleTableModel::shownUncountedRows() const {
+    if (!m_list || m_list->uncountedRows() == 0)
+        return 0;
+    if (!m_filtering)
+        return m_list->uncountedRows();
+    std::size_t uncounted = 0;
+    for (int row = 0, count = rowCount(); row < count; ++row)
+        if (!lineAmount(lineAt(row).quantite, lineAt(row).prix))
+            ++uncounted;
+    return uncounted;
+}
+
+QString ArticleTableModel::uncountedText(std::size_t rows) {
+    if (rows == 0)
+        return {};
+    return QStringLiteral(" (%1 %2 hors limites non %3)")
+        .arg(rows)
+        .arg(rows > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
+             rows > 1 ? QStringLiteral("comptées") : QStringLiteral("comptée"));
 }
 
 QString ArticleTableModel::shownTotalsText() const {
     const int count = rowCount();
     return QStringLiteral("%1 %2 · Total %3")
-        .arg(formatAmount(count), count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
-             formatAmount(shownAmount()));
+               .arg(formatAmount(count), count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
+                    formatAmount(shownAmount())) +
+           uncountedText(shownUncountedRows());
 }
 
 bool ArticleTableModel::matches(int listRow) const {
@@ -624,11 +647,13 @@ QString ArticleTableModel::cellText(const Article& line, Column column) const {
             return line.quantite > 0 ? QStringLiteral("> 9,2 × 10¹⁸") : QStringLiteral("< −9,2 × 10¹⁸");
         return QString::number(shownQuantity(line.quantite, m_typeCode == SaleLine));
     case Price:
-        return formatDecimal(line.prix);
+        return std::isfinite(line.prix) ? formatDecimal(line.prix) : QString::fromUtf8(kOutOfRangeText);
     case Date:
         return line.date.date().toString(QStringLiteral("yyyy-MM-dd"));
     case Amount:
-        return formatAmount(static_cast<double>(line.quantite) * line.prix);
+        if (const std::optional<double> amount = lineAmount(line.quantite, line.prix))
+            return formatAmount(*amount);
+        return QString::fromUtf8(kOutOfRangeText);
     case Minimum:
         return QString::number(line.quantite_minimale);
     case ToOrder:
@@ -650,11 +675,16 @@ QString ArticleTableModel::exportCell(const Article& line, Column column, std::i
     case Quantity:
         return QString::number(shownQuantity(line.quantite, typeCode == SaleLine));
     case Price:
-        return Csv::decimal(line.prix);
+        return std::isfinite(line.prix) ? Csv::decimal(line.prix)
+                                        : Csv::text(QString::fromUtf8(kOutOfRangeText));
     case Date:
         return Csv::date(line.date);
     case Amount:
-        return Csv::decimal(static_cast<double>(line.quantite) * line.prix);
+        // Rounded as the screen shows it (three decimals at most), never binary noise.
+        if (const std::optional<double> amount =
+                lineAmount(shownQuantity(line.quantite, typeCode == SaleLine), line.prix))
+            return Csv::amount(*amount);
+        return Csv::text(QString::fromUtf8(kOutOfRangeText));
     case Minimum:
         return QString::number(line.quantite_minimale);
     case ToOrder:
@@ -734,34 +764,38 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QString ArticleTableModel::columnTitle(Column column) {
+    switch (column) {
+    case Status:
+        return QStringLiteral("STATUS");
+    case Id:
+        return QStringLiteral("ID");
+    case Label:
+        return QStringLiteral("Libellé");
+    case Quantity:
+        return QStringLiteral("Quantité");
+    case Price:
+        return QStringLiteral("Prix");
+    case Date:
+        return QStringLiteral("Date");
+    case Amount:
+        return QStringLiteral("Montant");
+    case Minimum:
+        return QStringLiteral("Minimum");
+    case ToOrder:
+        return QStringLiteral("À commander");
+    case Actions:
+        return QStringLiteral("Actions");
+    }
+    return {};
+}
+
 QVariant ArticleTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     const Column column = columnKind(section);
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        switch (column) {
-        case Status:
-            return QStringLiteral("STATUS");
-        case Id:
-            return QStringLiteral("ID");
-        case Label:
-            return QStringLiteral("Libellé");
-        case Quantity:
-            return QStringLiteral("Quantité");
-        case Price:
-            return QStringLiteral("Prix");
-        case Date:
-            return QStringLiteral("Date");
-        case Amount:
-            return QStringLiteral("Montant");
-        case Minimum:
-            return QStringLiteral("Minimum");
-        case ToOrder:
-            return QStringLiteral("À commander");
-        case Actions:
-            return QStringLiteral("Actions");
-        }
-    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return columnTitle(column);
     if (role == Qt::FontRole && section == columnCount() - 1) {
         QFont bold(QString::fromLatin1(Theme::textFont));
         bold.setBold(true);

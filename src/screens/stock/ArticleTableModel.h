@@ -45,6 +45,8 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     static QColor markedColour();
     // A cell as a CSV file holds it (see Csv); any thread.
     static QString exportCell(const Article& line, Column column, std::int64_t typeCode);
+    // A column's title, above it and in an exported file.
+    static QString columnTitle(Column column);
     // Whether a column holds numbers (shown on the right).
     static bool isNumeric(Column column);
     std::int64_t typeCode() const { return m_typeCode; }
@@ -54,9 +56,13 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     double totalValue() const;
     // Σ of the amounts of the shown lines (a sale counts what it sold).
     double shownAmount() const;
+    // The shown lines whose amount is out of range, left out of shownAmount.
+    std::size_t shownUncountedRows() const;
     // The count and amount of the shown lines, as written under a list and in a report:
-    // "12 lignes · Total 45,600".
+    // "12 lignes · Total 45,600", followed by the lines left out of it, if any.
     QString shownTotalsText() const;
+    // " (2 lignes hors limites non comptées)"; empty for none.
+    static QString uncountedText(std::size_t rows);
     // The sort asked for, and whether its rows are in (a long list is sorted off the window's thread).
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }

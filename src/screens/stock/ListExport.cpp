@@ -203,6 +203,11 @@ void ListExport::write() {
         columns.push_back(column);
         titles << Csv::text(m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
     }
+    // A list of one kind has its amounts in the file too (the screen sums them under the list).
+    if (m_model->columnOf(ArticleTableModel::Amount) < 0) {
+        columns.push_back(ArticleTableModel::Amount);
+        titles << Csv::text(ArticleTableModel::columnTitle(ArticleTableModel::Amount));
+    }
     QPointer<ListExport> self(this);
     QThreadPool::globalInstance()->start(
         [self, rows = std::move(m_rows), columns, titles, path = m_path, typeCode = m_model->typeCode()] {
