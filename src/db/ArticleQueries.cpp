@@ -383,23 +383,37 @@ void checkInventoryLabel(const LineWrite& write,
 }
 
 namespace {
-// The shop's inventory lines, each with its id (few: one per label, read through their own index).
-std::vector<std::pair<std::int64_t, QString>> inventoryLabels(Connection& connection) {
-    std::vector<std::pair<std::int64_t, QString>> labels;
-    sqlite3_stmt* statement = connection.prepare(ArticleSchema::kInventoryLabels);
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (sqlite3_column_type(statement, 1) != SQLITE_TEXT)
-            continue; // a row another program wrote wrong: no label to compare
-        labels.emplace_back(
-            sqlite3_column_int64(statement, 0),
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-                              sqlite3_column_bytes(statement, 1)));
+// The inventory lines that share `label`'s identity, each with its id (inside the write's
+// transaction).
+std::vector<std::pair<std::int64_t, QString>> inventoryLinesLike(Connection& connection,
+                                                                 const QString& label) {
+    if (!connection.inventoryIdentitiesVersion)
+        for (const char* statement : ArticleSchema::kCreateInventoryIdentities)
+            connection.execute(statement);
+    // Changed by another program since they were made (this connection's own writes leave the
+    // version as it is, and its triggers keep them up to date): made again.
+    sqlite3_stmt* version = connection.prepare("PRAGMA data_version");
+    if (sqlite3_step(version) != SQLITE_ROW)
+        connection.fail("PRAGMA data_version");
+    const std::int64_t current = sqlite3_column_int64(version, 0);
+    sqlite3_reset(version);
+    if (connection.inventoryIdentitiesVersion != current) {
+        for (const char* statement : ArticleSchema::kRefillInventoryIdentities)
+            connection.execute(statement);
+        connection.inventoryIdentitiesVersion = current;
     }
+    std::vector<std::pair<std::int64_t, QString>> lines;
+    sqlite3_stmt* statement = connection.prepare(ArticleSchema::kInventoryLinesOfIdentity);
+    connection.bind(statement, {label});
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        lines.emplace_back(sqlite3_column_int64(statement, 0),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                                             sqlite3_column_bytes(statement, 1)));
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE)
         connection.fail("inventory labels");
-    return labels;
+    return lines;
 }
 } // namespace
 
@@ -415,7 +429,7 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
         // The labels whose sums change: the former one, and the new one below.
         std::vector<QString> labels = formerLabels(write, readBack);
         if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
-            checkInventoryLabel(write, inventoryLabels(connection));
+            checkInventoryLabel(write, inventoryLinesLike(connection, write.line.libelle));
         std::int64_t id = write.line.id.value_or(0);
         switch (write.kind) {
         case LineWrite::Insert: {
@@ -441,6 +455,7 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
     } catch (...) {
         if (!sqlite3_get_autocommit(connection.handle()))
             sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        connection.inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
         throw;
     }
 }

@@ -41,8 +41,32 @@ inline constexpr const char* kCreateLabelIndex =
 // without reading the whole table. Made when a file is opened, as the label index.
 inline constexpr const char* kCreateInventoryIndex =
     "CREATE INDEX IF NOT EXISTS articles_inventaire ON articles (libelle) WHERE type = 0";
-// The inventory lines' ids and labels, through that index.
-inline constexpr const char* kInventoryLabels = "SELECT id, libelle FROM articles WHERE type = 0";
+// What two inventory lines may not share (labelIdentity), kept by each connection in a table of its
+// own (TEMP: never in the file, so other programs see the file as it was), up to date through TEMP
+// triggers with this connection's writes, and made again when another program changed the file.
+inline constexpr const char* kCreateInventoryIdentities[] = {
+    "CREATE TEMP TABLE IF NOT EXISTS inventaire_identites (identite TEXT NOT NULL, id INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS temp.inventaire_identites_identite ON inventaire_identites (identite)",
+    "CREATE INDEX IF NOT EXISTS temp.inventaire_identites_id ON inventaire_identites (id)",
+    "CREATE TEMP TRIGGER IF NOT EXISTS inventaire_ajout AFTER INSERT ON main.articles WHEN new.type = 0 "
+    "BEGIN INSERT INTO inventaire_identites (identite, id) VALUES (libelle_identite(new.libelle), new.id); "
+    "END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS inventaire_retrait AFTER DELETE ON main.articles WHEN old.type = 0 "
+    "BEGIN DELETE FROM inventaire_identites WHERE id = old.id; END",
+    "CREATE TEMP TRIGGER IF NOT EXISTS inventaire_changement AFTER UPDATE ON main.articles "
+    "WHEN old.type = 0 OR new.type = 0 BEGIN DELETE FROM inventaire_identites WHERE id = old.id; "
+    "INSERT INTO inventaire_identites (identite, id) SELECT libelle_identite(new.libelle), new.id "
+    "WHERE new.type = 0; END",
+};
+inline constexpr const char* kRefillInventoryIdentities[] = {
+    "DELETE FROM temp.inventaire_identites",
+    "INSERT INTO temp.inventaire_identites (identite, id) SELECT libelle_identite(libelle), id FROM "
+    "main.articles WHERE type = 0",
+};
+// The inventory lines that share a label's identity.
+inline constexpr const char* kInventoryLinesOfIdentity =
+    "SELECT a.id, a.libelle FROM temp.inventaire_identites i JOIN main.articles a ON a.id = i.id "
+    "WHERE i.identite = libelle_identite(?)";
 
 // The statement that creates the table.
 inline std::string createTable() {

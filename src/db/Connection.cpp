@@ -2,6 +2,7 @@
 
 #include "db/ArticleSchema.h"
 #include "model/Article.h"
+#include "model/LabelFolding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -181,11 +182,41 @@ void stockSumFinal(sqlite3_context* context) {
 }
 } // namespace
 
+namespace {
+// labelIdentity of a label, for the statements of this connection alone (see ArticleSchema's
+// inventory identities). Labels repeat over many lines: each text is folded once.
+struct IdentityCache {
+    std::unordered_map<std::string, std::string> identities;
+};
+
+void labelIdentityFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    auto* cache = static_cast<IdentityCache*>(sqlite3_user_data(context));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::string label(text, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    auto found = cache->identities.find(label);
+    if (found == cache->identities.end()) {
+        if (cache->identities.size() > 200'000)
+            cache->identities.clear();
+        const QByteArray identity = labelIdentity(QString::fromStdString(label)).toUtf8();
+        found = cache->identities.emplace(std::move(label), identity.toStdString()).first;
+    }
+    sqlite3_result_text(context, found->second.data(), static_cast<int>(found->second.size()),
+                        SQLITE_TRANSIENT);
+}
+} // namespace
+
 void prepareConnection(sqlite3* db) {
     // Another program holding the file (a database browser, a backup tool) is waited for.
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_create_function_v2(db, "somme_stock", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                stockSumStep, stockSumFinal, nullptr);
+    sqlite3_create_function_v2(db, "libelle_identite", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               new IdentityCache, labelIdentityFunction, nullptr, nullptr,
+                               [](void* cache) { delete static_cast<IdentityCache*>(cache); });
 }
 
 ConnectionFactory& ConnectionFactory::instance() {

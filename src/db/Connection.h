@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,10 @@ class Connection final {
     void setRowCountHint(const std::string& sql, size_t rows) { m_rowCounts[sql] = rows; }
 
     [[noreturn]] void fail(const std::string& context = {}) const;
+
+    // The file's data_version when this connection last made its inventory identities, none when
+    // they are to be made again (ArticleQueries).
+    std::optional<std::int64_t> inventoryIdentitiesVersion;
 
   private:
     friend class ConnectionFactory;
