@@ -3,6 +3,9 @@
 #include "db/ReadInterruption.h"
 #include "db/ServerSchema.h"
 #include "model/Json.h"
+#include "model/LabelFolding.h"
+
+#include <QHash>
 
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +17,12 @@
 #include <system_error>
 
 namespace {
+// A text as an element of a PostgreSQL array literal: quoted, with '"' and '\\' escaped.
+QString arrayElement(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 // The highest and lowest sums a quantity can hold: past them a label shows as out of range, as the
 // shop's file gives it.
 const std::string kSumInRange = "CASE WHEN g.somme > " + std::to_string(kQuantityOverflowHigh) + " THEN " +
@@ -52,6 +61,10 @@ void prepareServerDatabase(ServerConnection& connection) {
                                {std::int64_t{ServerSchema::kVersion}});
         }
     });
+}
+
+SqlValue serverLabelIdentity(const Article& line) {
+    return line.type == EntryLine ? SqlValue(labelIdentity(line.libelle)) : SqlValue(std::monostate{});
 }
 
 BuiltStatement buildServerFetchStatement(const FetchParams& params) {
@@ -208,22 +221,43 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
 
 namespace {
 // As in a shop's file; two tills saving the same label at once take turns on the shop's lock, so
-// the second sees the first's line.
+// the second sees the first's line. The lines of the same identity are found through their
+// identity column; lines another client wrote or renamed have none (see ServerSchema) and are
+// folded here, then given theirs.
 void checkServerInventoryLabel(ServerConnection& connection, const QString& shopId, const LineWrite& write) {
     if (write.line.type != EntryLine)
         return;
     connection.execute("SELECT pg_advisory_xact_lock(hashtext('boutiquier_inventaire'), hashtext($1))",
                        {shopId});
-    const ServerResult rows = connection.query(
-        "SELECT id, libelle FROM boutiquier_lignes WHERE boutique = $1 AND type = 0", {shopId});
+    const QString identity = labelIdentity(write.line.libelle);
+    const ServerResult rows =
+        connection.query("SELECT id, libelle, identite IS NULL FROM boutiquier_lignes WHERE boutique = $1 "
+                         "AND type = 0 AND (identite = $2 OR identite IS NULL)",
+                         {shopId, identity});
     std::vector<std::pair<std::int64_t, QString>> inventory;
     inventory.reserve(static_cast<std::size_t>(rows.rows()));
+    QString ids, identities;
+    QHash<QString, QString> folded;
     for (int row = 0; row < rows.rows(); ++row) {
         const std::string_view label = rows.text(row, 1);
         inventory.emplace_back(rows.integer(row, 0),
                                QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+        if (rows.text(row, 2) == "t") {
+            auto known = folded.constFind(inventory.back().second);
+            if (known == folded.constEnd())
+                known = folded.insert(inventory.back().second, labelIdentity(inventory.back().second));
+            ids +=
+                (ids.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(inventory.back().first);
+            identities += (identities.isEmpty() ? QString() : QStringLiteral(",")) + arrayElement(*known);
+        }
     }
     checkInventoryLabel(write, inventory);
+    if (!ids.isEmpty())
+        connection.execute("UPDATE boutiquier_lignes l SET identite = v.identite FROM "
+                           "unnest($2::bigint[], $3::text[]) AS v(id, identite) "
+                           "WHERE l.boutique = $1 AND l.id = v.id",
+                           {shopId, QStringLiteral("{") + ids + QStringLiteral("}"),
+                            QStringLiteral("{") + identities + QStringLiteral("}")});
 }
 } // namespace
 
@@ -239,6 +273,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
         std::vector<QString> labels = formerLabels(write, readBack);
         std::int64_t id = write.line.id.value_or(0);
         const Article& line = write.line;
+        // $9 the line's identity (inventory lines), $10 its save key.
         auto values = [&](std::int64_t lineId) {
             return std::vector<SqlValue>{shopId,
                                          lineId,
@@ -248,6 +283,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
                                          line.date.toIsoText(),
                                          line.type,
                                          line.quantite_minimale,
+                                         serverLabelIdentity(line),
                                          write.clientKey ? SqlValue(*write.clientKey)
                                                          : SqlValue(std::monostate{})};
         };
@@ -283,7 +319,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
             }
             outcome.changedRows = connection.execute(
                 "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                "quantite_minimale, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+                "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
                 values(id));
             break;
         }
@@ -293,7 +329,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
             changed.pop_back(); // the key stays the one of the save that made the line
             outcome.changedRows = connection.execute(
                 "UPDATE boutiquier_lignes SET libelle = $3, quantite = $4, prix = $5, date = $6, type = $7, "
-                "quantite_minimale = $8 WHERE boutique = $1 AND id = $2",
+                "quantite_minimale = $8, identite = $9 WHERE boutique = $1 AND id = $2",
                 changed);
             break;
         }

@@ -10,6 +10,10 @@
 // Creates the tables on an empty database and upgrades an older one; refuses a newer one.
 void prepareServerDatabase(ServerConnection& connection);
 
+// What two inventory lines of a shop may not share (labelIdentity), kept with each inventory line
+// the program writes; none for the other kinds.
+SqlValue serverLabelIdentity(const Article& line);
+
 // A list's statement for shop `params.shopId`, every value bound. Lists group by label only.
 BuiltStatement buildServerFetchStatement(const FetchParams& params);
 // Every row of a statement. With `options` (a list's read, outside any transaction), the rows come

@@ -101,6 +101,24 @@ inline constexpr const char* kCreateVersion2[] = {
     "  PERFORM pg_notify('boutiquier_lignes', annonce);\n"
     "END\n"
     "$$",
+    // Each inventory line's identity (labelIdentity), written by the program; a label changed by
+    // another client loses it, and the program makes it again when it next checks that shop.
+    "ALTER TABLE boutiquier_lignes ADD COLUMN IF NOT EXISTS identite text",
+    "CREATE INDEX IF NOT EXISTS boutiquier_lignes_identite ON boutiquier_lignes (boutique, identite) "
+    "WHERE type = 0",
+    "CREATE INDEX IF NOT EXISTS boutiquier_lignes_sans_identite ON boutiquier_lignes (boutique) "
+    "WHERE type = 0 AND identite IS NULL",
+    "CREATE OR REPLACE FUNCTION boutiquier_identite_perimee() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+    "BEGIN\n"
+    "  IF NEW.libelle IS DISTINCT FROM OLD.libelle AND NEW.identite IS NOT DISTINCT FROM OLD.identite THEN\n"
+    "    NEW.identite := NULL;\n"
+    "  END IF;\n"
+    "  RETURN NEW;\n"
+    "END\n"
+    "$$",
+    "DROP TRIGGER IF EXISTS boutiquier_lignes_identite ON boutiquier_lignes",
+    "CREATE TRIGGER boutiquier_lignes_identite BEFORE UPDATE ON boutiquier_lignes FOR EACH ROW "
+    "EXECUTE FUNCTION boutiquier_identite_perimee()",
     "DROP TRIGGER IF EXISTS boutiquier_lignes_ajout ON boutiquier_lignes",
     "CREATE TRIGGER boutiquier_lignes_ajout AFTER INSERT ON boutiquier_lignes REFERENCING NEW TABLE AS "
     "nouvelles FOR EACH STATEMENT EXECUTE FUNCTION boutiquier_annoncer()",

@@ -3,6 +3,8 @@
 #include "db/ArticleQueries.h"
 #include "db/ServerQueries.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -37,12 +39,12 @@ std::int64_t fileLastId(Connection& connection, std::int64_t highestLine) {
 }
 
 constexpr std::size_t kLinesPerInsert = 1000;
-constexpr std::size_t kInsertedColumns = 8;
+constexpr std::size_t kInsertedColumns = 9;
 
 // An INSERT of `count` lines of one shop, every value bound.
 std::string insertLines(std::size_t count) {
     std::string sql = "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                      "quantite_minimale) VALUES ";
+                      "quantite_minimale, identite) VALUES ";
     for (std::size_t row = 0; row < count; ++row) {
         sql += row == 0 ? "(" : ", (";
         for (std::size_t column = 1; column <= kInsertedColumns; ++column)
@@ -110,6 +112,7 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
                      .rows() > 0)
             throw ServerError("le serveur contient déjà des lignes de cette boutique");
         // Many lines per statement: one round trip per line would take minutes over a network.
+        QHash<QString, SqlValue> identities; // labels repeat over many lines: each folded once
         for (std::size_t first = 0; first < shop.lines.size(); first += kLinesPerInsert) {
             const std::size_t count = std::min(kLinesPerInsert, shop.lines.size() - first);
             std::vector<SqlValue> values;
@@ -118,7 +121,12 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
                 const Article& line = shop.lines[i];
                 values.insert(values.end(),
                               {shopId, line.id.value_or(0), line.libelle, line.quantite, line.prix,
-                               line.date.toIsoText(), line.type, line.quantite_minimale});
+                               line.date.toIsoText(), line.type, line.quantite_minimale,
+                               line.type == EntryLine
+                                   ? identities.contains(line.libelle)
+                                         ? identities.value(line.libelle)
+                                         : *identities.insert(line.libelle, serverLabelIdentity(line))
+                                   : SqlValue(std::monostate{})});
             }
             connection.execute(insertLines(count), values);
         }

@@ -70,6 +70,8 @@ QFrame#divider { background: #B0BEC5; max-height: 1px; min-height: 1px; border: 
 QLabel#transientMessage { background: #323232; color: white; padding: 14px 24px; border-radius: 4px;
     font-size: 14px; }
 QLabel#transientMessage[failure="true"] { background: #F44336; }
+QLabel#stockAfterLabel { font-size: 14px; }
+QLabel#stockAfterLabel[critical="true"] { color: #C62828; font-weight: 700; }
 QDialog QPushButton { padding: 8px 16px; border-radius: 4px; }
 QPushButton[flat="true"] { border: none; background: transparent; color: #2196F3; font-weight: 600;
     padding: 6px 10px; border-radius: 4px; }

@@ -267,6 +267,36 @@ TEST_F(StockStoreTest, AnInventoryLabelHasOneLineInTheShopLetterCaseAccentsAndSp
     EXPECT_EQ(stores[0]->fetch(plain(EntryLine)).lines.size(), 3u);
 }
 
+// Inventory lines another client wrote or renamed on the server (psql: no identity of the
+// program's) still count, and get their identity the next time a label is checked.
+TEST_F(StockStoreTest, AServerInventoryLineWrittenByAnotherClientStillHoldsItsLabel) {
+    ServerStore& remote = static_cast<ServerStore&>(*stores[1]);
+    const WriteOutcome salt =
+        remote.write({LineWrite::Insert, line("Sel", 10, 1, EntryLine, 2, 1), std::nullopt}, {});
+    ASSERT_TRUE(salt.written);
+    ServerConnection psql(serverConnectionString());
+    psql.execute("UPDATE boutiquier_lignes SET libelle = 'Sucre roux' WHERE boutique = $1 AND id = $2",
+                 {shopId, *salt.written->id});
+    psql.execute("INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type) VALUES "
+                 "($1, 900, 'Crème fraîche', 1, 1, '2024-05-17T10:00:00.000', 0)",
+                 {shopId});
+    for (const char* label : {"sucre  ROUX", "creme fraiche", "Sel"}) {
+        bool refused = false;
+        try {
+            remote.write({LineWrite::Insert, line(label, 1, 1, EntryLine, 0, 2), std::nullopt}, {});
+        } catch (const LabelTakenError&) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, std::string(label) != "Sel") << label;
+    }
+    EXPECT_EQ(server
+                  ->query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1 AND type = 0 AND "
+                          "identite IS NULL",
+                          {shopId})
+                  .integer(0, 0),
+              0);
+}
+
 // Two tills (two real connections) press "Enregistrer" on the same new inventory label at once:
 // one line is stored, the other save is refused, round after round, on each store.
 TEST_F(StockStoreTest, TwoWritersSavingOneInventoryLabelAtOnceStoreOneLine) {

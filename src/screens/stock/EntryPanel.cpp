@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -211,9 +212,11 @@ void EntryPanel::updateStockAfter() {
     // At or below the label's minimum, or below zero: in red. Nothing is refused for it (a shop may
     // sell before it records its stock).
     const bool low = after < 0 || after <= minimum;
-    m_stockAfter->setProperty("critical", low);
-    m_stockAfter->setStyleSheet(low ? QStringLiteral("color: %1; font-weight: 700;").arg(Theme::red.name())
-                                    : QString());
+    if (m_stockAfter->property("critical").toBool() != low) {
+        m_stockAfter->setProperty("critical", low);
+        m_stockAfter->style()->unpolish(m_stockAfter); // the style sheet's red follows the property
+        m_stockAfter->style()->polish(m_stockAfter);
+    }
 }
 
 QCoro::Task<std::optional<QString>> EntryPanel::checkNewLabel(QString label) {
