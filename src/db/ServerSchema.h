@@ -49,9 +49,9 @@ inline constexpr const char* kCreateVersion2[] = {
     "    RETURN NULL;\n"
     "  END IF;\n"
     "  IF TG_OP = 'DELETE' THEN\n"
-    "    SELECT count(*) INTO nombre FROM anciennes;\n"
+    "    SELECT count(*) INTO nombre FROM (SELECT 1 FROM anciennes LIMIT 101) l;\n"
     "  ELSE\n"
-    "    SELECT count(*) INTO nombre FROM nouvelles;\n"
+    "    SELECT count(*) INTO nombre FROM (SELECT 1 FROM nouvelles LIMIT 101) l;\n"
     "  END IF;\n"
     "  IF nombre > 100 THEN\n"
     "    IF TG_OP = 'DELETE' THEN\n"
@@ -104,10 +104,9 @@ inline constexpr const char* kCreateVersion2[] = {
     // Each inventory line's identity (labelIdentity), written by the program; a label changed by
     // another client loses it, and the program makes it again when it next checks that shop.
     "ALTER TABLE boutiquier_lignes ADD COLUMN IF NOT EXISTS identite text",
+    // (lines without one are found through it too: it holds NULLs)
     "CREATE INDEX IF NOT EXISTS boutiquier_lignes_identite ON boutiquier_lignes (boutique, identite) "
     "WHERE type = 0",
-    "CREATE INDEX IF NOT EXISTS boutiquier_lignes_sans_identite ON boutiquier_lignes (boutique) "
-    "WHERE type = 0 AND identite IS NULL",
     "CREATE OR REPLACE FUNCTION boutiquier_identite_perimee() RETURNS trigger LANGUAGE plpgsql AS $$\n"
     "BEGIN\n"
     "  IF NEW.libelle IS DISTINCT FROM OLD.libelle AND NEW.identite IS NOT DISTINCT FROM OLD.identite THEN\n"

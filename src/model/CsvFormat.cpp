@@ -2,6 +2,10 @@
 
 #include "model/AmountFormat.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
 namespace Csv {
 
 QString text(const QString& value) {
@@ -24,7 +28,29 @@ QString decimal(double value) {
 }
 
 QString amount(double value) {
-    return formatAmount(value).remove(QLatin1Char(',')).replace(QLatin1Char('.'), QLatin1Char(','));
+    // Thousandths, halves away from zero, as formatAmount rounds; written directly (a long list's
+    // export writes one per line).
+    const double scaled = std::round(std::fabs(value) * 1000.0);
+    if (!std::isfinite(value) || scaled >= 9.2e18)
+        return formatAmount(value).remove(QLatin1Char(',')).replace(QLatin1Char('.'), QLatin1Char(','));
+    const auto thousandths = static_cast<std::uint64_t>(scaled);
+    char buffer[32];
+    char* end = buffer;
+    if (value < 0 && thousandths != 0)
+        *end++ = '-';
+    end = std::to_chars(end, buffer + sizeof buffer, thousandths / 1000).ptr;
+    if (unsigned fraction = static_cast<unsigned>(thousandths % 1000); fraction != 0) {
+        *end++ = ',';
+        const char digits[3] = {static_cast<char>('0' + fraction / 100),
+                                static_cast<char>('0' + fraction / 10 % 10),
+                                static_cast<char>('0' + fraction % 10)};
+        int kept = 3;
+        while (digits[kept - 1] == '0')
+            --kept;
+        for (int i = 0; i < kept; ++i)
+            *end++ = digits[i];
+    }
+    return QString::fromLatin1(buffer, end - buffer);
 }
 
 QString date(const LocalDateTime& value) {

@@ -718,6 +718,9 @@ TEST_F(StockScreensTest, ASaveStillRunningWhenLeavingTheShopGoesToItsOwnFile) {
     click(button("saveButton"));
     click(find<QPushButton>("accountsButton"));
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
+    // The save may still wait for the shop's labels (read when the form opened): it ends on its own.
+    EXPECT_TRUE(
+        waitUntil([&] { return sqliteRows(shopFile(), "SELECT libelle FROM articles").size() == 1; }));
     ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
     EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath("shop").replace("shop.db", "0.db")));
     EXPECT_EQ(QDir(supportDir()).entryList({"*.db"}), QStringList("shop.db"));
