@@ -719,8 +719,13 @@ TEST_F(StockScreensTest, ASaveStillRunningWhenLeavingTheShopGoesToItsOwnFile) {
     click(find<QPushButton>("accountsButton"));
     ASSERT_TRUE(waitUntil([&] { return find<QWidget>("homeScreen") != nullptr; }));
     // The save may still wait for the shop's labels (read when the form opened): it ends on its own.
-    EXPECT_TRUE(
-        waitUntil([&] { return sqliteRows(shopFile(), "SELECT libelle FROM articles").size() == 1; }));
+    EXPECT_TRUE(waitUntil([&] {
+        try {
+            return sqliteRows(shopFile(), "SELECT libelle FROM articles").size() == 1;
+        } catch (const std::exception&) {
+            return false; // read while the program writes: asked again
+        }
+    }));
     ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
     EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath("shop").replace("shop.db", "0.db")));
     EXPECT_EQ(QDir(supportDir()).entryList({"*.db"}), QStringList("shop.db"));

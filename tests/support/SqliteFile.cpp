@@ -11,6 +11,8 @@ QStringList sqliteRows(const QString& path, const QString& sql) {
         sqlite3_close(db);
         throw std::runtime_error("cannot open " + path.toStdString());
     }
+    // As a database browser does: a moment's lock (the program reading or writing) is waited for.
+    sqlite3_busy_timeout(db, 5000);
     QStringList rows;
     const QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
