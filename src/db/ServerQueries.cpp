@@ -309,12 +309,16 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
                                    "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
                                    {shopId, *line.id});
             } else {
+                // Past the last id given and past every id in use: another client may have
+                // inserted lines with ids of its own.
                 id = connection
-                         .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, 1) "
-                                "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
-                                "boutiquier_compteurs.dernier_id + 1 "
-                                "RETURNING dernier_id",
-                                {shopId})
+                         .query(
+                             "INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
+                             "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = $1) + 1) "
+                             "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                             "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
+                             "RETURNING dernier_id",
+                             {shopId})
                          .integer(0, 0);
             }
             outcome.changedRows = connection.execute(

@@ -297,6 +297,26 @@ TEST_F(StockStoreTest, AServerInventoryLineWrittenByAnotherClientStillHoldsItsLa
               0);
 }
 
+// Another client inserting lines with ids of its own (the next ones the program would give, or far
+// past them) never blocks the program's next saves: ids are taken past the highest in use.
+TEST_F(StockStoreTest, IdsAreTakenPastTheHighestIdAnotherClientUsed) {
+    ServerStore& remote = static_cast<ServerStore&>(*stores[1]);
+    const WriteOutcome first =
+        remote.write({LineWrite::Insert, line("Riz", 1, 1, SaleLine, 0, 1), std::nullopt}, {});
+    ASSERT_TRUE(first.written);
+    ServerConnection psql(serverConnectionString());
+    for (const std::int64_t id : {*first.written->id + 1, *first.written->id + 50}) {
+        psql.execute(
+            "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type) VALUES "
+            "($1, $2, 'Sel', -1, 1, '2024-05-17T10:00:00.000', 2)",
+            {shopId, id});
+        const WriteOutcome next =
+            remote.write({LineWrite::Insert, line("Riz", 1, 1, SaleLine, 0, 2), std::nullopt}, {});
+        ASSERT_TRUE(next.written);
+        EXPECT_EQ(*next.written->id, id + 1);
+    }
+}
+
 // Two tills (two real connections) press "Enregistrer" on the same new inventory label at once:
 // one line is stored, the other save is refused, round after round, on each store.
 TEST_F(StockStoreTest, TwoWritersSavingOneInventoryLabelAtOnceStoreOneLine) {

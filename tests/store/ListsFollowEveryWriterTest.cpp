@@ -94,7 +94,6 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
         const QString where = store.onServer ? QStringLiteral("boutique = '%1' AND ").arg(shopId) : QString();
         std::mt19937 random(20261216);
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        std::int64_t otherIds = 1'000'000; // the second client's own ids, past the program's
         for (int step = 0; step < 60; ++step) {
             const std::int64_t type = pick(3);
             const QString label = kLabels[pick(kLabels.size())];
@@ -143,9 +142,10 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
                     otherClient(store, QStringLiteral(
                                            "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, "
                                            "prix, date, type, quantite_minimale) VALUES "
-                                           "('%1', %2, '%3', %4, %5, '%6', %7, 0)")
+                                           "('%1', (SELECT coalesce(max(id), 0) + %2 FROM boutiquier_lignes "
+                                           "WHERE boutique = '%1'), '%3', %4, %5, '%6', %7, 0)")
                                            .arg(shopId)
-                                           .arg(++otherIds)
+                                           .arg(1 + pick(3)) // the next id, or past it
                                            .arg(label)
                                            .arg(quantity)
                                            .arg(price)
