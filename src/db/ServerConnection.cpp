@@ -1,5 +1,7 @@
 #include "db/ServerConnection.h"
 
+#include "db/ServerPasswordFile.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -98,6 +100,12 @@ std::int64_t ServerResult::changedRows() const {
 }
 
 ServerConnection::ServerConnection(const QString& connectionString, const QString& password) {
+    // A password kept in the record would be in the preferences in clear: never used.
+    if (ServerPasswordFile::holdsPassword(connectionString))
+        throw ServerError("la chaîne de connexion de cette boutique contient un mot de passe : il ne doit "
+                          "pas être gardé dans les préférences. Rapatriez la boutique ou modifiez sa "
+                          "chaîne dans « Avancé » sans le mot de passe, et tapez celui-ci dans « Mot de "
+                          "passe »");
     const std::string text = connectionString.toStdString();
     const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.

@@ -107,4 +107,12 @@ void store(const QString& connectionString, const QString& password) {
         throw std::runtime_error("écriture impossible de " + file.toStdString() + " : " +
                                  saved.errorString().toStdString());
 }
+
+bool holdsPassword(const QString& connectionString) {
+    try {
+        return partsOf(connectionString).count("password") > 0;
+    } catch (const std::runtime_error&) {
+        return false; // not a connection string: the connection says why
+    }
+}
 } // namespace ServerPasswordFile

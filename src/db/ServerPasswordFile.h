@@ -15,4 +15,7 @@ QString entryFor(const QString& connectionString, const QString& password);
 // the file put in place whole and readable by its owner only.
 // Throws in French when it cannot.
 void store(const QString& connectionString, const QString& password);
+// Whether `connectionString` holds a password, read as libpq reads it (key=value or URI forms,
+// percent-encoded or not); false for a string libpq cannot read.
+bool holdsPassword(const QString& connectionString);
 } // namespace ServerPasswordFile

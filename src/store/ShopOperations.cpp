@@ -73,18 +73,35 @@ QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QStr
     co_return boutique;
 }
 
+namespace {
+const char* const kNoRecord = "aucune entreprise n’est enregistrée sur ce poste";
+
+// A shop the record no longer holds (removed meanwhile, by another window or a restored
+// preferences file): the operation fails with the reason instead of doing nothing.
+[[noreturn]] void shopIsGone(const QString& id) {
+    throw std::runtime_error(
+        QStringLiteral("aucune boutique ne porte l’identifiant « %1 » : elle a peut-être été supprimée")
+            .arg(id)
+            .toStdString());
+}
+} // namespace
+
 QCoro::Task<> updateBoutique(Boutique boutique) {
     PreferencesStore* store = co_await PreferencesStore::open();
     std::optional<Json> object = storedObject(*store);
     if (!object)
-        co_return;
+        throw std::runtime_error(kNoRecord);
     Json list = boutiquesArray(*object);
+    bool found = false;
     for (Json& element : list) {
         if (element.is_object() && element.value("id", Json()) == Json(toStdString(boutique.id))) {
             element = boutique.toJson();
+            found = true;
             break;
         }
     }
+    if (!found)
+        shopIsGone(boutique.id);
     co_await writeObject(store, std::move(*object), std::move(list));
 }
 
@@ -92,12 +109,18 @@ QCoro::Task<> deleteBoutique(QString id) {
     PreferencesStore* store = co_await PreferencesStore::open();
     std::optional<Json> object = storedObject(*store);
     if (!object)
-        co_return;
+        throw std::runtime_error(kNoRecord);
     const Json wanted(toStdString(id));
     Json kept = Json::array();
-    for (Json& element : boutiquesArray(*object))
-        if (!(element.is_object() && element.value("id", Json()) == wanted))
+    bool found = false;
+    for (Json& element : boutiquesArray(*object)) {
+        if (element.is_object() && element.value("id", Json()) == wanted)
+            found = true;
+        else
             kept.push_back(std::move(element));
+    }
+    if (!found)
+        shopIsGone(id);
     co_await writeObject(store, std::move(*object), std::move(kept));
 }
 
@@ -106,7 +129,7 @@ QCoro::Task<> selectBoutique(QString id) {
     std::optional<Json> stored = storedObject(*store);
     if (!stored) {
         logLine(QStringLiteral("⚠️ Impossible d’enregistrer : aucune entreprise trouvée."));
-        co_return;
+        throw std::runtime_error(kNoRecord);
     }
     Json object = std::move(*stored);
     object["selectedBoutiqueId"] = toStdString(id);
@@ -123,7 +146,8 @@ std::optional<Boutique> currentBoutique() {
         logLine(QStringLiteral("⚠️ Aucune entreprise ou boutique sélectionnée."));
         return std::nullopt;
     }
-    logLine(QStringLiteral("Voici l'identifiant => ") + entreprise->toJsonText());
+    // The selected shop's id, never the record: a shop's connection string may name its server.
+    logLine(QStringLiteral("Voici l'identifiant => ") + entreprise->selectedBoutiqueId.value_or(QString()));
     logLine(QStringLiteral("Voici la taille => ") + QString::number(entreprise->boutiques.size()));
     for (const Boutique& boutique : entreprise->boutiques)
         if (boutique.id == *entreprise->selectedBoutiqueId)

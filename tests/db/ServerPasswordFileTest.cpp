@@ -1,6 +1,7 @@
 // libpq's password file as Boutiquier writes it: the line libpq looks for, the other lines kept,
 // readable by its owner only. The file is the test run's own (PGPASSFILE, set by the test main).
 #include "db/ServerPasswordFile.h"
+#include "db/ServerConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,4 +69,29 @@ TEST(ServerPasswordFileTest, StoringReplacesTheSameServersLineKeepsTheOthersAndO
                  std::runtime_error);
     EXPECT_EQ(fileText(), before);
     QFile::remove(path);
+}
+
+// A password inside a connection string is found however libpq would read it, and such a string is
+// never used to connect (it would sit in the preferences in clear).
+TEST(ServerPasswordFileTest, APasswordInAConnectionStringIsFoundAsLibpqReadsIt) {
+    const std::pair<const char*, bool> cases[] = {
+        {"host=serveur dbname=boutiquier user=caisse", false},
+        {"host=serveur dbname=boutiquier user=caisse password=secret", true},
+        {"host=serveur PASSWORD=secret", false}, // not a key libpq knows: refused when connecting
+        {"postgresql://caisse:SECRET@serveur/boutiquier", true},
+        {"postgresql://caisse@serveur/boutiquier", false},
+        {"postgresql://serveur/boutiquier?%70assword=secret", true},
+        {"postgresql://serveur/boutiquier?password=secret", true},
+        {"host='serveur' password = 'a b'", true},
+        {"host=serveur dbname='mot de passe'", false},
+        {"not a = valid = string", false},
+    };
+    for (const auto& [text, holds] : cases)
+        EXPECT_EQ(ServerPasswordFile::holdsPassword(QString::fromLatin1(text)), holds) << text;
+    try {
+        ServerConnection refused(QStringLiteral("postgresql://caisse:SECRET@/nonexistent/boutiquier"));
+        ADD_FAILURE() << "a connection string holding a password was used";
+    } catch (const ServerError& error) {
+        EXPECT_NE(std::string(error.what()).find("mot de passe"), std::string::npos) << error.what();
+    }
 }

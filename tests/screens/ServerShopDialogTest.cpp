@@ -90,12 +90,19 @@ TEST_F(ServerShopDialogTest, AShopAddedOnAServerIsTestedStoredAndOpensFromIt) {
 TEST_F(ServerShopDialogTest, APasswordIsNeverStored) {
     QPointer<ShopDialog> dialog = openAddDialog();
     type(dialog->nameEdit(), "Caisse");
-    dialog->findChild<QLineEdit*>("serverEdit")->setText(server + " password=secret");
-    click(dialog->findChild<QPushButton*>("confirmButton"));
-    QTest::qWait(50);
-    ASSERT_TRUE(dialog && dialog->isVisible()); // stays open, says why
-    EXPECT_TRUE(dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("mot de passe")));
-    EXPECT_EQ(await(loadBoutiques()).size(), 1u);
+    // In any form libpq reads: a key, a URI, a percent-encoded key.
+    for (const QString& withPassword :
+         {server + " password=secret", QStringLiteral("postgresql://caisse:SECRET@localhost/boutiquier"),
+          QStringLiteral("postgresql://localhost/boutiquier?%70assword=secret")}) {
+        dialog->findChild<QLineEdit*>("serverEdit")->setText(withPassword);
+        click(dialog->findChild<QPushButton*>("confirmButton"));
+        QTest::qWait(50);
+        ASSERT_TRUE(dialog && dialog->isVisible()); // stays open, says why
+        EXPECT_TRUE(
+            dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("mot de passe")))
+            << withPassword.toStdString();
+        EXPECT_EQ(await(loadBoutiques()).size(), 1u);
+    }
 }
 
 TEST_F(ServerShopDialogTest, APasswordTypedGoesToLibpqsPasswordFileAndTheShopOpensWithIt) {

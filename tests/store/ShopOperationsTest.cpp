@@ -54,7 +54,9 @@ TEST_F(ShopOperationsTest, UpdateDeleteAndSelectEditTheStoredObjectInPlace) {
     writeStoredEntreprise(
         R"({"boutiques":[{"id":"a","nom":"A","ville":"X"},{"id":"b","nom":"B","ville":"Y"}],"selectedBoutiqueId":"a","raison":"SARL"})");
     await(updateBoutique(Boutique{"b", "Bé", ""}));
-    await(updateBoutique(Boutique{"zz", "Z", "Z"}));
+    // A shop the record no longer holds is a failure, never a silent return.
+    EXPECT_NE(awaitError(updateBoutique(Boutique{"zz", "Z", "Z"})).find("supprimée"), std::string::npos);
+    EXPECT_NE(awaitError(deleteBoutique("zz")).find("supprimée"), std::string::npos);
     EXPECT_EQ(
         storedEntreprise(),
         QStringLiteral(
@@ -85,10 +87,10 @@ TEST_F(ShopOperationsTest, UpdateDeleteAndSelectEditTheStoredObjectInPlace) {
               QStringLiteral(R"({"boutiques":[{"id":"b","nom":"Bé","ville":""}],"selectedBoutiqueId":"0"})"));
 }
 
-TEST_F(ShopOperationsTest, WithoutStoredRecordNothingIsWritten) {
-    await(updateBoutique(Boutique{"a", "A", "A"}));
-    await(deleteBoutique("a"));
-    await(selectBoutique("a"));
+TEST_F(ShopOperationsTest, WithoutStoredRecordNothingIsWrittenAndEachSaysWhy) {
+    for (const std::string& error : {awaitError(updateBoutique(Boutique{"a", "A", "A"})),
+                                     awaitError(deleteBoutique("a")), awaitError(selectBoutique("a"))})
+        EXPECT_NE(error.find("aucune entreprise"), std::string::npos) << error;
     EXPECT_EQ(storedEntreprise(), "<no file>");
     EXPECT_TRUE(logs.contains("⚠️ Impossible d’enregistrer : aucune entreprise trouvée."));
     EXPECT_EQ(AppState::instance().selectedBoutiqueId.value(), std::nullopt);

@@ -196,7 +196,7 @@ std::optional<QString> ShopDialog::server() const {
 
 bool ShopDialog::serverIsAcceptable() {
     const std::optional<QString> text = server();
-    if (text && text->contains(QStringLiteral("password"), Qt::CaseInsensitive)) {
+    if (text && ServerPasswordFile::holdsPassword(*text)) {
         showError(QStringLiteral("Le mot de passe ne doit pas être dans la chaîne de connexion : "
                                  "tapez-le dans le champ « Mot de passe »."));
         m_server->setFocus();
