@@ -5,10 +5,15 @@
 #include "db/ShopFileBackup.h"
 #include "db/StockDatabase.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 QString automaticBackupFolder() {
     return Paths::join(Paths::supportDirectory(), QStringLiteral("sauvegardes"));
@@ -30,12 +35,16 @@ QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTim
         // Only this shop's copies, by their exact names: nothing else in the folder is touched.
         const QRegularExpression ownCopy(QStringLiteral("^") + QRegularExpression::escape(shopId) +
                                          QStringLiteral("_\\d{8}\\.db$"));
-        QStringList copies;
+        // The copy just made always stays; of the others, the most recently made ones (by the
+        // files' times, not the dates in their names: a clock set back makes a name that sorts
+        // first) fill the rest.
+        std::vector<std::pair<QDateTime, QString>> others;
         for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-            if (ownCopy.match(name).hasMatch())
-                copies << name;
-        for (qsizetype i = 0; i + kKeptAutomaticBackups < copies.size(); ++i)
-            QFile::remove(Paths::join(folder, copies[i]));
+            if (ownCopy.match(name).hasMatch() && Paths::join(folder, name) != target)
+                others.emplace_back(QFileInfo(Paths::join(folder, name)).lastModified(), name);
+        std::sort(others.begin(), others.end());
+        for (std::size_t i = 0; i + kKeptAutomaticBackups - 1 < others.size(); ++i)
+            QFile::remove(Paths::join(folder, others[i].second));
         return target;
     });
     co_return co_await std::move(work);

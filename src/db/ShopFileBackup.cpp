@@ -99,12 +99,23 @@ QString backupTarget(const Boutique& shop, const LocalDateTime& when) {
                                       QStringLiteral("_backup_articles.db"));
 }
 
+QString unusedBackupTarget(const QString& target) {
+    QString stem = target;
+    stem.chop(3); // ".db"
+    return DatabaseFiles::unusedDatabaseName(stem);
+}
+
 QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
     const QString source = StockDatabase::shopFilePath(shop.id);
     const QString target = backupTarget(shop, when);
-    auto work = DatabaseWorker::instance().run([source, target] { copyShopFile(source, target); });
-    co_await std::move(work);
-    co_return target;
+    // The name is chosen on the worker, right before the copy: two backups of shops of the same
+    // name in the same second get two files.
+    auto work = DatabaseWorker::instance().run([source, target] {
+        const QString unused = unusedBackupTarget(target);
+        copyShopFile(source, unused);
+        return unused;
+    });
+    co_return co_await std::move(work);
 }
 
 QCoro::Task<> checkRestoreSource(QString source) {

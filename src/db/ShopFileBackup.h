@@ -17,6 +17,9 @@ void copyShopFile(const QString& source, const QString& target);
 // Where a backup of `shop` made at `when` goes: "<shop>_<ddyyyyMM_HHmmss>_backup_articles.db" in the
 // downloads directory. Throws when there is none.
 QString backupTarget(const Boutique& shop, const LocalDateTime& when);
+// `target`, or the first of "…-2.db", "…-3.db" that no file uses: a backup never replaces a file.
+// Database worker only (where backups are written, one at a time).
+QString unusedBackupTarget(const QString& target);
 
 // Copies a shop's database into the downloads directory with SQLite's online backup, after every
 // statement already issued on it; gives the full path of the copy. Throws on failure.

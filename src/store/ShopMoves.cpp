@@ -97,10 +97,12 @@ QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
     const QString target = backupTarget(shop, when);
     auto reading = readServerShop(shop);
     ShopLines lines = co_await std::move(reading);
-    auto writing =
-        DatabaseWorker::instance().run([target, lines = std::move(lines)] { writeShopFile(target, lines); });
-    co_await std::move(writing);
-    co_return target;
+    auto writing = DatabaseWorker::instance().run([target, lines = std::move(lines)] {
+        const QString unused = unusedBackupTarget(target);
+        writeShopFile(unused, lines);
+        return unused;
+    });
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<QString> restoreServerShop(Boutique shop, QString source, LocalDateTime when) {

@@ -6,6 +6,7 @@
 #include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -79,4 +80,26 @@ TEST_F(AutomaticBackupTest, AFolderThatCannotBeMadeFailsWithTheReason) {
     EXPECT_NE(error.find("impossible de créer le dossier"), std::string::npos) << error;
     EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
               QStringList("Riz"));
+}
+
+// A clock set back (here to 2020) names today's copy as if it were the oldest: it is kept all the
+// same, and the copy made longest ago goes.
+TEST_F(AutomaticBackupTest, ACopyMadeWithTheClockSetBackIsKept) {
+    addLine("shop", "Riz");
+    for (int d = 1; d <= 14; ++d) {
+        const auto made = await(backUpShopIfDue("shop", day(6, d)));
+        ASSERT_TRUE(made.has_value());
+        // Made a day apart, as a shop opened every day.
+        QFile file(*made);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(d - 20),
+                                     QFileDevice::FileModificationTime));
+    }
+    const auto setBack = await(backUpShopIfDue("shop", *LocalDateTime::fromParts(2020, 1, 1, 9, 0, 0)));
+    ASSERT_TRUE(setBack.has_value());
+    const QStringList kept = copies();
+    EXPECT_EQ(kept.size(), kKeptAutomaticBackups);
+    EXPECT_TRUE(kept.contains("shop_20200101.db"));
+    EXPECT_FALSE(kept.contains("shop_20240601.db")); // made longest ago
+    EXPECT_TRUE(kept.contains("shop_20240602.db"));
 }

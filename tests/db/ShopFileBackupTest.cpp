@@ -68,17 +68,22 @@ TEST_F(ShopFileBackupTest, BackupHoldsEveryWriteIssuedBeforeIt) {
         await(std::move(write));
 }
 
-TEST_F(ShopFileBackupTest, SameSecondReplacesAndDangerousNamesStayInDownloads) {
+// Two backups in the same second (two shops of one name, or one shop twice) make two files: a
+// backup never replaces a file.
+TEST_F(ShopFileBackupTest, SameSecondNeverReplacesAndDangerousNamesStayInDownloads) {
     await(insertArticle("shop", line("Riz", 1)));
     const QString first = await(backupShopFile(shop, kWhen));
     await(insertArticle("shop", line("Sel", 1)));
-    EXPECT_EQ(await(backupShopFile(shop, kWhen)), first);
-    EXPECT_EQ(labels(first), QStringList({"Riz", "Sel"}));
+    const QString second = await(backupShopFile(shop, kWhen));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(QFileInfo(second).fileName(), "Centre_17202405_140322_backup_articles-2.db");
+    EXPECT_EQ(labels(first), QStringList({"Riz"}));
+    EXPECT_EQ(labels(second), QStringList({"Riz", "Sel"}));
 
     const QString risky = await(backupShopFile(Boutique{"shop", "../../x:y*\\z", ""}, kWhen));
     EXPECT_EQ(QFileInfo(risky).absolutePath(), QFileInfo(downloadsDir()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(risky).fileName(), ".._.._x_y__z_17202405_140322_backup_articles.db");
-    EXPECT_EQ(QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST_F(ShopFileBackupTest, BackupOfAShopWithoutFileFails) {
