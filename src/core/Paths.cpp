@@ -14,6 +14,11 @@ namespace {
 class PlatformLocations final : public Locations {
   public:
     QString supportDirectory() const override {
+#ifndef Q_OS_WIN
+        // Without a home folder Qt answers with one at the root of the disk: none rather.
+        if (qEnvironmentVariable("HOME").isEmpty())
+            return {};
+#endif
         return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
     QString downloadsDirectory() const override {
@@ -34,7 +39,8 @@ void Locations::install(const Locations* locations) {
 QString Paths::supportDirectory() {
     const QString path = QDir::fromNativeSeparators(Locations::current().supportDirectory());
     if (path.isEmpty())
-        throw std::runtime_error("Unable to get application support directory");
+        throw std::runtime_error("le dossier personnel de ce compte est introuvable (HOME n'est pas "
+                                 "défini) : Boutiquier ne sait pas où garder ses données");
     return path;
 }
 

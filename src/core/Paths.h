@@ -4,8 +4,8 @@
 
 // The directories the application works in (see Locations).
 namespace Paths {
-// The per-user application support directory; throws "Unable to get application support directory"
-// when the platform gives none.
+// The per-user application support directory; throws (in French) when the platform gives none
+// (no home folder).
 QString supportDirectory();
 // The user's downloads directory, or an empty text when the platform gives none.
 QString downloadsDirectory();

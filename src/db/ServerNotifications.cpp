@@ -119,7 +119,18 @@ void ServerNotifications::listen(const QString& server) {
 }
 
 void ServerNotifications::unsubscribe(int subscription) {
-    subscriptions().erase(subscription);
+    const auto found = subscriptions().find(subscription);
+    if (found == subscriptions().end())
+        return;
+    const QString server = found->second.server;
+    subscriptions().erase(found);
+    // The last list of that server closed (the user left the shop): it is no longer listened to.
+    if (subscribersOf(server).empty())
+        ServerWorker::instance().post([server] { listeners().erase(server); });
+}
+
+bool ServerNotifications::isListening(const QString& server) {
+    return listeners().count(server) != 0;
 }
 
 void ServerNotifications::closeListeners() {

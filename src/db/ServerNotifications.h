@@ -21,6 +21,8 @@ class ServerNotifications final {
     static void unsubscribe(int subscription);
     // Listens to `server` again if it stopped (before reading what may have been missed).
     static void listen(const QString& server);
+    // Whether a connection listens to `server` (server worker thread).
+    static bool isListening(const QString& server);
     // Closes the listening connections (server worker thread; before it stops).
     static void closeListeners();
 };

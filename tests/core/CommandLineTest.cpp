@@ -1,4 +1,5 @@
 #include "core/CommandLine.h"
+#include "core/Paths.h"
 #include "support/TempSupportDir.h"
 
 #include <gtest/gtest.h>
@@ -43,4 +44,21 @@ TEST_F(CommandLineTest, TheTextsAreFrenchAndSayWhereTheDataLives) {
         EXPECT_TRUE(help.contains(expected)) << expected.toStdString();
     const QString refused = readCommandLine({"boutiquier", "--vite"}, true).text;
     EXPECT_EQ(refused, "boutiquier : option inconnue : vite\nVoir « boutiquier --help ».");
+}
+
+// Without a home folder the program has nowhere to keep its data: it says so instead of making its
+// folder at the root of the disk.
+TEST(PathsTest, NoHomeFolderIsSaidInsteadOfUsingTheRootOfTheDisk) {
+#ifndef Q_OS_WIN
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    try {
+        Paths::supportDirectory();
+        ADD_FAILURE() << "a folder was given without a home folder";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("dossier personnel"), std::string::npos) << error.what();
+    }
+    qputenv("HOME", home);
+    EXPECT_FALSE(Paths::supportDirectory().isEmpty());
+#endif
 }

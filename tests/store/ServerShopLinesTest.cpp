@@ -3,6 +3,7 @@
 // server out of reach is said in French. Needs the test cluster (BOUTIQUIER_TEST_PG).
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
+#include "db/ServerNotifications.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
@@ -142,4 +143,19 @@ TEST_F(ServerShopLinesTest, ListsFollowWhatAnotherClientWritesOnTheServer) {
             << step.what << ": " << sums(*articles).join(' ').toStdString();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return sales->rowCount() == 150; }, 1000));
+}
+
+// A server shop left (its lists gone) is no longer listened to: its listening connection ends.
+TEST_F(ServerShopLinesTest, AShopLeftIsNoLongerListenedTo) {
+    auto listening = [&] {
+        return await(ServerWorker::instance().run(
+            [server = server] { return ServerNotifications::isListening(server); }));
+    };
+    {
+        StockLines lines(shopId, server);
+        auto sales = lines.list(plain(SaleLine));
+        ASSERT_TRUE(loaded(*sales));
+        EXPECT_TRUE(listening());
+    }
+    EXPECT_FALSE(listening());
 }
