@@ -103,9 +103,8 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
     // A password kept in the record would be in the preferences in clear: never used.
     if (ServerPasswordFile::holdsPassword(connectionString))
         throw ServerError("la chaîne de connexion de cette boutique contient un mot de passe : il ne doit "
-                          "pas être gardé dans les préférences. Rapatriez la boutique ou modifiez sa "
-                          "chaîne dans « Avancé » sans le mot de passe, et tapez celui-ci dans « Mot de "
-                          "passe »");
+                          "pas être gardé dans les préférences. Dans « Modifier », « Avancé », retirez-le "
+                          "de la chaîne de connexion et tapez-le dans « Mot de passe »");
     const std::string text = connectionString.toStdString();
     const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.

@@ -115,4 +115,15 @@ bool holdsPassword(const QString& connectionString) {
         return false; // not a connection string: the connection says why
     }
 }
+
+bool samePlace(const QString& first, const QString& second) {
+    try {
+        std::map<std::string, QString> a = partsOf(first), b = partsOf(second);
+        a.erase("password");
+        b.erase("password");
+        return a == b;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
 } // namespace ServerPasswordFile

@@ -88,6 +88,11 @@ TEST(ServerPasswordFileTest, APasswordInAConnectionStringIsFoundAsLibpqReadsIt) 
     };
     for (const auto& [text, holds] : cases)
         EXPECT_EQ(ServerPasswordFile::holdsPassword(QString::fromLatin1(text)), holds) << text;
+    EXPECT_TRUE(ServerPasswordFile::holdsPassword("host=a dbname=b user=c password=x") &&
+                ServerPasswordFile::samePlace("host=a dbname=b user=c password=x", "dbname=b host=a user=c"));
+    EXPECT_FALSE(
+        ServerPasswordFile::samePlace("host=a dbname=b user=c password=x", "host=a dbname=b user=d"));
+    EXPECT_TRUE(ServerPasswordFile::samePlace("postgresql://c:x@a/b", "host=a dbname=b user=c"));
     try {
         ServerConnection refused(QStringLiteral("postgresql://caisse:SECRET@/nonexistent/boutiquier"));
         ADD_FAILURE() << "a connection string holding a password was used";

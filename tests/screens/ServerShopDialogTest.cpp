@@ -232,3 +232,34 @@ TEST_F(ServerShopDialogTest, RestoringAServerShopReplacesItsLinesOnTheServerAndK
     // Ids given before stay given.
     EXPECT_EQ(await(fresh.insert(stockLine("Thé", 1, 1, EntryLine))).id, 3);
 }
+
+// A shop whose stored string holds a password (written by an earlier version, or by hand) is never
+// connected to, and says what to do; taking the password out in "Modifier" keeps the shop where it
+// is (no move), and the record no longer holds it.
+TEST_F(ServerShopDialogTest, APasswordAlreadyStoredIsRefusedAndTakenOutInModifier) {
+    const QString withPassword = server + " password=secret";
+    await(updateBoutique(Boutique{shopId, "Centre", "Lyon", withPassword}));
+    {
+        StockLines lines(shopId, withPassword);
+        auto entries = lines.list(plain(EntryLine));
+        ASSERT_TRUE(waitUntil([&] { return entries->state() != StockList::State::Loading; }, 10000));
+        EXPECT_EQ(entries->state(), StockList::State::Failed);
+        EXPECT_TRUE(entries->failure().contains(QStringLiteral("« Mot de passe »")))
+            << entries->failure().toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return home() && !home()->isLoading(); }));
+    home()->openShopMenu(await(loadBoutiques()).front());
+    auto* sheet = root()->findChild<BottomSheet*>("bottomSheet");
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QPushButton*>("editEntry")->click();
+    ASSERT_TRUE(waitUntil([&] { return shownDialog() != nullptr; }));
+    QPointer<ShopDialog> dialog = shownDialog();
+    if (!dialog->findChild<QLineEdit*>("serverEdit")->isVisible())
+        click(dialog->findChild<QPushButton*>("advancedToggle"));
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(server);
+    const qsizetype asked = confirmation.questions.size();
+    click(dialog->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10000));
+    EXPECT_EQ(confirmation.questions.size(), asked); // not a move: nothing to ask
+    EXPECT_EQ(await(loadBoutiques()).front().serveur, server);
+}

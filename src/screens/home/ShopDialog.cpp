@@ -318,6 +318,11 @@ QCoro::Task<> ShopDialog::save() {
     shop.ville = m_town->text();
     // A new place for the shop moves its lines there first; nothing is left behind.
     const std::optional<QString> place = server();
+    // The same server, database and role without the password a former string held: the lines stay
+    // where they are, only the record changes.
+    const bool samePlace = place && shop.serveur && ServerPasswordFile::samePlace(*place, *shop.serveur);
+    if (samePlace)
+        shop.serveur = place;
     const bool moving = place != shop.serveur;
     if (moving && place && shop.serveur) {
         showError(QStringLiteral("Pour changer de serveur, rapatriez d’abord la boutique sur ce poste."));
