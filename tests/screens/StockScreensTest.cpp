@@ -555,6 +555,8 @@ TEST_F(StockScreensTest, TheFormShowsTheStockAfterTheLineAsItIsTyped) {
     } sales[] = {
         {"3", "Stock après : 6", false}, {"4", "Stock après : 5", true}, {"12", "Stock après : -3", true}};
     type(field("labelFieldEdit"), "Riz");
+    QTest::qWait(400); // the label's stock is in: still nothing to say before a quantity
+    EXPECT_EQ(panel()->stockAfterText(), "");
     for (const auto& c : sales) {
         type(field("quantityFieldEdit"), QString::fromLatin1(c.quantity));
         ASSERT_TRUE(waitUntil([&] { return panel()->stockAfterText() == c.shown; })) << c.quantity;

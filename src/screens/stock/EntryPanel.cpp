@@ -193,8 +193,10 @@ void EntryPanel::updateStockAfter() {
     if (takes && !label.isEmpty() && (!m_labelStockKnown || m_labelStockOf != label) &&
         !m_labelStockTimer->isActive())
         m_labelStockTimer->start();
-    const bool shown = takes && quantity && !label.isEmpty() && m_labelStockKnown &&
-                       m_labelStockOf == label && !(m_labelStock && isOverflowingSum(m_labelStock->quantite));
+    // Only once a quantity is typed: an empty field would read 0 and say the stock as it is.
+    const bool shown = takes && quantity && !m_quantity->text().trimmed().isEmpty() && !label.isEmpty() &&
+                       m_labelStockKnown && m_labelStockOf == label &&
+                       !(m_labelStock && isOverflowingSum(m_labelStock->quantite));
     m_stockAfter->setVisible(shown);
     if (!shown)
         return;
