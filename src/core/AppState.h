@@ -12,14 +12,16 @@
 
 using EntreprisePtr = std::shared_ptr<const Entreprise>;
 
-// The two process-wide observable values. Company records are compared by identity (every newly
-// published record notifies), selected ids by content.
+// The two process-wide observable values, and what this run has already told the user. Company records are
+// compared by identity (every newly published record notifies), selected ids by content.
 class AppState final {
   public:
     static AppState& instance();
 
     Observable<EntreprisePtr> entreprise;
     Observable<std::optional<QString>> selectedBoutiqueId;
+    // Whether this run has already said that the computer's clock is behind the shop's copies.
+    bool clockSetBackSaid = false;
 
   private:
     friend class ProcessInstance<AppState>;

@@ -1,5 +1,7 @@
 #include "core/AppStateNotifier.h"
 
+#include <algorithm>
+
 namespace {
 
 AppStateSnapshotPtr takeSnapshot() {
@@ -29,7 +31,14 @@ void AppStateNotifier::refresh() {
 }
 
 RootScreen routeFor(const AppStateSnapshot& snapshot) {
-    return snapshot.selectedBoutiqueId && *snapshot.selectedBoutiqueId == QLatin1String("0")
-               ? RootScreen::Home
-               : RootScreen::Shop;
+    const std::optional<QString>& id = snapshot.selectedBoutiqueId;
+    if (id && *id == QLatin1String("0"))
+        return RootScreen::Home;
+    // A selected id the loaded record does not list (a shop removed meanwhile, a record edited
+    // by hand) opens the chooser: a shop screen would open a file no shop names.
+    if (id && snapshot.entreprise &&
+        std::none_of(snapshot.entreprise->boutiques.begin(), snapshot.entreprise->boutiques.end(),
+                     [&](const Boutique& shop) { return shop.id == *id; }))
+        return RootScreen::Home;
+    return RootScreen::Shop;
 }

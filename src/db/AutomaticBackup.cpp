@@ -24,6 +24,44 @@ QString automaticBackupName(const QString& shopId, const LocalDateTime& when) {
            QStringLiteral(".db");
 }
 
+namespace {
+// Only this shop's copies, by their exact names: nothing else in the folder is touched.
+QRegularExpression ownCopyName(const QString& shopId) {
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(shopId) +
+                              QStringLiteral("_\\d{8}\\.db$"));
+}
+
+// The shop's copies in `folder` but `except`, the oldest made first.
+std::vector<std::pair<QDateTime, QString>> copiesByTime(const QString& folder, const QString& shopId,
+                                                        const QString& except = {}) {
+    const QRegularExpression ownCopy = ownCopyName(shopId);
+    std::vector<std::pair<QDateTime, QString>> copies;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        if (ownCopy.match(name).hasMatch() && Paths::join(folder, name) != except)
+            copies.emplace_back(QFileInfo(Paths::join(folder, name)).lastModified(), name);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+} // namespace
+
+std::optional<QString> newestAutomaticBackup(const QString& shopId) {
+    const QString folder = automaticBackupFolder();
+    const auto copies = copiesByTime(folder, shopId);
+    if (copies.empty())
+        return std::nullopt;
+    return Paths::join(folder, copies.back().second);
+}
+
+std::optional<QDate> copyDayAfter(const QString& shopId, const QDate& today) {
+    std::optional<QDate> latest;
+    for (const auto& [made, name] : copiesByTime(automaticBackupFolder(), shopId)) {
+        const QDate day = QDate::fromString(name.right(11).left(8), QStringLiteral("yyyyMMdd"));
+        if (day.isValid() && day > today && (!latest || day > *latest))
+            latest = day;
+    }
+    return latest;
+}
+
 QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTime now) {
     const QString source = StockDatabase::shopFilePath(shopId); // refuses an unsafe id
     const QString folder = automaticBackupFolder();
@@ -32,17 +70,10 @@ QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTim
         if (QFileInfo::exists(target) || !QFileInfo::exists(source))
             return std::nullopt;
         copyShopFile(source, target);
-        // Only this shop's copies, by their exact names: nothing else in the folder is touched.
-        const QRegularExpression ownCopy(QStringLiteral("^") + QRegularExpression::escape(shopId) +
-                                         QStringLiteral("_\\d{8}\\.db$"));
         // The copy just made always stays; of the others, the most recently made ones (by the
         // files' times, not the dates in their names: a clock set back makes a name that sorts
         // first) fill the rest.
-        std::vector<std::pair<QDateTime, QString>> others;
-        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-            if (ownCopy.match(name).hasMatch() && Paths::join(folder, name) != target)
-                others.emplace_back(QFileInfo(Paths::join(folder, name)).lastModified(), name);
-        std::sort(others.begin(), others.end());
+        const auto others = copiesByTime(folder, shopId, target);
         for (std::size_t i = 0; i + kKeptAutomaticBackups - 1 < others.size(); ++i)
             QFile::remove(Paths::join(folder, others[i].second));
         return target;

@@ -3,6 +3,7 @@
 #include "model/LocalDateTime.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -21,3 +22,9 @@ QString automaticBackupName(const QString& shopId, const LocalDateTime& when);
 // removes the shop's copies beyond the newest kKeptAutomaticBackups. Gives the path of the copy
 // made, nothing when none was due. Throws on failure.
 QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTime now);
+
+// The shop's most recently made copy in the folder (by the file's time), if any.
+std::optional<QString> newestAutomaticBackup(const QString& shopId);
+// The latest day named by the shop's copies when it is after `today` (the clock was set back
+// since a copy was made), else nothing.
+std::optional<QDate> copyDayAfter(const QString& shopId, const QDate& today);

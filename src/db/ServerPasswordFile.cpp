@@ -1,9 +1,10 @@
 #include "db/ServerPasswordFile.h"
 
+#include "core/WholeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <libpq-fe.h>
@@ -99,13 +100,10 @@ void store(const QString& connectionString, const QString& password) {
     lines.removeIf([&](const QString& line) { return keyOf(line) == key; });
     // First: libpq takes the first line that matches, and a wider one (with '*') may follow.
     lines.prepend(entry);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile saved(file);
-    if (!saved.open(QIODevice::WriteOnly) ||
-        !saved.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        saved.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !saved.commit())
-        throw std::runtime_error("écriture impossible de " + file.toStdString() + " : " +
-                                 saved.errorString().toStdString());
+    WholeFileWriter saved(file);
+    if (!saved.open() || !saved.restrictToOwner() ||
+        !saved.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) || !saved.commit())
+        throw std::runtime_error(saved.error().toStdString());
 }
 
 bool holdsPassword(const QString& connectionString) {

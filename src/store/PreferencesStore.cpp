@@ -3,6 +3,7 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/ProcessInstance.h"
+#include "core/WholeFileWriter.h"
 #include "model/Json.h"
 
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <chrono>
 #include <memory>
@@ -97,21 +97,7 @@ std::optional<QString> PreferencesStore::read(const QString& key) const {
 }
 
 QString PreferencesStore::writeOnce() const {
-    const QByteArray bytes = QByteArray::fromStdString(m_document->object.dump());
-
-    if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath()))
-        return QStringLiteral("impossible de créer le dossier ") + QFileInfo(m_filePath).absolutePath();
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return WholeFileWriter::writeAll(m_filePath, QByteArray::fromStdString(m_document->object.dump()));
 }
 
 QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) {
@@ -138,5 +124,7 @@ QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) 
         object.erase(name);
     logLine(QStringLiteral("❌ Échec d'écriture des préférences (") + m_filePath + QStringLiteral(") : ") +
             error);
+    if (error.startsWith(QStringLiteral("Espace disque insuffisant")))
+        throw PreferencesError(error.toStdString() + " — " + kWriteFailed + ".");
     throw PreferencesError(std::string(kWriteFailed) + " (" + error.toStdString() + ").");
 }

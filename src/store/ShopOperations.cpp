@@ -132,6 +132,13 @@ QCoro::Task<> selectBoutique(QString id) {
         throw std::runtime_error(kNoRecord);
     }
     Json object = std::move(*stored);
+    const Json wanted(toStdString(id));
+    const Json shops = boutiquesArray(object);
+    // "0" is the chooser; any other id must be a shop of the record.
+    if (id != QLatin1String("0") && std::none_of(shops.begin(), shops.end(), [&](const Json& element) {
+            return element.is_object() && element.value("id", Json()) == wanted;
+        }))
+        shopIsGone(id);
     object["selectedBoutiqueId"] = toStdString(id);
     const QString text = jsonToText(object);
     co_await store->write(kKey, text);

@@ -32,7 +32,8 @@ TEST_F(AppRootTest, ScreensFollowTheSelectionAndKeepTheirStateOtherwise) {
     QWidget* shop = root()->rootScreen();
     EXPECT_FALSE(logs.join('\n').contains("❌")); // the screen reads the fresh record
     for (const char* id : {"unknown", ""}) {
-        await(selectBoutique(id));
+        // An id the record does not hold is refused; the screen stays.
+        EXPECT_NE(awaitError(selectBoutique(id)), "") << id;
         QTest::qWait(5);
         EXPECT_EQ(root()->rootScreen(), shop) << id;
     }

@@ -64,3 +64,12 @@ TEST(RoutingTest, OnlyTheExactTextZeroShowsTheChooser) {
     for (const auto& [id, expected] : cases)
         EXPECT_EQ(routeFor(AppStateSnapshot{nullptr, id}), expected) << id.value_or("none").toStdString();
 }
+
+TEST(RoutingTest, ASelectedShopTheRecordDoesNotListOpensTheChooser) {
+    Entreprise record;
+    record.boutiques = {Boutique{"a", "Centre", ""}};
+    const auto loaded = std::make_shared<const Entreprise>(record);
+    EXPECT_EQ(routeFor(AppStateSnapshot{loaded, QStringLiteral("a")}), RootScreen::Shop);
+    EXPECT_EQ(routeFor(AppStateSnapshot{loaded, QStringLiteral("gone")}), RootScreen::Home);
+    EXPECT_EQ(routeFor(AppStateSnapshot{loaded, QStringLiteral("0")}), RootScreen::Home);
+}

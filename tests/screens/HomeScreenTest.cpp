@@ -1,20 +1,26 @@
 #include "screens/home/HomeScreen.h"
 #include "app/AppRoot.h"
 #include "core/AppState.h"
+#include "db/ArticleSchema.h"
+#include "db/AutomaticBackup.h"
 #include "db/StockDatabase.h"
 #include "screens/home/ShopDialog.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ArticleTableModel.h"
 #include "screens/stock/ShopScreen.h"
 #include "screens/web/WebPageScreen.h"
 #include "store/ShopOperations.h"
 #include "support/Await.h"
 #include "support/Fakes.h"
 #include "support/GuiFixture.h"
+#include "support/SqliteFile.h"
 #include "ui/BottomSheet.h"
 #include "ui/Card.h"
 #include "ui/PageStack.h"
 #include "ui/TransientMessage.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,4 +236,72 @@ TEST_F(HomeScreenTest, DoubleClickOnALinkOpensTheWebPage) {
     click(page->findChild<QWidget*>("backButton"));
     ASSERT_TRUE(waitUntil([&] { return find<WebPageScreen>("webPageScreen") == nullptr; }));
     EXPECT_NE(home(), nullptr);
+}
+
+// A listed shop whose file has gone is not opened as an empty shop: its newest daily copy is
+// offered, or an empty start, or the way back to the chooser.
+TEST_F(HomeScreenTest, AShopWhoseFileIsMissingOffersItsNewestDailyCopy) {
+    struct Case {
+        std::optional<int> choice;
+        QStringList labels; // the shop's lines afterwards; "none" when no file is made
+        bool onChooser;
+    };
+    const std::vector<Case> cases{{0, {"Riz"}, false}, {1, {}, false}, {std::nullopt, {"none"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice ? *c.choice : -1);
+        QDir(automaticBackupFolder()).removeRecursively();
+        QFile::remove(StockDatabase::shopFilePath("a"));
+        // Two copies of the shop; the newer one made last.
+        const QString older = automaticBackupFolder() + "/a_20240501.db";
+        const QString newer = automaticBackupFolder() + "/a_20240502.db";
+        QDir().mkpath(automaticBackupFolder());
+        for (const auto& [path, label] : {std::pair{older, "Vieux"}, std::pair{newer, "Riz"}}) {
+            sqliteExec(path, QString::fromStdString(ArticleSchema::createTable()) +
+                                 "; PRAGMA user_version = 1; INSERT INTO articles (libelle, quantite, prix, "
+                                 "date) VALUES ('" +
+                                 label + "', 1, 1.0, '2024-05-01T10:00:00.000')");
+        }
+        QFile file(older);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        file.close();
+        confirmation.questions.clear();
+        confirmation.choice = c.choice;
+        startWith(R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"a"})");
+        ASSERT_TRUE(waitUntil([&] { return !confirmation.questions.isEmpty(); }));
+        EXPECT_EQ(confirmation.questions.first(),
+                  "Le fichier de la boutique « Centre » est introuvable : " +
+                      QDir::toNativeSeparators(StockDatabase::shopFilePath("a")) +
+                      "\n\nSa copie automatique la plus récente date du " +
+                      QFileInfo(newer).lastModified().date().toString("dd/MM/yyyy") +
+                      " : la restaurer, ou commencer la boutique vide ?");
+        if (c.onChooser) {
+            ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
+            EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath("a")));
+        } else {
+            auto* screen = find<ShopScreen>("shopScreen");
+            ASSERT_NE(screen, nullptr);
+            ASSERT_TRUE(waitUntil([&] {
+                return screen->currentList() &&
+                       screen->currentList()->model()->rowCount() == static_cast<int>(c.labels.size()) &&
+                       QFileInfo::exists(StockDatabase::shopFilePath("a"));
+            }));
+            await(StockDatabase::instance().closeDatabase());
+            EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("a"), "SELECT libelle FROM articles"), c.labels);
+            // The copies of the real lines stay.
+            EXPECT_TRUE(QFileInfo::exists(newer));
+        }
+        EXPECT_EQ(confirmation.questions.size(), 1);
+    }
+}
+
+TEST_F(HomeScreenTest, ASelectedShopTheRecordDoesNotListOpensTheChooserAndCannotBeSelected) {
+    startWith(R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"gone"})");
+    ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
+    EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath("gone")));
+    const std::string error = awaitError(selectBoutique("gone"));
+    EXPECT_NE(error.find("aucune boutique ne porte l’identifiant « gone »"), std::string::npos) << error;
+    await(selectBoutique("a"));
+    EXPECT_EQ(AppState::instance().selectedBoutiqueId.value(), QStringLiteral("a"));
 }

@@ -1,6 +1,7 @@
 #include "screens/common/ShopFileActions.h"
 #include "core/AppState.h"
 #include "db/ArticleQueries.h"
+#include "db/AutomaticBackup.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/Fakes.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 #include <QWidget>
 
 class ShopFileActionsTest : public TempSupportDir {
@@ -111,4 +114,22 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     EXPECT_TRUE(logs.last().startsWith("❌ Erreur restauration : "));
     EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
               QStringList("Avant"));
+}
+
+TEST_F(ShopFileActionsTest, AClockBehindTheNewestCopyIsSaidOnceAndTheCopyIsStillMade) {
+    addLine("Riz");
+    clock.set(*LocalDateTime::fromParts(2024, 6, 1, 9, 0, 0));
+    await(backUpAutomatically(window.get(), "shop"));
+    EXPECT_EQ(message(), "");
+    clock.set(*LocalDateTime::fromParts(2020, 1, 1, 9, 0, 0)); // a flat battery
+    await(backUpAutomatically(window.get(), "shop"));
+    EXPECT_EQ(message(), "⚠️ L'horloge de l'ordinateur indique le 01/01/2020, avant la dernière copie "
+                         "automatique de la boutique (du 01/06/2024) : vérifiez la date et l'heure.");
+    EXPECT_TRUE(failureStyle());
+    EXPECT_TRUE(QFileInfo::exists(automaticBackupFolder() + "/shop_20200101.db"));
+    TransientMessage::current(window.get())->deleteLater();
+    QTest::qWait(1);
+    clock.set(*LocalDateTime::fromParts(2020, 1, 2, 9, 0, 0));
+    await(backUpAutomatically(window.get(), "shop"));
+    EXPECT_EQ(message(), ""); // once in a run
 }

@@ -12,6 +12,7 @@
 #include "store/ShopOperations.h"
 #include "support/Await.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 #include "support/GuiFixture.h"
 #include "support/SqliteFile.h"
 #include "ui/OutlinedField.h"
@@ -848,4 +849,59 @@ TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused
     EXPECT_EQ(ambiguousPriceHint("1,5"), "");
     for (const double price : {1.125, 1500.0, 2.25, 1234.567, -7.5})
         EXPECT_EQ(readPrice(priceFieldText(price)), price) << price;
+}
+
+// A full disk: neither export names a file it could not write whole, and the window says why.
+// An export whose list closes midway (another tab) ends, and its progress window with it.
+TEST_F(StockScreensTest, AnExportThatCannotBeWrittenWholeFailsAndLeavesNoFile) {
+    if (!FileSizeLimit::kAvailable)
+        GTEST_SKIP() << "no file size limit on this platform";
+    QString insert = "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES ";
+    for (int i = 0; i < 400; ++i)
+        insert += QString("%1('Article %2', -1, 2.5, '2024-05-17T10:00:00.000', 2)").arg(i ? "," : "").arg(i);
+    sqliteExec(shopFile(), insert);
+    openTab(Ventes);
+    for (const char* action : {"exportCsvAction", "exportPdfAction"}) {
+        SCOPED_TRACE(action);
+        {
+            FileSizeLimit limit(4096);
+            screen()->findChild<QAction*>(action)->trigger();
+            ASSERT_TRUE(waitUntil([&] {
+                auto* message = TransientMessage::current(screen());
+                return message && message->text().startsWith("❌ Échec de l'export : ");
+            }));
+        }
+        auto* message = TransientMessage::current(screen());
+        EXPECT_TRUE(message->text().startsWith("❌ Échec de l'export : Espace disque insuffisant : "))
+            << message->text().toStdString();
+        EXPECT_TRUE(message->property("failure").toBool());
+        EXPECT_TRUE(QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+        message->deleteLater();
+        QTest::qWait(1);
+    }
+
+    screen()->findChild<QAction*>("exportCsvAction")->trigger();
+    openTab(Achats); // the exported list goes before its rows are copied
+    ASSERT_TRUE(waitUntil([&] { return root()->findChild<QWidget*>("exportProgress") == nullptr; }));
+    auto* message = TransientMessage::current(screen());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "❌ Échec de l'export : la liste a été fermée");
+}
+
+// "Confirmer" of a delete works once: a double click deletes one line and offers one "Annuler".
+TEST_F(StockScreensTest, ADoubleClickOnConfirmDeletesOneLine) {
+    sqliteExec(shopFile(),
+               "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
+               "('Riz', -1, 1, '2024-05-17T10:00:00.000', 2), ('Riz', -1, 1, '2024-05-17T11:00:00.000', 2)");
+    openTab(Ventes);
+    ASSERT_EQ(list()->model()->rowCount(), 2);
+    list()->confirmDelete(list()->model()->lineAt(0));
+    auto* confirm =
+        list()->findChild<QDialog*>("confirmDeleteDialog")->findChild<QPushButton*>("confirmDeleteButton");
+    click(confirm);
+    click(confirm); // the second click of a double click, while the delete runs
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("1"));
 }

@@ -1,6 +1,7 @@
 #include "store/PreferencesStore.h"
 #include "core/ProcessInstance.h"
 #include "support/Await.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempSupportDir.h"
 
 #include <QDir>
@@ -72,4 +73,23 @@ TEST_F(PreferencesStoreTest, AFailedWriteFailsTheTaskAndTakesTheChangeBack) {
     EXPECT_TRUE(logs.last().startsWith("❌ Échec d'écriture des préférences")) << logs.last().toStdString();
     EXPECT_TRUE(QDir(preferencesPath()).exists("occupied"));
     EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(PreferencesStoreTest, AFullDiskLeavesTheFileAsItWas) {
+    if (!FileSizeLimit::kAvailable)
+        GTEST_SKIP() << "no file size limit on this platform";
+    PreferencesStore* store = await(PreferencesStore::open());
+    await(store->write("entreprise", QString(300, 'e')));
+    const QByteArray before = readFile(preferencesPath());
+    std::string error;
+    {
+        // Room for less than the file: the write is buffered, and fails only when flushed.
+        FileSizeLimit limit(static_cast<rlim_t>(before.size() / 2));
+        error = awaitError(store->write("selection", "boutique"));
+    }
+    EXPECT_EQ(error.rfind("Espace disque insuffisant : ", 0), 0u) << error;
+    EXPECT_NE(error.find(PreferencesStore::kWriteFailed), std::string::npos) << error;
+    EXPECT_EQ(readFile(preferencesPath()), before);
+    EXPECT_EQ(store->read("selection"), std::nullopt);
+    EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files | QDir::Hidden), QStringList("preferences.json"));
 }

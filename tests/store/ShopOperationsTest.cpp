@@ -1,6 +1,8 @@
 #include "store/ShopOperations.h"
 #include "core/AppState.h"
+#include "core/ProcessInstance.h"
 #include "db/StockDatabase.h"
+#include "store/PreferencesStore.h"
 #include "store/ShopOperations.h"
 #include "store/Startup.h"
 #include "support/Await.h"
@@ -108,7 +110,13 @@ TEST_F(ShopOperationsTest, CurrentShopFollowsThePublishedRecord) {
     EXPECT_EQ(currentBoutique(), (Boutique{"a", "A", "X"})); // the snapshot lags behind the store
     await(selectBoutique("b"));
     EXPECT_EQ(currentBoutique(), (Boutique{"b", "B", "Y"}));
-    await(selectBoutique("a"));
+    // A shop the record no longer holds cannot be selected; a record edited so is not found.
+    EXPECT_NE(awaitError(selectBoutique("a")).find("aucune boutique ne porte l’identifiant « a »"),
+              std::string::npos);
+    EXPECT_EQ(currentBoutique(), (Boutique{"b", "B", "Y"}));
+    writeStoredEntreprise(R"({"boutiques":[{"id":"b","nom":"B","ville":"Y"}],"selectedBoutiqueId":"a"})");
+    ProcessInstance<OpenedPreferences>::reset(); // read the file again
+    await(loadEntreprise());
     logs.clear();
     EXPECT_EQ(currentBoutique(), std::nullopt);
     ASSERT_EQ(logs.size(), 3);

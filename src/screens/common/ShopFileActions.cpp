@@ -1,5 +1,6 @@
 #include "screens/common/ShopFileActions.h"
 
+#include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
@@ -39,7 +40,22 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
     QPointer<QWidget> shown(screen);
     QString error;
     try {
-        auto backingUp = backUpShopIfDue(std::move(shopId), Clock::current().now());
+        const LocalDateTime now = Clock::current().now();
+        // A clock set back (a flat battery, a wrong time zone) is said once in a run: the copies
+        // are still kept by the time they were made, but the dates the program writes are wrong.
+        bool& clockSaid = AppState::instance().clockSetBackSaid;
+        if (const auto later = copyDayAfter(shopId, now.date()); later && !clockSaid && shown) {
+            clockSaid = true;
+            const QString text =
+                QStringLiteral("⚠️ L'horloge de l'ordinateur indique le %1, avant la dernière copie "
+                               "automatique de la boutique (du %2) : vérifiez la date et l'heure.")
+                    .arg(now.date().toString(QStringLiteral("dd/MM/yyyy")),
+                         later->toString(QStringLiteral("dd/MM/yyyy")));
+            logLine(text);
+            TransientMessage::show(shown->window(), text, TransientMessage::kFailureMs,
+                                   TransientMessage::Kind::Failure);
+        }
+        auto backingUp = backUpShopIfDue(std::move(shopId), now);
         if (const std::optional<QString> path = co_await std::move(backingUp))
             logLine(QStringLiteral("Sauvegarde automatique ✅ : ") + Paths::shown(*path));
         co_return;

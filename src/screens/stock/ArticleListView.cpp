@@ -387,8 +387,13 @@ void ArticleListView::confirmDelete(const Article& line) {
     buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog,
-            [this, line, dialog] { runDetached(deleteConfirmed(line, QPointer<QWidget>(dialog))); });
+    connect(confirm, &QPushButton::clicked, dialog, [this, line, dialog, confirm] {
+        // One delete per question: a second click (or Enter) while it runs does nothing.
+        if (!confirm->isEnabled())
+            return;
+        confirm->setEnabled(false);
+        runDetached(deleteConfirmed(line, QPointer<QWidget>(dialog)));
+    });
     dialog->open();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/WholeFileWriter.h"
 #include "db/BackupNames.h"
 #include "model/CsvFormat.h"
 #include "screens/stock/ArticleListView.h"
@@ -13,6 +14,7 @@
 #include "ui/RunShown.h"
 #include "ui/TransientMessage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +25,6 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -62,17 +63,20 @@ QString ListExport::writePdf(const ArticleListView& view, const QString& shopNam
         throw std::runtime_error("dossier des téléchargements introuvable");
     const ListReport::Content content =
         ListReport::fromModel(*view.model(), shopName, listName, view.searchesText(), day);
+    // Drawn in memory, then written whole and checked: a full disk never leaves a cut document.
+    QBuffer document;
+    document.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&document);
         writer.setTitle(shopName + QStringLiteral(" — ") + listName);
         writer.setCreator(QStringLiteral("Boutiquier"));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(150);
-        if (!ListReport::paint(content, writer)) {
-            QFile::remove(path);
-            throw std::runtime_error("impossible d'écrire " + path.toStdString());
-        }
+        if (!ListReport::paint(content, writer))
+            throw std::runtime_error("le rapport n'a pas pu être dessiné");
     }
+    if (const QString error = WholeFileWriter::writeAll(path, document.data()); !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
     return path;
 }
 
@@ -154,7 +158,10 @@ ListExport* ListExport::start(ArticleTableModel* model, QWidget* window, const Q
 }
 
 ListExport::ListExport(ArticleTableModel* model, QWidget* window, QString path)
-    : QObject(model), m_model(model), m_window(window), m_path(std::move(path)) {
+    // The export belongs to the window, not to the list: a list closed while its rows are written
+    // (another tab) lets the export end and say so, and the progress window goes with it.
+    : QObject(window ? static_cast<QObject*>(window) : model), m_model(model), m_window(window),
+      m_path(std::move(path)) {
     // Any change of the shown rows while they are copied: the copy starts again.
     connect(model, &QAbstractItemModel::modelReset, this, [this] { m_changed = true; });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] { m_changed = true; });
@@ -168,6 +175,10 @@ ListExport::ListExport(ArticleTableModel* model, QWidget* window, QString path)
     m_progress->setMinimumDuration(300);
     m_progress->setAutoClose(false);
     m_progress->setValue(0);
+}
+
+ListExport::~ListExport() {
+    delete m_progress; // a progress window never outlives its export
 }
 
 void ListExport::copySlice() {
@@ -220,33 +231,27 @@ void ListExport::write() {
                     },
                     Qt::QueuedConnection);
             };
-            QString error;
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly)) {
-                error = file.errorString();
-            } else {
-                file.write(Csv::kByteOrderMark);
-                file.write(Csv::line(titles).toUtf8());
-                QString chunk;
-                for (size_t i = 0; i < rows.size(); ++i) {
-                    QStringList cells;
-                    for (const ArticleTableModel::Column column : columns)
-                        cells << ArticleTableModel::exportCell(rows[i], column, typeCode);
-                    chunk += Csv::line(cells);
-                    if ((i + 1) % 20'000 == 0 || i + 1 == rows.size()) {
-                        file.write(chunk.toUtf8());
-                        chunk.clear();
-                        const int percent = 50 + static_cast<int>(50 * (i + 1) / rows.size());
-                        report([percent](ListExport& e) {
-                            if (e.m_progress)
-                                e.m_progress->setValue(percent);
-                        });
-                    }
+            // Each write, the flush and the rename are checked: a file cut short is never named.
+            WholeFileWriter file(path);
+            bool written =
+                file.open() && file.write(Csv::kByteOrderMark) && file.write(Csv::line(titles).toUtf8());
+            QString chunk;
+            for (size_t i = 0; written && i < rows.size(); ++i) {
+                QStringList cells;
+                for (const ArticleTableModel::Column column : columns)
+                    cells << ArticleTableModel::exportCell(rows[i], column, typeCode);
+                chunk += Csv::line(cells);
+                if ((i + 1) % 20'000 == 0 || i + 1 == rows.size()) {
+                    written = file.write(chunk.toUtf8());
+                    chunk.clear();
+                    const int percent = 50 + static_cast<int>(50 * (i + 1) / rows.size());
+                    report([percent](ListExport& e) {
+                        if (e.m_progress)
+                            e.m_progress->setValue(percent);
+                    });
                 }
-                if (!file.commit())
-                    error = file.errorString();
             }
+            const QString error = written && file.commit() ? QString() : file.error();
             report([error](ListExport& e) { e.finish(error); });
         });
 }

@@ -48,6 +48,8 @@ class ListExport final : public QObject {
     static QString downloadPath(const QString& shopName, const QString& listName, const QDate& day,
                                 const QString& extension);
 
+    ~ListExport() override;
+
   signals:
     // The file is written (`error` empty) or could not be.
     void finished(const QString& path, const QString& error);

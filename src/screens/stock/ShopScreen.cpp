@@ -1,7 +1,13 @@
 #include "screens/stock/ShopScreen.h"
 
 #include "core/AppState.h"
+#include "core/LogLine.h"
+#include "core/Paths.h"
 #include "core/RunDetached.h"
+#include "db/AutomaticBackup.h"
+#include "db/DatabaseWorker.h"
+#include "db/ShopFileBackup.h"
+#include "db/StockDatabase.h"
 #include "screens/common/ShopFileActions.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
@@ -10,13 +16,18 @@
 #include "store/StockLines.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
+#include "ui/Pickers.h"
 #include "ui/RunShown.h"
+#include "ui/TransientMessage.h"
 
+#include <QFileInfo>
 #include <QGestureEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSwipeGesture>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,21 +119,87 @@ ShopScreen::ShopScreen(QWidget* parent)
     // Ctrl+F: the label search; Ctrl+N: a new line in the form (the search where there is none).
     auto* search = new QShortcut(QKeySequence::Find, this);
     connect(search, &QShortcut::activated, this, [this] {
-        if (auto* field = m_list->findChild<QWidget*>(QStringLiteral("labelSearch")))
+        if (auto* field = m_list ? m_list->findChild<QWidget*>(QStringLiteral("labelSearch")) : nullptr)
             field->setFocus(Qt::ShortcutFocusReason);
     });
     auto* newLine = new QShortcut(QKeySequence::New, this);
-    connect(newLine, &QShortcut::activated, this, [this] { m_list->focusFirstField(); });
+    connect(newLine, &QShortcut::activated, this, [this] {
+        if (m_list)
+            m_list->focusFirstField();
+    });
     grabGesture(Qt::SwipeGesture);
 
     m_entrepriseSubscription =
         AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
     refreshTitle();
-    showTab(0);
+    // A shop whose file has gone (deleted, moved, a disk restored without it) is not opened as an
+    // empty shop behind the user's back: they choose between its newest daily copy and an empty
+    // start. (A shop never copied yet has nothing to go back to, and starts as a new shop does.)
+    if (!m_lines->isOnServer()) {
+        try {
+            if (!QFileInfo::exists(StockDatabase::shopFilePath(m_lines->shopId())))
+                if (const auto copy = newestAutomaticBackup(m_lines->shopId())) {
+                    QTimer::singleShot(0, this, [this, copy = *copy] { runDetached(openMissingFile(copy)); });
+                    return;
+                }
+        } catch (const std::exception&) {
+            // An id that names no file: the list says why.
+        }
+    }
+    openLists();
+}
+
+void ShopScreen::openLists() {
+    showTab(m_tabs->currentIndex());
     // Once a day, a copy of the shop's file, behind the first list's read (a server shop is the
     // server's to keep).
     if (!m_lines->isOnServer())
         runDetached(backUpAutomatically(this, m_lines->shopId()));
+}
+
+QCoro::Task<> ShopScreen::openMissingFile(QString copy) {
+    QPointer<ShopScreen> self(this);
+    const QString shopId = m_lines->shopId();
+    const QString path = StockDatabase::shopFilePath(shopId);
+    const auto shop = currentBoutique();
+    const QString day = QFileInfo(copy).lastModified().date().toString(QStringLiteral("dd/MM/yyyy"));
+    const std::optional<int> choice = Confirmation::current().choose(
+        window(), QStringLiteral("Fichier introuvable"),
+        QStringLiteral("Le fichier de la boutique « %1 » est introuvable : %2\n\n"
+                       "Sa copie automatique la plus récente date du %3 : la restaurer, ou commencer "
+                       "la boutique vide ?")
+            .arg(shop ? shop->nom : shopId, Paths::shown(path), day),
+        {QStringLiteral("Restaurer la copie du %1").arg(day), QStringLiteral("Commencer vide")});
+    if (!self)
+        co_return;
+    if (!choice) {
+        runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "),
+                 selectBoutique(QStringLiteral("0")));
+        co_return;
+    }
+    if (*choice == 0) {
+        QString error;
+        try {
+            auto copying = DatabaseWorker::instance().run([copy, path] { copyShopFile(copy, path); });
+            co_await std::move(copying);
+        } catch (...) {
+            error = errorText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (!error.isEmpty()) {
+            reportFailure(window(), QStringLiteral("❌ Erreur lors de la restauration : ") + error);
+            runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "),
+                     selectBoutique(QStringLiteral("0")));
+            co_return;
+        }
+        logLine(QStringLiteral("✅ Base restaurée depuis ") + Paths::shown(copy) + QStringLiteral(" vers ") +
+                Paths::shown(path));
+        TransientMessage::show(window(), QStringLiteral("✅ Copie du %1 restaurée").arg(day));
+    } else {
+        logLine(QStringLiteral("🆕 Boutique commencée vide, fichier introuvable : ") + Paths::shown(path));
+    }
+    openLists();
 }
 
 ShopScreen::~ShopScreen() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <memory>
@@ -28,6 +29,10 @@ class ShopScreen final : public QWidget {
 
   private:
     void showTab(int index);
+    // The lists, and the day's copy of the file.
+    void openLists();
+    // The shop's file is missing and `copy` is its newest daily copy: the user chooses.
+    QCoro::Task<> openMissingFile(QString copy);
     void backUp();
 
     AppBar* m_bar;
