@@ -34,4 +34,17 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 kill -0 "$third" || { echo "third start ended"; cat "$home/third.log"; exit 1; }
+# A power cut leaves an empty or damaged lock file: no start may be blocked by it either.
+for damaged in "" "verrou abîmé"; do
+  kill -9 "$first"
+  wait "$first" 2>/dev/null
+  printf '%s' "$damaged" >"$home/data/Boutiquier/boutiquier.lock"
+  "$program" >"$home/next.log" 2>&1 &
+  first=$!
+  for _ in $(seq 1 50); do
+    grep -q "déjà ouvert" "$home/next.log" && { echo "a damaged lock ('$damaged') blocked the start"; exit 1; }
+    sleep 0.1
+  done
+  kill -0 "$first" || { echo "start after a damaged lock ended"; cat "$home/next.log"; exit 1; }
+done
 echo "second start handed over in ${elapsed}s"
