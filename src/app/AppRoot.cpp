@@ -1,13 +1,17 @@
 #include "app/AppRoot.h"
 
+#include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/PreferencesStore.h"
 #include "store/Startup.h"
 #include "ui/ButtonKeys.h"
 #include "ui/PageStack.h"
+#include "ui/Pickers.h"
 #include "ui/RunShown.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,6 +45,23 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
     runShown(this, QStringLiteral("❌ Lecture de l'entreprise impossible : "), loadEntreprise());
     runShown(this, QStringLiteral("❌ Lecture de la boutique sélectionnée impossible : "),
              loadSelectedBoutique());
+    QTimer::singleShot(0, this, [this] { runDetached(tellAboutDamagedPreferences()); });
+}
+
+QCoro::Task<> AppRoot::tellAboutDamagedPreferences() {
+    QPointer<AppRoot> self(this);
+    PreferencesStore* store = co_await PreferencesStore::open();
+    const std::optional<QString> aside = store->takeCopySetAsideAtOpening();
+    if (!aside || !self)
+        co_return;
+    // The user would otherwise see their shops vanish without a word.
+    Confirmation::current().tell(
+        this, QStringLiteral("Préférences illisibles"),
+        QStringLiteral("Le fichier des préférences était illisible : Boutiquier a démarré sans votre liste "
+                       "de boutiques.\n\nUne copie du fichier a été conservée :\n%1\n\nLes fichiers des "
+                       "boutiques n'ont pas été touchés. Pour retrouver la liste, fermez Boutiquier, réparez "
+                       "cette copie (ou demandez de l'aide) et remettez-la à la place de :\n%2")
+            .arg(Paths::shown(*aside), Paths::shown(store->filePath())));
 }
 
 AppRoot::~AppRoot() {

@@ -2,6 +2,7 @@
 
 #include "core/AppStateNotifier.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 class PageStack;
@@ -24,6 +25,8 @@ class AppRoot final : public QWidget {
     QWidget* rootScreen() const { return m_screen; }
 
   private:
+    // Says once where the copy of a damaged preferences file was kept.
+    QCoro::Task<> tellAboutDamagedPreferences();
     // Swaps the screen when the kind changes; runs once per turn of the event loop, after every
     // change made meanwhile (a selection and its record arrive one after the other).
     void route();

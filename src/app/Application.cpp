@@ -2,6 +2,7 @@
 
 #include "app/AppRoot.h"
 #include "core/WaitForTask.h"
+#include "db/ShopFileBackup.h"
 #include "store/Startup.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 
 QWidget* startApplication() {
     waitForTask(prepareStorage());
+    // This copy holds the instance lock: what a killed copy or restore left is nobody's.
+    removeUnfinishedCopies();
     waitForTask(loadEntreprise());
     auto* root = new AppRoot;
     root->resize(AppRoot::startSize(root->screen()->availableGeometry().size()));

@@ -95,6 +95,17 @@ void useRollbackJournal(const QString& path) {
                                  mode.toStdString());
 }
 
+void checkNobodyElseUses(const QString& path) {
+    FileDatabase database(path, true);
+    const int rc = sqlite3_exec(database.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw std::runtime_error(std::string(kBusyText) + " : " + path.toStdString());
+    if (rc != SQLITE_OK)
+        throw std::runtime_error(
+            describeSqliteError(sqlite3_extended_errcode(database.db), sqlite3_errmsg(database.db)));
+    sqlite3_exec(database.db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void removeQuietly(const QString& path) {
     std::error_code ignored;
     std::filesystem::remove(fsPath(path), ignored);

@@ -39,6 +39,12 @@ const QStringList& companionSuffixes();
 // content of a write-ahead log is copied into the file first, and nothing is left beside it.
 void useRollbackJournal(const QString& path);
 
+// Throws kBusyText when no exclusive lock on the database can be had after the usual wait: another
+// program is reading or writing it, and replacing the file under it would break that program's
+// next commit.
+inline constexpr const char* kBusyText = "Le fichier de la boutique est occupé par un autre programme";
+void checkNobodyElseUses(const QString& path);
+
 void removeQuietly(const QString& path);
 // A database and the files SQLite may have left beside it: nothing of a failed copy remains.
 void removeDatabaseQuietly(const QString& path);

@@ -4,7 +4,15 @@
 
 #include <libpq-fe.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -108,11 +116,26 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
     const std::string text = connectionString.toStdString();
     const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.
-    const char* keys[] = {"dbname",          "connect_timeout", "application_name",
-                          "client_encoding", "password",        nullptr};
-    const char* values[] = {text.c_str(), "10", "Boutiquier", "UTF8", secret.c_str(), nullptr};
+    // A link that goes quiet is found by TCP keepalives (a probe after 5 s of silence, given up
+    // after three unanswered) and by bytes sent but never acknowledged (15 s); neither applies to
+    // a local socket, which the read limit covers.
+    const char* keys[] = {"dbname",
+                          "connect_timeout",
+                          "application_name",
+                          "client_encoding",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "tcp_user_timeout",
+                          "password",
+                          nullptr};
+    // A server that does not answer is given up after 10 seconds (sooner with a shorter read limit).
+    const std::string connectLimit = std::to_string(std::clamp((readLimitMs() + 999) / 1000, 2, 10));
+    const char* values[] = {text.c_str(), connectLimit.c_str(), "Boutiquier", "UTF8", "1", "5", "3", "3",
+                            "15000",      secret.c_str(),       nullptr};
     if (secret.empty())
-        keys[4] = nullptr; // from libpq's password file, if the server asks
+        keys[9] = nullptr; // from libpq's password file, if the server asks
     m_connection = PQconnectdbParams(keys, values, 1);
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
         // A constructor that throws runs no destructor: the failed connection is freed here.
@@ -130,8 +153,77 @@ ServerConnection::~ServerConnection() {
         PQfinish(m_connection);
 }
 
-bool ServerConnection::isUsable() const {
-    return m_connection && PQstatus(m_connection) == CONNECTION_OK;
+namespace {
+std::atomic<int> g_readLimitMs{ServerConnection::kReadLimitMs};
+
+// Whether `socket` has something to read (or was closed), waiting at most `timeoutMs`; -1 on error.
+int waitReadable(int socket, int timeoutMs) {
+#ifdef _WIN32
+    WSAPOLLFD watched{static_cast<SOCKET>(socket), POLLRDNORM, 0};
+    return WSAPoll(&watched, 1, timeoutMs);
+#else
+    pollfd watched{socket, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&watched, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+    return ready;
+#endif
+}
+} // namespace
+
+int ServerConnection::readLimitMs() {
+    return g_readLimitMs.load();
+}
+
+void ServerConnection::setReadLimitMs(int milliseconds) {
+    g_readLimitMs = milliseconds;
+}
+
+bool ServerConnection::isUsable() {
+    if (!m_connection || m_broken || PQstatus(m_connection) != CONNECTION_OK)
+        return false;
+    // Idle, the server has nothing to say; anything to read is a goodbye (a restart, a kill) or
+    // the end of the link.
+    if (PQtransactionStatus(m_connection) == PQTRANS_IDLE && !PQisBusy(m_connection) &&
+        waitReadable(PQsocket(m_connection), 0) > 0) {
+        if (!PQconsumeInput(m_connection) || PQstatus(m_connection) != CONNECTION_OK)
+            m_broken = true;
+        // A notification for this connection is kept by libpq for whoever asks.
+    }
+    return !m_broken && PQstatus(m_connection) == CONNECTION_OK;
+}
+
+pg_result* ServerConnection::awaitResult() {
+    pg_result* last = nullptr;
+    for (;;) {
+        while (PQisBusy(m_connection)) {
+            const int ready = waitReadable(PQsocket(m_connection), readLimitMs());
+            if (ready == 0) {
+                // Nothing for too long: the link is given up; a later statement uses a new one.
+                PQclear(last);
+                m_broken = true;
+                m_silent = true; // no cancel request: it would wait on the same quiet link
+                throw ServerSilentError("le serveur ne répond pas depuis " +
+                                        std::to_string(readLimitMs() / 1000) +
+                                        " secondes : la liaison est peut-être coupée");
+            }
+            if (ready < 0 || !PQconsumeInput(m_connection)) {
+                PQclear(last);
+                fail("le serveur ne répond plus");
+            }
+        }
+        pg_result* next = PQgetResult(m_connection);
+        if (!next)
+            return last;
+        // The last result is the statement's; an error stays the one kept.
+        if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(last);
+        last = next;
+    }
 }
 
 void ServerConnection::fail(const std::string& context) const {
@@ -152,8 +244,14 @@ ServerResult ServerConnection::query(const std::string& sql, const std::vector<S
             pointers.push_back(texts.back().c_str());
         }
     }
-    ServerResult result(PQexecParams(m_connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                     pointers.data(), nullptr, nullptr, 0));
+    if (m_broken)
+        throw ServerError("la liaison avec le serveur est perdue");
+    if (!PQsendQueryParams(m_connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                           pointers.data(), nullptr, nullptr, 0))
+        fail("le serveur ne répond plus");
+    ServerResult result(awaitResult());
+    if (!result.m_result)
+        fail("le serveur ne répond plus");
     const ExecStatusType status = PQresultStatus(result.m_result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         if (PQstatus(m_connection) != CONNECTION_OK)

@@ -16,9 +16,16 @@ struct pg_conn;
 struct pg_result;
 
 // An error from the server, or the server out of reach, said in French.
-class ServerError final : public std::runtime_error {
+class ServerError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// The server sent nothing for ServerConnection::readLimitMs(): the link is taken as lost (a cable
+// pulled, a router gone quiet). Not retried at once: the user would wait as long again.
+class ServerSilentError final : public ServerError {
+  public:
+    using ServerError::ServerError;
 };
 
 // The rows a statement gave, in text form; freed with the object.
@@ -59,12 +66,28 @@ class ServerConnection final {
     ServerResult query(const std::string& sql, const std::vector<SqlValue>& values = {});
     std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& values = {});
     pg_conn* handle() const { return m_connection; }
-    // Whether the connection still works (false after the server went away).
-    bool isUsable() const;
+    // Whether the connection still works (false after the server went away). Between statements
+    // it also reads what the server may have sent meanwhile: a server restarted since the last
+    // statement has closed the link, and the connection says so before it is used.
+    bool isUsable();
+
+    // How long a statement may wait without a byte from the server (kReadLimitMs; tests shorten
+    // it). TCP keepalives find a dead link on their own while nothing is asked.
+    static constexpr int kReadLimitMs = 15'000;
+    // Not to be used again (isUsable() says false from now on).
+    void abandon() { m_broken = true; }
+    // Whether a statement was given up for the server's silence.
+    bool wentSilent() const { return m_silent; }
+    static int readLimitMs();
+    static void setReadLimitMs(int milliseconds);
 
   private:
     [[noreturn]] void fail(const std::string& context) const;
+    // Waits for the statement's results, no longer than the read limit between two bytes.
+    pg_result* awaitResult();
     pg_conn* m_connection = nullptr;
+    bool m_broken = false;
+    bool m_silent = false;
 };
 
 // Runs `work` in one transaction: committed when it returns, rolled back when it throws.

@@ -2,6 +2,8 @@
 
 #include "db/ServerQueries.h"
 
+#include <QDeadlineTimer>
+
 #include <map>
 
 namespace {
@@ -10,12 +12,26 @@ std::map<QString, std::shared_ptr<ServerConnection>>& connections() {
     static auto* held = new std::map<QString, std::shared_ptr<ServerConnection>>;
     return *held;
 }
+
+std::map<QString, QDeadlineTimer>& quietUntil() {
+    static auto* held = new std::map<QString, QDeadlineTimer>;
+    return *held;
+}
+
+constexpr int kQuietPauseMs = 5000;
 } // namespace
 
 std::shared_ptr<ServerConnection> serverConnection(const QString& connectionString) {
     std::shared_ptr<ServerConnection>& held = connections()[connectionString];
+    // A server that just went silent is not called again at once: the work queued behind the
+    // statement that waited (a label's stock, a list) fails now instead of waiting in turn.
+    QDeadlineTimer& quiet = quietUntil()[connectionString];
+    if (held && held->wentSilent())
+        quiet = QDeadlineTimer(kQuietPauseMs);
     if (!held || !held->isUsable()) {
         held.reset();
+        if (!quiet.hasExpired())
+            throw ServerSilentError("le serveur ne répond pas : la liaison est peut-être coupée");
         auto made = std::make_shared<ServerConnection>(connectionString);
         prepareServerDatabase(*made);
         held = std::move(made);
@@ -25,4 +41,5 @@ std::shared_ptr<ServerConnection> serverConnection(const QString& connectionStri
 
 void closeServerConnections() {
     connections().clear();
+    quietUntil().clear();
 }

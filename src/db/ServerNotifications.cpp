@@ -89,8 +89,10 @@ void hear(const QString& server) {
 
 void startListening(const QString& server) {
     if (auto found = listeners().find(server);
-        found != listeners().end() && found->second.connection->isUsable())
+        found != listeners().end() && found->second.connection->isUsable()) {
+        hear(server); // what the check read is told now, not at the next byte
         return;
+    }
     try {
         Listener listener;
         listener.connection = std::make_unique<ServerConnection>(server);

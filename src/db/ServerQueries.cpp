@@ -11,10 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 namespace {
 // A text as an element of a PostgreSQL array literal: quoted, with '"' and '\\' escaped.
@@ -167,11 +169,16 @@ FetchedLines readListLines(ServerConnection& connection, const BuiltStatement& s
     {
         const ReadInterruption::Running running(options.interruption, [cancel, cancelSent] {
             try {
-                *cancelSent = std::async(std::launch::async, [cancel] {
+                // A thread of its own, left to end by itself: on a link gone quiet the request
+                // never gets through, and nothing may wait on it past the read limit.
+                auto sent = std::make_shared<std::promise<void>>();
+                *cancelSent = sent->get_future();
+                std::thread([cancel, sent] {
                     char error[256];
                     if (cancel)
                         PQcancel(cancel.get(), error, sizeof error);
-                });
+                    sent->set_value();
+                }).detach();
             } catch (const std::system_error&) {
                 // No thread to send it: the read ends on its own, and its answer is dropped.
             }
@@ -194,8 +201,12 @@ FetchedLines readListLines(ServerConnection& connection, const BuiltStatement& s
             failure = std::current_exception();
         }
     }
-    if (cancelSent->valid())
-        cancelSent->wait();
+    // A cancel still on its way could stop the connection's next statement: such a connection is
+    // not used again.
+    if (cancelSent->valid() &&
+        (connection.wentSilent() || cancelSent->wait_for(std::chrono::milliseconds(
+                                        ServerConnection::readLimitMs())) != std::future_status::ready))
+        connection.abandon();
     if (!failure)
         return fetched;
     if (connection.isUsable() && PQtransactionStatus(connection.handle()) != PQTRANS_IDLE) {

@@ -3,6 +3,7 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "db/ArticleSchema.h"
+#include "db/AutomaticBackup.h"
 #include "db/BackupNames.h"
 #include "db/DatabaseFiles.h"
 #include "db/StockDatabase.h"
@@ -22,6 +23,10 @@
 using namespace DatabaseFiles;
 
 namespace {
+// The names of copies being made: never a name a shop, a backup or a copy is given.
+constexpr const char* kPartialSuffix = ".partiel";
+constexpr const char* kRestoringInfix = ".restauration-";
+
 void checkSource(const QString& source) {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
@@ -63,7 +68,7 @@ void copyShopFile(const QString& source, const QString& target) {
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         throw std::runtime_error("impossible de créer le dossier " + target.toStdString());
     // The copy is made beside the target, then moved over it in one step.
-    const QString partial = target + QStringLiteral(".partiel");
+    const QString partial = target + QString::fromLatin1(kPartialSuffix);
     removeDatabaseQuietly(partial);
     auto cleanUp = qScopeGuard([&] { removeDatabaseQuietly(partial); }); // nothing of a failed copy stays
     {
@@ -128,7 +133,7 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
     const QString asideStem =
         Paths::join(Paths::supportDirectory(), shop.id + QStringLiteral("_backup_") + backupTimeStamp(when));
     const QString temporary =
-        target + QStringLiteral(".restauration-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        target + QString::fromLatin1(kRestoringInfix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     // Check the source and copy it beside the target before the shop's file is touched. The copy
     // is put in the program's journal mode, so that it is one file, whole.
@@ -156,6 +161,8 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
         });
         {
             if (QFileInfo::exists(target)) {
+                // Another program in the middle of a read or a write: refused, nothing moved.
+                checkNobodyElseUses(target);
                 // What a write-ahead log or a journal holds goes into the former file first; when
                 // that cannot be done, they are moved with it, so the restored file never gets them.
                 try {
@@ -174,4 +181,32 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
         return result;
     });
     co_return co_await std::move(work3);
+}
+
+QStringList removeUnfinishedCopies() {
+    const QString support = Paths::supportDirectory();
+    std::vector<std::pair<QString, QStringList>> places{
+        {support,
+         {QStringLiteral("*.db") + QString::fromLatin1(kPartialSuffix),
+          QStringLiteral("*.db") + QString::fromLatin1(kRestoringInfix) + QLatin1Char('*')}},
+        {automaticBackupFolder(), {QStringLiteral("*.db") + QString::fromLatin1(kPartialSuffix)}},
+    };
+    if (const QString downloads = Paths::downloadsDirectory(); !downloads.isEmpty())
+        places.push_back(
+            {downloads, {QStringLiteral("*_backup_articles*.db") + QString::fromLatin1(kPartialSuffix)}});
+    QStringList removed;
+    for (const auto& [folder, patterns] : places) {
+        QStringList withCompanions = patterns;
+        for (const QString& pattern : patterns)
+            for (const QString& suffix : companionSuffixes())
+                withCompanions << pattern + suffix;
+        for (const QString& name : QDir(folder).entryList(withCompanions, QDir::Files | QDir::Hidden)) {
+            const QString path = Paths::join(folder, name);
+            if (QFile::remove(path)) {
+                removed << path;
+                logLine(QStringLiteral("🧹 Copie inachevée supprimée : ") + Paths::shown(path));
+            }
+        }
+    }
+    return removed;
 }

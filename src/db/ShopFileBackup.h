@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -38,3 +39,10 @@ QCoro::Task<> checkRestoreSource(QString source);
 // name never used before ("<id>_backup_<time>.db", "-2"… when taken), with whatever its journal
 // held; it is never lost. Throws on failure, leaving the shop's file as it was.
 QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalDateTime when);
+
+// Removes what copies and restores cut short by a crash or a kill left behind: only the program's
+// own names ("….db.partiel" beside a copy in the application folder, its "sauvegardes" folder and
+// the downloads folder; "….db.restauration-…" beside a shop's file), with their journals. Only
+// at start, once this copy holds the instance lock: no other copy can be writing them. Gives the
+// paths removed.
+QStringList removeUnfinishedCopies();

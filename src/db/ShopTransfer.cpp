@@ -71,7 +71,12 @@ ShopLines readFileLines(Connection& connection) {
 ShopLines readServerShopLines(ServerConnection& connection, const QString& shopId) {
     return inTransaction(connection, [&] {
         ShopLines shop;
-        shop.lines = byId(readServerLines(connection, buildServerFetchStatement(everyLine(shopId))).lines);
+        FetchedLines fetched = readServerLines(connection, buildServerFetchStatement(everyLine(shopId)));
+        // A move never drops a line: a row that does not read stops it, with the first reason.
+        if (fetched.unreadable > 0)
+            throw ServerError("des lignes du serveur sont illisibles (" + fetched.firstProblem +
+                              ") : corrigez-les sur le serveur avant de rapatrier la boutique");
+        shop.lines = byId(std::move(fetched.lines));
         ServerResult counter =
             connection.query("SELECT dernier_id FROM boutiquier_compteurs WHERE boutique = $1", {shopId});
         shop.lastId = counter.rows() > 0 ? counter.integer(0, 0) : 0;

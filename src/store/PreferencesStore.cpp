@@ -67,6 +67,7 @@ void PreferencesStore::load() {
         // write replaces the file, which may still hold every shop.
         const QString aside = keepCopyAside();
         logLine(QStringLiteral("⚠️ Fichier de préférences illisible, copie conservée : ") + aside);
+        m_setAsideAtOpening = aside;
         return;
     }
     m_document->object = std::move(object);

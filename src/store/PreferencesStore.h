@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // A stored preference that cannot be used: a value of the wrong kind, or a file that could not be
 // written. Its message is French and meant for the user.
@@ -47,6 +48,11 @@ class PreferencesStore final {
     QString keepCopyAside() const;
 
     QString filePath() const { return m_filePath; }
+    // The copy of a damaged file set aside when this store opened, given once (for the window to
+    // say where it is), then nothing.
+    std::optional<QString> takeCopySetAsideAtOpening() {
+        return std::exchange(m_setAsideAtOpening, std::nullopt);
+    }
     ~PreferencesStore();
 
   private:
@@ -58,4 +64,5 @@ class PreferencesStore final {
 
     QString m_filePath;
     std::unique_ptr<Document> m_document;
+    std::optional<QString> m_setAsideAtOpening;
 };

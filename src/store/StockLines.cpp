@@ -79,8 +79,10 @@ auto onStore(std::shared_ptr<StockLines::Shared> shared, Work work)
     if (shared->server) {
         auto running =
             ServerWorker::instance().run([server = *shared->server, shopId = shared->shopId, work] {
-                ServerStore store(serverConnection(server), shopId);
-                return work(store);
+                return withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
+                    ServerStore store(std::move(connection), shopId);
+                    return work(store);
+                });
             });
         Result result = co_await std::move(running);
         co_return result;
@@ -146,8 +148,10 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
             auto reading = ServerWorker::instance().run(
                 [server = *shared->server, params, interruption, options]() mutable {
                     options.interruption = interruption.get();
-                    return LoadedRows::fromFetched(
-                        ServerStore(serverConnection(server), params.shopId).fetch(params, options));
+                    return withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
+                        return LoadedRows::fromFetched(
+                            ServerStore(std::move(connection), params.shopId).fetch(params, options));
+                    });
                 });
             rows = co_await std::move(reading);
         } else {
@@ -225,6 +229,8 @@ QCoro::Task<WriteOutcome> writeToServer(QString server, QString shopId, LineWrit
     auto work = ServerWorker::instance().run([server, shopId, request = std::move(request), params] {
         try {
             return ServerStore(serverConnection(server), shopId).write(request, params);
+        } catch (const ServerSilentError&) {
+            throw; // said within the read limit, never after twice as long
         } catch (const ServerError&) {
             if (!request.clientKey)
                 throw;
@@ -265,7 +271,9 @@ QCoro::Task<> followServerChange(std::weak_ptr<StockLines::Shared> weak, ServerC
     shared.reset();
     try {
         auto reading = ServerWorker::instance().run([server, change = std::move(change), params] {
-            return readServerChange(*serverConnection(server), change, params);
+            return withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
+                return readServerChange(*connection, change, params);
+            });
         });
         std::vector<ListChange> changes = co_await std::move(reading);
         for (std::size_t i = 0; i < targets.size(); ++i) {

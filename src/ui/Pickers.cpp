@@ -90,6 +90,12 @@ class MessageBoxConfirmation final : public Confirmation {
                 return static_cast<int>(i);
         return std::nullopt;
     }
+    void tell(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+        box.setObjectName(QStringLiteral("warningBox"));
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 };
 } // namespace
 

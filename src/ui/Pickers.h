@@ -31,8 +31,8 @@ class DatePicker {
     static void install(DatePicker* picker);
 };
 
-// The question asked before an action that replaces or removes something; tests install one that
-// answers at once.
+// The question asked before an action that replaces or removes something, and the warning that
+// must be read; tests install one that answers at once.
 class Confirmation {
   public:
     virtual ~Confirmation() = default;
@@ -43,6 +43,8 @@ class Confirmation {
     // "Annuler".
     virtual std::optional<int> choose(QWidget* parent, const QString& title, const QString& text,
                                       const QStringList& choices) = 0;
+    // A warning the user must have read before going on (one button, "OK").
+    virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
 
     static Confirmation& current();
     static void install(Confirmation* confirmation);

@@ -6,6 +6,9 @@
 #include "support/Await.h"
 #include "support/GuiFixture.h"
 
+#include <QDir>
+#include <QFile>
+
 using AppRootTest = GuiFixture;
 
 TEST_F(AppRootTest, FirstStartShowsTheDefaultShop) {
@@ -39,4 +42,24 @@ TEST_F(AppRootTest, ScreensFollowTheSelectionAndKeepTheirStateOtherwise) {
     }
     await(selectBoutique("0"));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<HomeScreen*>(root()->rootScreen()) != nullptr; }));
+}
+
+// A damaged preferences file: the window says where its copy is, once, before anything else.
+TEST_F(AppRootTest, ADamagedPreferencesFileIsNamedInAWarningAtStart) {
+    QFile damaged(preferencesPath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{ \"boutiquier.entreprise\": \"{\\\"boutiques\\\": [ coupé");
+    damaged.close();
+    startWith({});
+    ASSERT_TRUE(waitUntil([&] { return !confirmation.told.isEmpty(); }));
+    const QStringList aside = QDir(supportDir()).entryList({"preferences.json.illisible-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(
+        confirmation.told.first().contains(QDir::toNativeSeparators(supportDir() + "/" + aside.first())))
+        << confirmation.told.first().toStdString();
+    EXPECT_TRUE(confirmation.told.first().startsWith("Le fichier des préférences était illisible"));
+    // A second window of the same run says nothing more.
+    startWith({});
+    QTest::qWait(20);
+    EXPECT_EQ(confirmation.told.size(), 1);
 }

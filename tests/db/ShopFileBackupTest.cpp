@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
+#include "db/AutomaticBackup.h"
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/FileSizeLimit.h"
@@ -297,4 +298,63 @@ TEST_F(ShopFileBackupTest, ALongShopNameIsCutBetweenTwoCharactersAndStillBacksUp
     EXPECT_FALSE(part.endsWith(QChar(0xD83C))); // never half a flag's surrogate pair
     EXPECT_EQ(labels(path), QStringList("Riz"));
     EXPECT_EQ(safeFileNamePart("Centre"), "Centre");
+}
+
+// Another program inside a transaction on the shop's file: the restore is refused and nothing
+// moves, so that program's commit still lands in the shop's file.
+TEST_F(ShopFileBackupTest, ARestoreOverAFileAnotherProgramHoldsIsRefused) {
+    await(insertArticle("shop", line("Avant", 1)));
+    const QString source = await(backupShopFile(shop, kWhen));
+    await(StockDatabase::instance().closeDatabase());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(shopFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE; INSERT INTO articles (libelle, quantite, prix, date) VALUES "
+                           "('Autre', 1, 1.0, '2024-01-01T00:00:00.000')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const std::string error = awaitError(restoreShopFile(shop, source, kLater));
+    EXPECT_EQ(error.rfind("Le fichier de la boutique est occupé par un autre programme", 0), 0u) << error;
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(labels(shopFile()), QStringList({"Avant", "Autre"}));
+    EXPECT_TRUE(QDir(supportDir()).entryList({"shop_backup_*", "*restauration*"}).isEmpty());
+    for (const char* companion : {"-wal", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(shopFile() + companion)) << companion;
+}
+
+TEST_F(ShopFileBackupTest, AStartRemovesOnlyWhatKilledCopiesLeft) {
+    QDir().mkpath(automaticBackupFolder());
+    QDir().mkpath(downloadsDir());
+    const QStringList leftovers{
+        supportDir() + "/shop.db.restauration-0b6f1c2e-1111-4a4a-9c9c-123456789abc",
+        supportDir() + "/shop.db.restauration-0b6f1c2e-1111-4a4a-9c9c-123456789abc-journal",
+        supportDir() + "/shop.db.partiel",
+        automaticBackupFolder() + "/shop_20240517.db.partiel",
+        automaticBackupFolder() + "/shop_20240517.db.partiel-wal",
+        downloadsDir() + "/Centre_17202405_140322_backup_articles.db.partiel",
+        downloadsDir() + "/Centre_17202405_140322_backup_articles-2.db.partiel-journal",
+    };
+    const QStringList kept{
+        supportDir() + "/shop.db",
+        supportDir() + "/shop_backup_17202405_140322.db",
+        automaticBackupFolder() + "/shop_20240517.db",
+        downloadsDir() + "/Centre_17202405_140322_backup_articles.db",
+        downloadsDir() + "/rapport.partiel", // not a name the program gives
+        downloadsDir() + "/photos.db.partiel",
+    };
+    for (const QString& path : leftovers + kept) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write("x");
+    }
+    QStringList removed = removeUnfinishedCopies();
+    removed.sort();
+    QStringList expected = leftovers;
+    expected.sort();
+    EXPECT_EQ(removed, expected);
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }

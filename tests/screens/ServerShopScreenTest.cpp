@@ -118,3 +118,62 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
     await(office.insert(stockLine("Thé", 4, 1, EntryLine)));
     EXPECT_TRUE(waitUntil([&] { return list()->model()->rowCount() == expected + 1; }, 1000));
 }
+
+// The server restarted while the window sat still (stop, then start: every kept connection is
+// dead): the first "Réessayer" reads, the first save stores, with no failure shown.
+TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork) {
+    screen()->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    ASSERT_FALSE(list()->loadFailed());
+    proxy->stop();
+    ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 10000)); // the listening link went
+    proxy->start();
+    click(list()->findChild<QPushButton*>("retryButton"));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    EXPECT_FALSE(list()->loadFailed()) << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
+
+    proxy->stop();
+    proxy->start(); // a restart the window did not see
+    int typed = 0;
+    const QStringList line{"Riz", "10", "2", "20"};
+    for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
+        type(field(name), line[typed++]);
+    click(button("saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000));
+    auto* message = TransientMessage::current(root());
+    EXPECT_TRUE(!message || !message->text().startsWith("❌ Échec de l'enregistrement"))
+        << message->text().toStdString();
+    EXPECT_EQ(storedLines(), 1);
+}
+
+// The link goes quiet without closing: within the read limit the list says the server does not
+// answer (with "Réessayer"), and a save says so and keeps its fields.
+TEST_F(ServerShopScreenTest, ALinkThatGoesQuietIsSaidWithinTheReadLimit) {
+    ServerConnection::setReadLimitMs(1500);
+    screen()->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    proxy->hold();
+    int typed = 0;
+    const QStringList line{"Sel", "5", "1", "3"};
+    for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
+        type(field(name), line[typed++]);
+    click(button("saveButton"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* message = TransientMessage::current(root());
+            return message && message->text().startsWith(QStringLiteral("❌ Échec de l'enregistrement"));
+        },
+        6000));
+    EXPECT_TRUE(TransientMessage::current(root())->text().contains("ne répond pas"))
+        << TransientMessage::current(root())->text().toStdString();
+    EXPECT_EQ(fields(), line);
+    EXPECT_TRUE(button("saveButton")->isEnabled());
+    // The list read again while the link is quiet: said within the limit.
+    screen()->tabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 6000));
+    EXPECT_TRUE(list()->findChild<QLabel*>("loadErrorText")->text().contains("ne répond pas"))
+        << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
+    EXPECT_TRUE(list()->findChild<QPushButton*>("retryButton")->isVisible());
+    proxy->release();
+    ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
+}

@@ -124,3 +124,23 @@ TEST_F(ShopMovesTest, AServerShopsBackupIsAShopFileWithItsLinesAndIds) {
     EXPECT_EQ(QDir(downloadsDir()).entryList(QDir::Files),
               QStringList{QFileInfo(path).fileName()}); // nothing else left
 }
+
+// A row of the server that does not read (written by another program) stops "Rapatrier": a move
+// never drops a line, and the shop stays on its server.
+TEST_F(ShopMovesTest, BringingHomeAShopWithAnUnreadableRowFailsAndChangesNothing) {
+    StockLines remote(shopId, server);
+    await(remote.insert(stockLine("Riz", 10, 2, EntryLine)));
+    await(remote.insert(stockLine("Sel", 3, 1, PurchaseLine)));
+    ServerConnection(server).execute(
+        "UPDATE boutiquier_lignes SET date = 'hier' WHERE boutique = $1 AND libelle = 'Sel'", {shopId});
+    Boutique onServer = shop();
+    onServer.serveur = server;
+    await(updateBoutique(onServer));
+    const std::string error = awaitError(bringShopHome(shop()));
+    EXPECT_NE(error.find("des lignes du serveur sont illisibles"), std::string::npos) << error;
+    EXPECT_EQ(shop().serveur, server);
+    EXPECT_EQ(ServerConnection(server)
+                  .query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
+                  .integer(0, 0),
+              2);
+}

@@ -55,8 +55,10 @@ class FakeConfirmation final : public Confirmation {
         choices.push_back(offered);
         return choice;
     }
+    void tell(QWidget*, const QString&, const QString& text) override { told << text; }
     bool answer = true;
     std::optional<int> choice = 0; // the default
+    QStringList told;              // the warnings shown
     QStringList questions;
     std::vector<QStringList> choices; // offered by each choice asked
 };

@@ -75,6 +75,14 @@ void ServerProxy::stop() {
     command('x');
 }
 
+void ServerProxy::hold() {
+    command('h');
+}
+
+void ServerProxy::release() {
+    command('r');
+}
+
 void ServerProxy::loseNextCommitAnswer() {
     m_commitAnswerLost = false;
     m_loseCommitAnswer = true;
@@ -105,8 +113,10 @@ void ServerProxy::run() {
         if (m_listening >= 0)
             watched.push_back({m_listening, POLLIN, 0});
         for (const Pair& pair : m_pairs) {
-            watched.push_back({pair.program, POLLIN, 0});
-            watched.push_back({pair.server, POLLIN, 0});
+            // Held: the sockets are still watched (a pair stays in step), but nothing is read.
+            const short events = m_holding ? 0 : POLLIN;
+            watched.push_back({pair.program, events, 0});
+            watched.push_back({pair.server, events, 0});
         }
         if (::poll(watched.data(), watched.size(), -1) < 0)
             continue;
@@ -123,6 +133,8 @@ void ServerProxy::run() {
                     throw std::runtime_error("the proxy cannot listen on " + m_proxySocket);
             } else if (what == 'x' || what == 'q') {
                 closeAll();
+            } else if (what == 'h' || what == 'r') {
+                m_holding = what == 'h';
             }
             const char done = 1;
             if (::write(m_reply[1], &done, 1) != 1 || what == 'q')

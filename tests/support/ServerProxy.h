@@ -25,6 +25,10 @@ class ServerProxy final {
 
     void start();
     void stop();
+    // The link goes quiet without closing (a cable pulled, a router hung): every byte waits, each
+    // way, until release().
+    void hold();
+    void release();
     // The next transaction's end reaches the server, but its answer is lost: the connection drops
     // and the server is stopped before the program hears it committed.
     void loseNextCommitAnswer();
@@ -46,6 +50,7 @@ class ServerProxy final {
     int m_reply[2] = {-1, -1}; // and its answers, once done
     int m_listening = -1;
     std::vector<Pair> m_pairs;
+    bool m_holding = false; // the proxy's thread only
     std::atomic<bool> m_loseCommitAnswer = false;
     std::atomic<bool> m_commitAnswerLost = false;
     std::thread m_thread;
