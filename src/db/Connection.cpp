@@ -46,7 +46,9 @@ std::string describeSqliteError(int code, const std::string& detail) {
 }
 
 void Connection::fail(const std::string& context) const {
-    std::string message = m_db ? sqlite3_errmsg(m_db) : "database is closed";
+    std::string message = m_db ? sqlite3_errmsg(m_db)
+                               : "la base de la boutique a été fermée pendant l'opération (restauration ou "
+                                 "déplacement de la boutique) : réessayez";
     if (!context.empty())
         message += " (" + context + ")";
     throw DatabaseError(m_db ? describeSqliteError(sqlite3_extended_errcode(m_db), message) : message);
@@ -267,6 +269,15 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
     }
     m_connections.emplace(path, connection);
     return connection;
+}
+
+void ConnectionFactory::release(const QString& path) {
+    const auto it = m_connections.find(path);
+    if (it == m_connections.end())
+        return;
+    if (it->second.use_count() == 1)
+        it->second->close();
+    m_connections.erase(it);
 }
 
 void ConnectionFactory::close(const QString& path) {

@@ -80,7 +80,11 @@ class ConnectionFactory final {
     // The open connection of `path`, or a new one: the file and its missing parent directories are
     // created, and the schema version is checked in one exclusive transaction.
     ConnectionPtr open(const QString& path);
-    // Closes and forgets the connection of `path`, if any.
+    // Forgets the connection of `path`: it closes now when nobody else holds it, else when its
+    // last holder lets it go (a read or a save still running on it ends normally).
+    void release(const QString& path);
+    // Closes and forgets the connection of `path` now, whoever holds it (before its file is
+    // replaced or moved): a holder's next statement fails with the reason.
     void close(const QString& path);
     bool hasOpen(const QString& path) const { return m_connections.count(path) != 0; }
     ConnectionPtr find(const QString& path) const;

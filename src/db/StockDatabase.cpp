@@ -36,8 +36,10 @@ QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId) {
         ConnectionPtr previous = std::move(m_connection);
         m_connection.reset();
         m_shopId.reset();
+        // A read or a save of the shop left that still runs ends normally: the connection closes
+        // with its last holder.
         auto work = DatabaseWorker::instance().run(
-            [path = previous->path()] { ConnectionFactory::instance().close(path); });
+            [path = previous->path()] { ConnectionFactory::instance().release(path); });
         co_await std::move(work);
     }
     auto work2 = DatabaseWorker::instance().run([path] { return ConnectionFactory::instance().open(path); });
@@ -54,7 +56,7 @@ QCoro::Task<> StockDatabase::closeDatabase() {
     m_connection.reset();
     m_shopId.reset();
     auto work3 = DatabaseWorker::instance().run(
-        [path = connection->path()] { ConnectionFactory::instance().close(path); });
+        [path = connection->path()] { ConnectionFactory::instance().release(path); });
     co_await std::move(work3);
 }
 

@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
+#include "db/DatabaseWorker.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
 #include "support/TempSupportDir.h"
@@ -94,18 +95,35 @@ TEST_F(StockDatabaseTest, AnIdThatCouldNameAnotherFileIsRefusedAndNothingIsCreat
     EXPECT_TRUE(QDir(rootDir()).entryList({"*.db", "dehors*"}).isEmpty());
 }
 
-TEST_F(StockDatabaseTest, SameShopSameConnectionAndASwitchClosesTheOldOne) {
+// A switch lets the old shop's connection go: a read or a save still running on it ends normally
+// (it used to fail with "database is closed"), and the connection closes with its last holder.
+TEST_F(StockDatabaseTest, SameShopSameConnectionAndASwitchLetsTheOldOneEndWithItsLastHolder) {
     select("a");
-    const ConnectionPtr first = await(database());
+    ConnectionPtr first = await(database());
     EXPECT_EQ(await(database()), first);
     select("b");
     const ConnectionPtr second = await(database());
     EXPECT_NE(second, first);
-    EXPECT_FALSE(first->isOpen());
     EXPECT_EQ(StockDatabase::instance().heldShopId(), QStringLiteral("b"));
+    ASSERT_TRUE(first->isOpen()); // still held here, as by a job of the shop left
+    await(DatabaseWorker::instance().run([first] {
+        first->execute("INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 1, 1.0, "
+                       "'2024-01-01T00:00:00.000')");
+    }));
+    std::weak_ptr<Connection> watch = first;
+    first.reset();
+    EXPECT_TRUE(watch.expired()); // closed with its last holder
+    EXPECT_EQ(sqliteRows(file("a"), "SELECT libelle FROM articles"), QStringList("Riz"));
     await(StockDatabase::instance().closeDatabase());
-    EXPECT_FALSE(second->isOpen());
     EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
+    // Before a file is replaced, its connection is closed whoever holds it, with a French reason.
+    select("b");
+    const ConnectionPtr held = await(database());
+    await(StockDatabase::instance().closeShopConnections("b"));
+    EXPECT_FALSE(held->isOpen());
+    const std::string error =
+        awaitError(DatabaseWorker::instance().run([held] { held->execute("SELECT 1"); }));
+    EXPECT_NE(error.find("a été fermée pendant l'opération"), std::string::npos) << error;
 }
 
 TEST_F(StockDatabaseTest, CreatedShopFileIsHandedToTheHolderAndClosedWithIt) {
@@ -116,5 +134,5 @@ TEST_F(StockDatabaseTest, CreatedShopFileIsHandedToTheHolderAndClosedWithIt) {
     await(StockDatabase::createShopDatabase("neuf"));
     EXPECT_TRUE(logs.contains("⚠️ Base déjà existante pour la boutique neuf"));
     await(StockDatabase::instance().closeDatabase());
-    EXPECT_FALSE(held->isOpen());
+    EXPECT_TRUE(held->isOpen()); // the test still holds it
 }

@@ -51,6 +51,12 @@ class ServerShopScreenTest : public ServerGuiFixture {
             texts << field(name)->text();
         return texts;
     }
+    // Types a line's label, quantity, minimum and price into the form.
+    void typeLine(const QStringList& texts) {
+        int typed = 0;
+        for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
+            type(field(name), texts[typed++]);
+    }
     std::int64_t storedLines() const {
         ServerConnection direct(server);
         return direct.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
@@ -77,9 +83,7 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
     std::int64_t expected = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int typed = 0;
-        for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
-            type(field(name), c.typed[typed++]);
+        typeLine(c.typed);
         ((*proxy).*c.cut)();
         click(button("saveButton"));
         ASSERT_TRUE(waitUntil(
@@ -134,10 +138,7 @@ TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork)
 
     proxy->stop();
     proxy->start(); // a restart the window did not see
-    int typed = 0;
-    const QStringList line{"Riz", "10", "2", "20"};
-    for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
-        type(field(name), line[typed++]);
+    typeLine({"Riz", "10", "2", "20"});
     click(button("saveButton"));
     ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000));
     auto* message = TransientMessage::current(root());
@@ -153,10 +154,8 @@ TEST_F(ServerShopScreenTest, ALinkThatGoesQuietIsSaidWithinTheReadLimit) {
     screen()->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
     proxy->hold();
-    int typed = 0;
     const QStringList line{"Sel", "5", "1", "3"};
-    for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
-        type(field(name), line[typed++]);
+    typeLine(line);
     click(button("saveButton"));
     ASSERT_TRUE(waitUntil(
         [&] {
