@@ -25,7 +25,7 @@ std::string describeSqliteError(int code, const std::string& detail) {
                  std::to_string(kBusyTimeoutMs / 1000) + " s. Fermez-le puis réessayez.";
         break;
     case SQLITE_FULL:
-        french = "Le disque est plein.";
+        french = "Espace disque insuffisant.";
         break;
     case SQLITE_READONLY:
     case SQLITE_PERM:

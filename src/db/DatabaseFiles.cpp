@@ -1,12 +1,15 @@
 #include "db/DatabaseFiles.h"
 
 #include "core/Paths.h"
+#include "core/WholeFileWriter.h"
 #include "db/Connection.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,9 +35,16 @@ void copyDatabase(sqlite3* from, const QString& targetPath) {
         throw std::runtime_error(message);
     }
     const int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    const std::string message =
-        rc == SQLITE_DONE ? std::string() : describeSqliteError(rc, sqlite3_errstr(rc));
+    const int stepErrno = errno;
+    sqlite3_backup_finish(backup); // sets the target's error, and the system's error with it
+    const int systemError = sqlite3_system_errno(to) != 0 ? sqlite3_system_errno(to) : stepErrno;
+    std::string message;
+    if (rc != SQLITE_DONE) {
+        // A full disk (or a file size limit) is said as such, with the file that could not be made.
+        const bool full = (rc & 0xFF) == SQLITE_FULL || systemError == ENOSPC || systemError == EFBIG;
+        message = full ? WholeFileWriter::failureText(targetPath, QString(), ENOSPC).toStdString()
+                       : describeSqliteError(rc, sqlite3_errstr(rc));
+    }
     if (sqlite3_close(to) != SQLITE_OK && message.empty()) {
         sqlite3_close_v2(to);
         throw std::runtime_error("close failed: " + targetPath.toStdString());

@@ -276,12 +276,15 @@ TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
     ASSERT_GT(size, 100'000);
     {
         FileSizeLimit limit(static_cast<rlim_t>(size / 2)); // the disk fills up halfway
-        EXPECT_NE(awaitError(backupShopFile(shop, kWhen)), "");
-        EXPECT_NE(awaitError(restoreShopFile(shop, source, kLater)), "");
+        for (const std::string& error :
+             {awaitError(backupShopFile(shop, kWhen)), awaitError(restoreShopFile(shop, source, kLater)),
+              awaitError(backUpShopIfDue("shop", kWhen))})
+            EXPECT_EQ(error.rfind("Espace disque insuffisant : ", 0), 0u) << error;
     }
     EXPECT_TRUE(QDir(downloadsDir()).entryList(QDir::Files | QDir::Hidden).isEmpty())
         << QDir(downloadsDir()).entryList(QDir::Files).join(' ').toStdString();
     EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files), QStringList("shop.db"));
+    EXPECT_TRUE(QDir(automaticBackupFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("3000"));
 }
 
