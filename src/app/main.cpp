@@ -2,6 +2,7 @@
 #include "app/FirstFrameReport.h"
 #include "core/CommandLine.h"
 #include "core/InstanceLock.h"
+#include "core/LogFile.h"
 #include "core/LogLine.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -13,6 +14,10 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -35,6 +40,14 @@ std::optional<int> answerCommandLine(const CommandLineRequest& request) {
         return std::nullopt;
     case CommandLineRequest::Action::ShowHelp:
     case CommandLineRequest::Action::ShowVersion:
+#ifdef _WIN32
+        // A Windows program has no console of its own: the answer goes to the one it was
+        // started from.
+        if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+            std::freopen("CONOUT$", "w", stdout);
+            std::freopen("CONOUT$", "w", stderr);
+        }
+#endif
         std::fputs(request.text.toLocal8Bit().append('\n').constData(), stdout);
         return 0;
     case CommandLineRequest::Action::Refuse:
@@ -77,6 +90,8 @@ int main(int argc, char* argv[]) {
             QMessageBox::warning(nullptr, QStringLiteral("Boutiquier"), text);
             return 0;
         }
+        // The log is this copy's alone: opened once the instance lock is held.
+        LogFile::install(Paths::supportDirectory());
         window = startApplication();
         instance->onShowRequested([window] {
             window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -1,5 +1,7 @@
 #include "core/LogLine.h"
 
+#include "core/LogFile.h"
+
 #include <cstdio>
 
 namespace {
@@ -13,6 +15,7 @@ void logLine(const QString& text) {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);
+    LogFile::append(text);
     if (observer())
         observer()(text);
 }

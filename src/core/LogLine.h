@@ -4,8 +4,9 @@
 
 #include <functional>
 
-// Writes one diagnostic line to standard output and flushes it at once, so that a line is never
-// lost when the process is stopped right after it.
+// Writes one diagnostic line to standard output and to the log file (LogFile, when the program
+// installed it) and flushes it at once, so that a line is never lost when the process is stopped
+// right after it.
 void logLine(const QString& text);
 
 // Tests watch the lines through this hook; it is called after the line has been written.

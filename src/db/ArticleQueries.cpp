@@ -420,41 +420,39 @@ std::vector<std::pair<std::int64_t, QString>> inventoryLinesLike(Connection& con
 WriteOutcome writeLine(Connection& connection, const LineWrite& write,
                        const std::vector<FetchParams>& lists) {
     // What is read back sees exactly what was written, and a failure anywhere writes nothing.
-    connection.execute("BEGIN IMMEDIATE");
     try {
-        WriteOutcome outcome;
-        auto readBack = [&](FetchParams params) {
-            return readArticles(connection, buildFetchStatement(params));
-        };
-        // The labels whose sums change: the former one, and the new one below.
-        std::vector<QString> labels = formerLabels(write, readBack);
-        if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
-            checkInventoryLabel(write, inventoryLinesLike(connection, write.line.libelle));
-        std::int64_t id = write.line.id.value_or(0);
-        switch (write.kind) {
-        case LineWrite::Insert: {
-            const BuiltStatement built = buildInsertStatement(write.line);
-            outcome.changedRows = connection.execute(built.sql, built.values);
-            id = sqlite3_last_insert_rowid(connection.handle());
-            break;
-        }
-        case LineWrite::Update: {
-            const BuiltStatement built = buildUpdateStatement(write.line);
-            outcome.changedRows = connection.execute(built.sql, built.values);
-            break;
-        }
-        case LineWrite::Delete: {
-            const BuiltStatement built = buildDeleteStatement(id);
-            outcome.changedRows = connection.execute(built.sql, built.values);
-            break;
-        }
-        }
-        readBackWrite(outcome, write, id, labels, lists, readBack);
-        connection.execute("COMMIT");
-        return outcome;
+        return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+            WriteOutcome outcome;
+            auto readBack = [&](FetchParams params) {
+                return readArticles(connection, buildFetchStatement(params));
+            };
+            // The labels whose sums change: the former one, and the new one below.
+            std::vector<QString> labels = formerLabels(write, readBack);
+            if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
+                checkInventoryLabel(write, inventoryLinesLike(connection, write.line.libelle));
+            std::int64_t id = write.line.id.value_or(0);
+            switch (write.kind) {
+            case LineWrite::Insert: {
+                const BuiltStatement built = buildInsertStatement(write.line);
+                outcome.changedRows = connection.execute(built.sql, built.values);
+                id = sqlite3_last_insert_rowid(connection.handle());
+                break;
+            }
+            case LineWrite::Update: {
+                const BuiltStatement built = buildUpdateStatement(write.line);
+                outcome.changedRows = connection.execute(built.sql, built.values);
+                break;
+            }
+            case LineWrite::Delete: {
+                const BuiltStatement built = buildDeleteStatement(id);
+                outcome.changedRows = connection.execute(built.sql, built.values);
+                break;
+            }
+            }
+            readBackWrite(outcome, write, id, labels, lists, readBack);
+            return outcome;
+        });
     } catch (...) {
-        if (!sqlite3_get_autocommit(connection.handle()))
-            sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         connection.inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
         throw;
     }

@@ -15,10 +15,6 @@
 #include <utility>
 #include <vector>
 
-QString automaticBackupFolder() {
-    return Paths::join(Paths::supportDirectory(), QStringLiteral("sauvegardes"));
-}
-
 QString automaticBackupName(const QString& shopId, const LocalDateTime& when) {
     return shopId + QLatin1Char('_') + when.date().toString(QStringLiteral("yyyyMMdd")) +
            QStringLiteral(".db");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/BackupNames.h" // automaticBackupFolder()
 #include "model/LocalDateTime.h"
 
 #include <QCoroTask>
@@ -14,7 +15,6 @@
 // of that shop go. A copy is restored like any file, with "Restaurer depuis un fichier SQLite".
 inline constexpr int kKeptAutomaticBackups = 14;
 
-QString automaticBackupFolder();
 // The copy's name for a shop on a day.
 QString automaticBackupName(const QString& shopId, const LocalDateTime& when);
 

@@ -1,5 +1,7 @@
 #include "db/BackupNames.h"
 
+#include "core/Paths.h"
+
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -35,4 +37,8 @@ QString safeFileNamePart(const QString& name) {
         end = next;
     }
     return safe.left(end);
+}
+
+QString automaticBackupFolder() {
+    return Paths::join(Paths::supportDirectory(), QStringLiteral("sauvegardes"));
 }

@@ -10,3 +10,6 @@ QString backupTimeStamp(const LocalDateTime& when);
 // a long name is cut between two characters to at most kMaxNameBytes bytes of UTF-8.
 inline constexpr qsizetype kMaxNameBytes = 120;
 QString safeFileNamePart(const QString& name);
+
+// The folder of the copies the program makes by itself: "sauvegardes" in the application folder.
+QString automaticBackupFolder();

@@ -122,6 +122,11 @@ size_t Connection::rowCountHint(const std::string& sql) {
     return rows;
 }
 
+void Connection::rollBack() noexcept {
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void Connection::close() {
     for (auto& entry : m_statements)
         sqlite3_finalize(entry.second);
@@ -244,8 +249,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
         connection->fail("open " + path.toStdString());
     prepareConnection(db);
     try {
-        connection->execute("BEGIN EXCLUSIVE");
-        try {
+        inTransaction(*connection, "BEGIN EXCLUSIVE", [&] {
             sqlite3_stmt* statement = connection->prepare("PRAGMA user_version");
             if (sqlite3_step(statement) != SQLITE_ROW)
                 connection->fail("PRAGMA user_version");
@@ -257,12 +261,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
                 connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
             connection->execute(ArticleSchema::kCreateLabelIndex);
             connection->execute(ArticleSchema::kCreateInventoryIndex);
-            connection->execute("COMMIT");
-        } catch (...) {
-            if (!sqlite3_get_autocommit(connection->handle()))
-                sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        });
     } catch (...) {
         connection->close();
         throw;

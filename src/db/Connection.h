@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -47,6 +48,8 @@ class Connection final {
     void bind(sqlite3_stmt* statement, const std::vector<SqlValue>& values);
     // Runs a statement that returns no rows and gives the number of changed rows.
     std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& values = {});
+    // Ends the open transaction without its changes, if one is open; never throws.
+    void rollBack() noexcept;
     void close();
 
     // How many rows to expect from a query: what it gave last time, else the highest row id of
@@ -69,6 +72,27 @@ class Connection final {
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::unordered_map<std::string, size_t> m_rowCounts;
 };
+
+// Runs `work` in one transaction of `connection` (a shop file's or a server's) opened by `begin`
+// ("BEGIN IMMEDIATE", "BEGIN EXCLUSIVE", "BEGIN"): committed when it returns; when it throws, the
+// connection rolls back (never throwing) and the error goes on.
+template <typename AnyConnection, typename Work>
+auto inTransaction(AnyConnection& connection, const char* begin, Work&& work) {
+    connection.execute(begin);
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            connection.execute("COMMIT");
+        } else {
+            auto result = work();
+            connection.execute("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        connection.rollBack();
+        throw;
+    }
+}
 
 using ConnectionPtr = std::shared_ptr<Connection>;
 

@@ -1,7 +1,6 @@
 #include "db/DatabaseWorker.h"
 
-#include "db/ServerConnections.h"
-#include "db/ServerNotifications.h"
+#include <vector>
 
 #include <QThread>
 
@@ -19,13 +18,24 @@ ServerWorker& ServerWorker::instance() {
     return ProcessInstance<ServerWorker>::get();
 }
 
+namespace {
+std::vector<std::function<void()>>& closers() {
+    static std::vector<std::function<void()>> held;
+    return held;
+}
+} // namespace
+
+void ServerWorker::closeAtShutdown(std::function<void()> close) {
+    closers().push_back(std::move(close));
+}
+
 void ServerWorker::shutdown() {
     if (!ProcessInstance<ServerWorker>::exists())
         return;
     // The connections and their socket notifiers go on the thread that made them.
     instance().post([] {
-        ServerNotifications::closeListeners();
-        closeServerConnections();
+        for (const auto& close : closers())
+            close();
     });
     ProcessInstance<ServerWorker>::reset();
 }

@@ -73,7 +73,11 @@ class DatabaseWorker final : public JobThread {
 class ServerWorker final : public JobThread {
   public:
     static ServerWorker& instance();
+    // Runs every job already handed in and what was given to closeAtShutdown, then stops the thread.
     static void shutdown();
+    // `close` runs on this thread at shutdown: what was made on it (connections, socket notifiers)
+    // goes on it. Each part of the server code hands its own in, once.
+    static void closeAtShutdown(std::function<void()> close);
     ~ServerWorker() = default;
 
   private:

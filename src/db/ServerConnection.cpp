@@ -261,6 +261,16 @@ ServerResult ServerConnection::query(const std::string& sql, const std::vector<S
     return result;
 }
 
+void ServerConnection::rollBack() noexcept {
+    if (!isUsable())
+        return;
+    try {
+        execute("ROLLBACK");
+    } catch (...) {
+        // The link went meanwhile: the server rolls the transaction back itself.
+    }
+}
+
 std::int64_t ServerConnection::execute(const std::string& sql, const std::vector<SqlValue>& values) {
     return query(sql, values).changedRows();
 }

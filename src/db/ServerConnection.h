@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -74,6 +75,8 @@ class ServerConnection final {
     // How long a statement may wait without a byte from the server (kReadLimitMs; tests shorten
     // it). TCP keepalives find a dead link on their own while nothing is asked.
     static constexpr int kReadLimitMs = 15'000;
+    // Ends the open transaction without its changes when the connection still works; never throws.
+    void rollBack() noexcept;
     // Not to be used again (isUsable() says false from now on).
     void abandon() { m_broken = true; }
     // Whether a statement was given up for the server's silence.
@@ -92,23 +95,5 @@ class ServerConnection final {
 
 // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
 template <typename Work> auto inTransaction(ServerConnection& connection, Work&& work) {
-    connection.execute("BEGIN");
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            connection.execute("COMMIT");
-        } else {
-            auto result = work();
-            connection.execute("COMMIT");
-            return result;
-        }
-    } catch (...) {
-        if (connection.isUsable()) {
-            try {
-                connection.execute("ROLLBACK");
-            } catch (...) {
-            }
-        }
-        throw;
-    }
+    return inTransaction(connection, "BEGIN", std::forward<Work>(work));
 }

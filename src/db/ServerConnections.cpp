@@ -1,5 +1,6 @@
 #include "db/ServerConnections.h"
 
+#include "db/DatabaseWorker.h"
 #include "db/ServerQueries.h"
 
 #include <QDeadlineTimer>
@@ -9,7 +10,10 @@
 namespace {
 std::map<QString, std::shared_ptr<ServerConnection>>& connections() {
     // Never destroyed at exit: the server thread closes them (ServerWorker::shutdown).
-    static auto* held = new std::map<QString, std::shared_ptr<ServerConnection>>;
+    static auto* held = [] {
+        ServerWorker::closeAtShutdown(closeServerConnections);
+        return new std::map<QString, std::shared_ptr<ServerConnection>>;
+    }();
     return *held;
 }
 

@@ -62,7 +62,10 @@ struct Listener {
 std::map<QString, Listener>& listeners() {
     // Never destroyed at exit: its notifiers belong to the server thread (ServerWorker::shutdown
     // closes them there).
-    static auto* held = new std::map<QString, Listener>;
+    static auto* held = [] {
+        ServerWorker::closeAtShutdown(ServerNotifications::closeListeners);
+        return new std::map<QString, Listener>;
+    }();
     return *held;
 }
 

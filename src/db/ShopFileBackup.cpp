@@ -3,7 +3,6 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "db/ArticleSchema.h"
-#include "db/AutomaticBackup.h"
 #include "db/BackupNames.h"
 #include "db/DatabaseFiles.h"
 #include "db/StockDatabase.h"

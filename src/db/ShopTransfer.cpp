@@ -87,8 +87,7 @@ ShopLines readServerShopLines(ServerConnection& connection, const QString& shopI
 }
 
 void writeFileLines(Connection& connection, const ShopLines& shop) {
-    connection.execute("BEGIN IMMEDIATE");
-    try {
+    inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (!readArticles(connection, buildFetchStatement(everyLine())).lines.empty())
             throw DatabaseError("le fichier de la boutique contient déjà des lignes");
         for (const Article& line : shop.lines) {
@@ -100,12 +99,7 @@ void writeFileLines(Connection& connection, const ShopLines& shop) {
         connection.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('articles', ?)", {shop.lastId});
         if (!sameLines(byId(readArticles(connection, buildFetchStatement(everyLine())).lines), shop.lines))
             throw DatabaseError(kNotTheSame);
-        connection.execute("COMMIT");
-    } catch (...) {
-        if (!sqlite3_get_autocommit(connection.handle()))
-            sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopLines& shop,

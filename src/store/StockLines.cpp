@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/ReleaseOffThread.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -175,8 +175,8 @@ QCoro::Task<> load(std::shared_ptr<StockLines::Shared> shared, std::weak_ptr<Sto
         }
         auto list = current();
         if (!list) {
-            if (rows.lines.size() > 10'000)
-                QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
+            const std::size_t count = rows.lines.size();
+            releaseOffThread(std::move(rows), count);
             co_return; // discarded or loaded again meanwhile
         }
         if (rows.unreadable > 0)

@@ -1,17 +1,8 @@
 #include "store/StockList.h"
 
-#include <QThreadPool>
+#include "core/ReleaseOffThread.h"
 
 #include <algorithm>
-
-namespace {
-// A million lines take a while to free: a pool thread does it, away from the window and from the
-// database worker's queue.
-template <typename Rows> void releaseOffThread(Rows rows) {
-    if (rows.size() > 10'000)
-        QThreadPool::globalInstance()->start([rows = std::move(rows)] {});
-}
-} // namespace
 
 LoadedRows LoadedRows::fromFetched(FetchedLines fetched) {
     LoadedRows rows;
