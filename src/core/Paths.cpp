@@ -1,12 +1,13 @@
 #include "core/Paths.h"
 
+#include "core/Retry.h"
+
 #include "core/Replaceable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <stdexcept>
 
@@ -73,17 +74,18 @@ QString Paths::moveWithoutReplacing(const QString& from, const QString& to) {
     // QFile::rename never replaces an existing file (on Linux it asks the kernel not to). On
     // Windows an antivirus or an indexer may hold the file for a moment: a few more tries.
     QString error;
-    for (int attempt = 1; attempt <= kMoveAttempts; ++attempt) {
-        if (taken(to))
-            return QStringLiteral("le fichier existe déjà : ") + to;
+    Retry::untilDone([&] {
+        if (taken(to)) {
+            error = QStringLiteral("le fichier existe déjà : ") + to;
+            return Retry::Outcome::GiveUp;
+        }
         QFile file(from);
-        if (file.rename(to))
-            return {};
+        if (file.rename(to)) {
+            error.clear();
+            return Retry::Outcome::Done;
+        }
         error = file.errorString();
-        if (!QFileInfo::exists(from))
-            break;
-        if (attempt < kMoveAttempts)
-            QThread::msleep(kMovePauseMs);
-    }
+        return QFileInfo::exists(from) ? Retry::Outcome::TryAgain : Retry::Outcome::GiveUp;
+    });
     return error;
 }

@@ -18,10 +18,8 @@ QString shown(const QString& path);
 // "<stem>-3<extension>"…: a name that is never reused.
 QString unusedName(const QString& stem, const QString& extension = {});
 // Moves a file (with its name) without ever replacing one: fails when `to` exists. A move that
-// fails for a moment (another program holds the file) is tried again, kMoveAttempts times in all,
-// kMovePauseMs apart; the calling thread waits meanwhile. Gives the error text, empty on success.
-inline constexpr int kMoveAttempts = 5;
-inline constexpr unsigned long kMovePauseMs = 100;
+// fails for a moment (another program holds the file) is tried again (Retry); the calling thread
+// waits meanwhile. Gives the error text, empty on success.
 QString moveWithoutReplacing(const QString& from, const QString& to);
 
 } // namespace Paths

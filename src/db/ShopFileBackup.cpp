@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/Retry.h"
 #include "db/ArticleSchema.h"
 #include "db/BackupNames.h"
 #include "db/DatabaseFiles.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -81,13 +81,10 @@ void copyShopFile(const QString& source, const QString& target) {
         // The newer copy of the same second replaces the older; a file held for a moment by
         // another program is tried again.
         std::error_code renamed;
-        for (int attempt = 1; attempt <= Paths::kMoveAttempts; ++attempt) {
+        Retry::untilDone([&] {
             std::filesystem::rename(fsPath(partial), fsPath(target), renamed);
-            if (!renamed)
-                break;
-            if (attempt < Paths::kMoveAttempts)
-                QThread::msleep(Paths::kMovePauseMs);
-        }
+            return renamed ? Retry::Outcome::TryAgain : Retry::Outcome::Done;
+        });
         if (renamed)
             throw std::runtime_error("impossible de nommer la copie " + target.toStdString() + " : " +
                                      renamed.message());

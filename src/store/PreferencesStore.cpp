@@ -3,17 +3,16 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/ProcessInstance.h"
+#include "core/Retry.h"
 #include "core/WholeFileWriter.h"
 #include "model/Json.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 
-#include <chrono>
 #include <memory>
 
 // The whole file as read: every key, the application's and any other, in file order.
@@ -25,9 +24,6 @@ namespace {
 std::unique_ptr<PreferencesStore>& shared() {
     return ProcessInstance<OpenedPreferences>::get().store;
 }
-
-constexpr int kCommitAttempts = 5;
-constexpr std::chrono::milliseconds kCommitPause{100};
 
 std::string fileKey(const QString& key) {
     return PreferencesStore::kKeyPrefix + key.toStdString();
@@ -109,15 +105,14 @@ QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) 
         previous = *it;
     object[name] = value.toStdString();
     QString error;
-    for (int attempt = 1; attempt <= kCommitAttempts; ++attempt) {
-        // Each attempt writes the whole current memory copy, so the last write always wins.
+    // Each attempt writes the whole current memory copy, so the last write always wins. On Windows
+    // the final rename fails for a moment while another program holds the file.
+    auto writing = Retry::untilDoneAsync([this, &error] {
         error = writeOnce();
-        if (error.isEmpty())
-            co_return;
-        // On Windows the final rename fails for a moment while another program holds the file.
-        if (attempt < kCommitAttempts)
-            co_await QCoro::sleepFor(kCommitPause);
-    }
+        return error.isEmpty() ? Retry::Outcome::Done : Retry::Outcome::TryAgain;
+    });
+    if (co_await std::move(writing))
+        co_return;
     // What the memory holds must be what the disk holds: the change is taken back.
     if (previous)
         object[name] = std::move(*previous);
