@@ -2,6 +2,7 @@
 
 #include "app/AppRoot.h"
 #include "core/WaitForTask.h"
+#include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
 #include "store/Startup.h"
 
@@ -13,8 +14,9 @@
 
 QWidget* startApplication() {
     waitForTask(prepareStorage());
-    // This copy holds the instance lock: what a killed copy or restore left is nobody's.
-    removeUnfinishedCopies();
+    // This copy holds the instance lock: what a killed copy or restore left is nobody's. Removed
+    // on the database worker, off the window's start, before any copy the worker is handed later.
+    DatabaseWorker::instance().post([] { removeUnfinishedCopies(); });
     waitForTask(loadEntreprise());
     auto* root = new AppRoot;
     root->resize(AppRoot::startSize(root->screen()->availableGeometry().size()));

@@ -50,7 +50,10 @@ std::optional<QString> newestAutomaticBackup(const QString& shopId) {
 
 std::optional<QDate> copyDayAfter(const QString& shopId, const QDate& today) {
     std::optional<QDate> latest;
-    for (const auto& [made, name] : copiesByTime(automaticBackupFolder(), shopId)) {
+    const QRegularExpression ownCopy = ownCopyName(shopId);
+    for (const QString& name : QDir(automaticBackupFolder()).entryList(QDir::Files)) {
+        if (!ownCopy.match(name).hasMatch())
+            continue;
         const QDate day = QDate::fromString(name.right(11).left(8), QStringLiteral("yyyyMMdd"));
         if (day.isValid() && day > today && (!latest || day > *latest))
             latest = day;

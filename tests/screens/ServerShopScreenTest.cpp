@@ -51,6 +51,15 @@ class ServerShopScreenTest : public ServerGuiFixture {
             texts << field(name)->text();
         return texts;
     }
+    // Whether the window says, within `timeoutMs`, that a save failed.
+    bool saveFailureShown(int timeoutMs) const {
+        return waitUntil(
+            [&] {
+                auto* message = TransientMessage::current(root());
+                return message && message->text().startsWith(QStringLiteral("❌ Échec de l'enregistrement"));
+            },
+            timeoutMs);
+    }
     // Types a line's label, quantity, minimum and price into the form.
     void typeLine(const QStringList& texts) {
         int typed = 0;
@@ -86,12 +95,7 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
         typeLine(c.typed);
         ((*proxy).*c.cut)();
         click(button("saveButton"));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                auto* message = TransientMessage::current(root());
-                return message && message->text().startsWith(QStringLiteral("❌ Échec de l'enregistrement"));
-            },
-            10000));
+        ASSERT_TRUE(saveFailureShown(10000));
         EXPECT_TRUE(TransientMessage::current(root())->text().contains(QStringLiteral("serveur")))
             << TransientMessage::current(root())->text().toStdString();
         EXPECT_EQ(fields(), c.typed); // nothing typed is lost
@@ -157,12 +161,7 @@ TEST_F(ServerShopScreenTest, ALinkThatGoesQuietIsSaidWithinTheReadLimit) {
     const QStringList line{"Sel", "5", "1", "3"};
     typeLine(line);
     click(button("saveButton"));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto* message = TransientMessage::current(root());
-            return message && message->text().startsWith(QStringLiteral("❌ Échec de l'enregistrement"));
-        },
-        6000));
+    ASSERT_TRUE(saveFailureShown(6000));
     EXPECT_TRUE(TransientMessage::current(root())->text().contains("ne répond pas"))
         << TransientMessage::current(root())->text().toStdString();
     EXPECT_EQ(fields(), line);

@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "db/AutomaticBackup.h"
+#include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
 #include "store/ShopMoves.h"
 #include "ui/Pickers.h"
@@ -44,7 +45,14 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
         // A clock set back (a flat battery, a wrong time zone) is said once in a run: the copies
         // are still kept by the time they were made, but the dates the program writes are wrong.
         bool& clockSaid = AppState::instance().clockSetBackSaid;
-        if (const auto later = copyDayAfter(shopId, now.date()); later && !clockSaid && shown) {
+        std::optional<QDate> later;
+        if (!clockSaid) {
+            // The folder is read on the database worker, never on the window's thread.
+            auto reading = DatabaseWorker::instance().run(
+                [shopId, today = now.date()] { return copyDayAfter(shopId, today); });
+            later = co_await std::move(reading);
+        }
+        if (later && !clockSaid && shown) {
             clockSaid = true;
             const QString text =
                 QStringLiteral("⚠️ L'horloge de l'ordinateur indique le %1, avant la dernière copie "
