@@ -18,6 +18,7 @@
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ListExport.h"
+#include "store/OpenShopStore.h"
 #include "store/StockLines.h"
 
 #include <QApplication>
@@ -178,16 +179,17 @@ void measureFetch(const QString& supportDir, long long n, int runs) {
         {"fetch_aggregated", FetchParams{true, QStringList{QStringLiteral("libelle")}, false, std::nullopt,
                                          QStringLiteral("mixed"), std::nullopt, std::nullopt}},
     };
+    const std::shared_ptr<ShopStore> store = openShopStore(QStringLiteral("mixed"), std::nullopt);
     for (const Query& query : queries) {
         const BuiltStatement built = buildFetchStatement(query.params);
-        waitForTask(fetchArticles(query.params)); // warm the cache and the connection
+        waitForTask(store->fetch(query.params)); // warm the cache and the connection
         bareLoopMs(path, built.sql, built.values);
         std::vector<double> app, bare;
         double worst = 0;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const std::vector<Article> lines = waitForTask(fetchArticles(query.params)).lines;
+            const std::vector<Article> lines = waitForTask(store->fetch(query.params)).lines;
             app.push_back(timer.nsecsElapsed() / 1e6); // freeing the lines is not part of the fetch
             bare.push_back(bareLoopMs(path, built.sql, built.values));
             worst = std::max(worst, app.back() / bare.back());

@@ -1,9 +1,7 @@
 #include "db/ArticleQueries.h"
 
-#include "core/LogLine.h"
-#include "core/Paths.h"
 #include "db/ArticleSchema.h"
-#include "db/StockDatabase.h"
+#include "db/ListDescription.h"
 #include "model/LabelFolding.h"
 
 #include <sqlite3.h>
@@ -16,16 +14,6 @@ namespace {
 const char* const kTable = ArticleSchema::kTable;
 // The id an aggregated row is ordered by.
 constexpr std::string_view kOrderIdColumn = "id_ordre";
-
-const QStringList& knownColumns() {
-    static const QStringList columns = [] {
-        QStringList names;
-        for (const ArticleSchema::Column& column : ArticleSchema::kColumns)
-            names << QString::fromLatin1(column.name);
-        return names;
-    }();
-    return columns;
-}
 
 SqlValue toSqlValue(const QVariant& value) {
     if (value.isNull())
@@ -69,15 +57,13 @@ std::string columnTypeProblem(const char* column, int actual, const char* expect
 } // namespace
 
 BuiltStatement buildFetchStatement(const FetchParams& params) {
-    const bool grouped = params.groupBy && !params.groupBy->isEmpty();
-    if (params.criticalOnly && !grouped)
-        throw std::invalid_argument("HAVING clauses are only permitted when using a groupBy clause");
+    const ListDescription list = ListDescription::of(params);
     BuiltStatement built;
-    built.fewRows = params.label.has_value() || params.id.has_value();
+    built.fewRows = list.fewRows;
     std::string& sql = built.sql;
     sql = "SELECT ";
-    if (params.aggregate) {
-        // The minimum of a label is the largest minimum among its lines: purchases and sales carry 0.
+    if (list.perLabel) {
+        // SQLite takes the bare columns (price, date, kind, id) from the line that gave the MAX.
         // somme_stock is SUM that survives a label past the 64-bit range (see Connection). The id
         // the labels are ordered by comes along (as id_ordre: grouped rows carry no id), so that a
         // label read back after a write finds its place among the others.
@@ -90,34 +76,22 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     }
     sql += "FROM ";
     sql += kTable;
-    // A whole aggregated list reads the table in row order and sorts it by label, twice as fast as
+    // A whole per-label list reads the table in row order and sorts it by label, twice as fast as
     // through the label index. Both ways visit a label's rows in id order, so a label read back
     // alone (through the index) gets the same row picked for its price and date.
-    if (params.aggregate && !params.label)
+    if (list.perLabel && !params.label)
         sql += " NOT INDEXED";
     const char* joiner = " WHERE ";
-    auto condition = [&](const char* test, SqlValue value) {
+    for (const ListDescription::Filter& filter : list.filters) {
         sql += joiner;
-        sql += test;
-        built.values.push_back(std::move(value));
+        sql += filter.column;
+        sql += " = ?";
+        built.values.push_back(filter.value);
         joiner = " AND ";
-    };
-    if (params.type)
-        condition("type = ?", *params.type);
-    if (params.label)
-        condition("libelle = ?", *params.label);
-    if (params.id)
-        condition("id = ?", *params.id);
-    if (grouped) {
-        QStringList columns;
-        for (const QString& column : *params.groupBy) {
-            if (!knownColumns().contains(column))
-                throw std::invalid_argument("unknown column: " + column.toStdString());
-            columns << column;
-        }
-        sql += " GROUP BY " + columns.join(QStringLiteral(", ")).toStdString();
     }
-    if (params.criticalOnly)
+    if (list.perLabel)
+        sql += " GROUP BY libelle";
+    if (list.criticalOnly)
         sql += " HAVING somme_stock(quantite) <= MAX(quantite_minimale)";
     sql += " ORDER BY id DESC";
     return built;
@@ -291,21 +265,6 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built, c
     return fetched;
 }
 
-QCoro::Task<FetchedLines> fetchArticles(FetchParams params) {
-    // Refused before anything is sent.
-    BuiltStatement built = buildFetchStatement(params);
-    ConnectionPtr connection = co_await StockDatabase::instance().database(params.shopId);
-    logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
-    auto work = DatabaseWorker::instance().run(
-        [connection, built = std::move(built)] { return readArticles(*connection, built); });
-    FetchedLines fetched = co_await std::move(work);
-    if (fetched.unreadable > 0)
-        logLine(QStringLiteral("⚠️ Lignes illisibles ignorées : %1 (%2)")
-                    .arg(fetched.unreadable)
-                    .arg(QString::fromStdString(fetched.firstProblem)));
-    co_return std::move(fetched); // g++ 12 copies a named local in co_return
-}
-
 std::vector<ListChange> listChanges(const std::vector<FetchParams>& lists, std::int64_t id,
                                     const std::vector<QString>& labels,
                                     const std::function<FetchedLines(FetchParams)>& readBack) {
@@ -456,32 +415,4 @@ WriteOutcome writeLine(Connection& connection, const LineWrite& write,
         connection.inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
         throw;
     }
-}
-
-namespace {
-QCoro::Task<std::int64_t> write(QString shopId, BuiltStatement built) {
-    ConnectionPtr connection = co_await StockDatabase::instance().database(shopId);
-    auto work2 = DatabaseWorker::instance().run([connection, built = std::move(built)]() -> std::int64_t {
-        const std::int64_t changes = connection->execute(built.sql, built.values);
-        return changes;
-    });
-    co_return co_await std::move(work2);
-}
-} // namespace
-
-QCoro::Task<std::int64_t> insertArticle(QString shopId, Article article) {
-    ConnectionPtr connection = co_await StockDatabase::instance().database(shopId);
-    auto work3 = DatabaseWorker::instance().run([connection, built = buildInsertStatement(article)] {
-        connection->execute(built.sql, built.values);
-        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(connection->handle()));
-    });
-    co_return co_await std::move(work3);
-}
-
-QCoro::Task<std::int64_t> updateArticle(QString shopId, Article article) {
-    return write(std::move(shopId), buildUpdateStatement(article));
-}
-
-QCoro::Task<std::int64_t> deleteArticle(QString shopId, std::int64_t id) {
-    return write(std::move(shopId), buildDeleteStatement(id));
 }

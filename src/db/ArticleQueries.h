@@ -1,32 +1,16 @@
 #pragma once
 
 #include "db/Connection.h"
+#include "db/FetchParams.h"
 #include "db/ReadInterruption.h"
 #include "model/Article.h"
 
-#include <QCoroTask>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-// What a list view asks for.
-struct FetchParams {
-    bool aggregate = false;
-    std::optional<QStringList> groupBy;
-    bool criticalOnly = false;
-    std::optional<std::int64_t> type;
-    // The shop whose lines are read.
-    QString shopId;
-    // Only the rows of one label (an aggregated list) or of one line (a plain list): what a write
-    // changed, read back as the whole list would give it.
-    std::optional<QString> label;
-    std::optional<std::int64_t> id;
-
-    bool operator==(const FetchParams&) const = default;
-};
 
 // The lines a query gave, and how many rows could not be read (left out, each alone).
 struct FetchedLines {
@@ -41,6 +25,19 @@ struct BuiltStatement {
     std::string sql;
     std::vector<SqlValue> values;
     bool fewRows = false; // one label or one line: no room is reserved ahead
+};
+
+// A change of a shop's lines made by another writer (another till, as its server announced it; another
+// program, as the shop's file says): the shop, the line, and the labels whose sums moved; or a change
+// too large or too vague to tell line by line, of one shop (or of every shop when `shopId` is empty):
+// its lists are read again.
+struct StoreChange {
+    QString shopId;
+    std::int64_t id = 0;
+    std::vector<QString> labels;
+    bool everything = false;
+
+    bool concerns(const QString& shop) const { return shopId == shop || (everything && shopId.isEmpty()); }
 };
 
 // The statements, built piece by piece with every value bound.
@@ -120,9 +117,3 @@ void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t i
 // The write and, in the same transaction, what it changed in each of `lists`, read back with
 // the lists' own statements (worker thread only). Nothing is written when any part fails.
 WriteOutcome writeLine(Connection& connection, const LineWrite& write, const std::vector<FetchParams>& lists);
-
-// Each acts on the shop it is given. A line inserted with an id keeps it (a deleted line put back).
-QCoro::Task<FetchedLines> fetchArticles(FetchParams params);
-QCoro::Task<std::int64_t> insertArticle(QString shopId, Article article);
-QCoro::Task<std::int64_t> updateArticle(QString shopId, Article article);
-QCoro::Task<std::int64_t> deleteArticle(QString shopId, std::int64_t id);

@@ -34,7 +34,7 @@ std::vector<Subscription> subscribersOf(const QString& server) {
     return found;
 }
 
-void tell(const QString& server, const ServerChange& change) {
+void tell(const QString& server, const StoreChange& change) {
     for (const Subscription& subscription : subscribersOf(server))
         subscription.handler(change);
 }
@@ -82,7 +82,7 @@ void hear(const QString& server) {
         return;
     }
     while (PGnotify* notice = PQnotifies(connection)) {
-        if (auto change = ServerChange::fromPayload(QString::fromUtf8(notice->extra)))
+        if (auto change = changeFromPayload(QString::fromUtf8(notice->extra)))
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [server, change = *change] { tell(server, change); },
                 Qt::QueuedConnection);

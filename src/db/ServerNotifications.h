@@ -11,7 +11,7 @@
 // write.
 class ServerNotifications final {
   public:
-    using Handler = std::function<void(const ServerChange&)>;
+    using Handler = std::function<void(const StoreChange&)>;
     // Why writes may have been missed: listening could not start or stopped (the server went away).
     using LostHandler = std::function<void(const QString& reason)>;
     // Listens to `server` (one listening connection per server, made on the server worker) and calls

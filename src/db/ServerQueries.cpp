@@ -1,5 +1,6 @@
 #include "db/ServerQueries.h"
 
+#include "db/ListDescription.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerSchema.h"
 #include "model/Json.h"
@@ -70,27 +71,21 @@ SqlValue serverLabelIdentity(const Article& line) {
 }
 
 BuiltStatement buildServerFetchStatement(const FetchParams& params) {
-    const bool grouped = params.groupBy && !params.groupBy->isEmpty();
-    if (params.criticalOnly && !grouped)
-        throw std::invalid_argument("HAVING clauses are only permitted when using a groupBy clause");
-    if (grouped && *params.groupBy != QStringList{QStringLiteral("libelle")})
-        throw std::invalid_argument("a server shop's lists group by label only");
+    const ListDescription list = ListDescription::of(params);
     BuiltStatement built;
-    built.fewRows = params.label.has_value() || params.id.has_value();
+    built.fewRows = list.fewRows;
     built.values.emplace_back(params.shopId);
     std::string conditions;
-    auto condition = [&](const char* column, SqlValue value) {
-        built.values.push_back(std::move(value));
-        conditions += std::string(" AND ") + column + " = $" + std::to_string(built.values.size());
-    };
-    if (params.type)
-        condition("type", *params.type);
-    if (params.label)
-        condition("libelle", *params.label);
-    if (params.id)
-        condition("id", *params.id);
+    std::string typeCondition; // the kind, on the line a label's row is taken from
+    for (const ListDescription::Filter& filter : list.filters) {
+        built.values.push_back(filter.value);
+        const std::string placeholder = "$" + std::to_string(built.values.size());
+        conditions += std::string(" AND ") + filter.column + " = " + placeholder;
+        if (std::string_view(filter.column) == "type")
+            typeCondition = " AND l.type = " + placeholder;
+    }
     std::string& sql = built.sql;
-    if (!params.aggregate) {
+    if (!list.perLabel) {
         sql = "SELECT id, libelle, quantite, prix, date, type, quantite_minimale FROM boutiquier_lignes "
               "WHERE boutique = $1" +
               conditions + " ORDER BY id DESC";
@@ -99,7 +94,6 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
     // A label's row: its sum, its largest minimum, and the price, date and kind of its first line
     // (lowest id) that carries that minimum, with that line's id to order by — the row a shop's
     // file gives for the label.
-    const std::string typeCondition = params.type ? " AND l.type = $2" : "";
     sql = "SELECT g.libelle, " + kSumInRange +
           " AS quantite, r.prix, g.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM ("
           "SELECT libelle, SUM(quantite) AS somme, MAX(quantite_minimale) AS quantite_minimale "
@@ -110,7 +104,7 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
           "WHERE l.boutique = $1 AND l.libelle = g.libelle" +
           typeCondition +
           " AND l.quantite_minimale IS NOT DISTINCT FROM g.quantite_minimale ORDER BY l.id LIMIT 1) r";
-    if (params.criticalOnly)
+    if (list.criticalOnly)
         sql += " WHERE g.somme <= g.quantite_minimale";
     sql += " ORDER BY r.id DESC";
     return built;
@@ -359,17 +353,17 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
     });
 }
 
-std::optional<ServerChange> ServerChange::fromPayload(const QString& payload) {
+std::optional<StoreChange> changeFromPayload(const QString& payload) {
     try {
         const Json object = jsonFromText(payload);
         if (object.contains("tout") && object.at("tout").get<bool>()) {
-            ServerChange whole;
+            StoreChange whole;
             whole.everything = true;
             if (object.contains("boutique"))
                 whole.shopId = jsonText(object, "boutique");
             return whole;
         }
-        ServerChange change{jsonText(object, "boutique"), object.at("id").get<std::int64_t>(), {}};
+        StoreChange change{jsonText(object, "boutique"), object.at("id").get<std::int64_t>(), {}};
         for (const Json& label : object.at("libelles"))
             change.labels.push_back(toQString(label.get<std::string>()));
         return change;
@@ -378,7 +372,7 @@ std::optional<ServerChange> ServerChange::fromPayload(const QString& payload) {
     }
 }
 
-std::vector<ListChange> readServerChange(ServerConnection& connection, const ServerChange& change,
+std::vector<ListChange> readServerChange(ServerConnection& connection, const StoreChange& change,
                                          const std::vector<FetchParams>& lists) {
     return inTransaction(connection, [&] {
         return listChanges(lists, change.id, change.labels, [&](FetchParams params) {

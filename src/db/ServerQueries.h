@@ -28,21 +28,9 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
                              const std::vector<FetchParams>& lists);
 
-// A change of the lines on a server, as announced to every till: the shop, the line, and the labels
-// whose sums moved; or a change too large to tell line by line, of one shop (or of every shop when
-// `shopId` is empty): its lists are read again.
-struct ServerChange {
-    QString shopId;
-    std::int64_t id = 0;
-    std::vector<QString> labels;
-    bool everything = false;
-
-    bool concerns(const QString& shop) const { return shopId == shop || (everything && shopId.isEmpty()); }
-
-    // Nothing when the text is not an announcement of this program's tables.
-    static std::optional<ServerChange> fromPayload(const QString& payload);
-};
+// Nothing when the text is not an announcement of this program's tables.
+std::optional<StoreChange> changeFromPayload(const QString& payload);
 
 // What an announced write changed in each of `lists`, read in one snapshot.
-std::vector<ListChange> readServerChange(ServerConnection& connection, const ServerChange& change,
+std::vector<ListChange> readServerChange(ServerConnection& connection, const StoreChange& change,
                                          const std::vector<FetchParams>& lists);

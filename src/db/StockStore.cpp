@@ -51,3 +51,30 @@ std::vector<QString> ServerStore::labels() {
     }
     return labels;
 }
+
+std::vector<ListChange> SqliteStore::readChange(const StoreChange& change,
+                                                const std::vector<FetchParams>& lists) {
+    return inTransaction(*m_connection, "BEGIN", [&] {
+        return listChanges(lists, change.id, change.labels,
+                           [&](const FetchParams& params) { return fetch(params); });
+    });
+}
+
+std::vector<ListChange> ServerStore::readChange(const StoreChange& change,
+                                                const std::vector<FetchParams>& lists) {
+    StoreChange mine = change;
+    mine.shopId = m_shopId;
+    return readServerChange(*m_connection, mine, lists);
+}
+
+std::optional<std::int64_t> SqliteStore::changeCounter() {
+    // Asked without waiting: none while another program holds the file locked.
+    sqlite3_busy_timeout(m_connection->handle(), 0);
+    sqlite3_stmt* statement = m_connection->prepare("PRAGMA data_version");
+    std::optional<std::int64_t> value;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_reset(statement);
+    sqlite3_busy_timeout(m_connection->handle(), kBusyTimeoutMs);
+    return value;
+}

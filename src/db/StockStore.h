@@ -4,6 +4,7 @@
 #include "db/ServerConnection.h"
 
 #include <memory>
+#include <optional>
 
 // Where a shop's lines are kept: the shop's own SQLite file, or the lines table of a PostgreSQL
 // server that several tills share. A list and a write mean the same in both: the same rows, sums,
@@ -18,6 +19,12 @@ class StockStore {
     virtual WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) = 0;
     // Every label the shop's lines carry, once each.
     virtual std::vector<QString> labels() = 0;
+    // What `change` (another writer's) changed in each of `lists`, read in one snapshot.
+    virtual std::vector<ListChange> readChange(const StoreChange& change,
+                                               const std::vector<FetchParams>& lists) = 0;
+    // A number that moves whenever another writer commits to the store, asked without waiting;
+    // none when it cannot be told now, or when the store announces its changes itself (a server).
+    virtual std::optional<std::int64_t> changeCounter() { return std::nullopt; }
 };
 
 // A shop kept in its own file (the default).
@@ -27,6 +34,10 @@ class SqliteStore final : public StockStore {
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
+    std::vector<ListChange> readChange(const StoreChange& change,
+                                       const std::vector<FetchParams>& lists) override;
+    // PRAGMA data_version: never moved by this connection's own writes.
+    std::optional<std::int64_t> changeCounter() override;
 
   private:
     ConnectionPtr m_connection;
@@ -40,6 +51,8 @@ class ServerStore final : public StockStore {
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
+    std::vector<ListChange> readChange(const StoreChange& change,
+                                       const std::vector<FetchParams>& lists) override;
 
   private:
     std::shared_ptr<ServerConnection> m_connection;

@@ -2,6 +2,7 @@
 
 #include "db/ArticleQueries.h"
 #include "store/ShopLabels.h"
+#include "store/ShopStore.h"
 #include "store/StockList.h"
 
 #include <QCoroTask>
@@ -18,13 +19,13 @@ class StockLines final {
   public:
     // How many rows a list shows before the rest of a long read is in.
     static constexpr std::size_t kFirstRows = 500;
-    // How often a shop's file is asked whether another program changed it.
-    static constexpr int kFileWatchMs = 500;
 
     // The shop's record says where its lines are: its own file, or a server.
     explicit StockLines(QString shopId);
     // A shop kept on `server` (a libpq connection string), or in its own file without one.
     StockLines(QString shopId, std::optional<QString> server);
+    // The lines of the shop `store` holds, through it alone.
+    explicit StockLines(std::shared_ptr<ShopStore> store);
     ~StockLines();
     StockLines(const StockLines&) = delete;
     StockLines& operator=(const StockLines&) = delete;

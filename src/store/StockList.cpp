@@ -12,6 +12,7 @@ LoadedRows LoadedRows::fromFetched(FetchedLines fetched) {
     std::reverse(rows.orderIds.begin(), rows.orderIds.end());
     rows.index = LabelIndex::build(rows.lines);
     rows.unreadable = fetched.unreadable;
+    rows.firstProblem = std::move(fetched.firstProblem);
     return rows;
 }
 

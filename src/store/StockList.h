@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The rows of one list as a finished read gives them, made ready on the database worker.
@@ -16,6 +17,7 @@ struct LoadedRows {
     std::vector<std::int64_t> orderIds; // aggregated lists: the id each row is ordered by
     LabelIndex index;
     std::size_t unreadable = 0;
+    std::string firstProblem; // why the first unreadable row was left out
 
     // Turns a read (newest first) into the list's storage, off the user-interface thread.
     static LoadedRows fromFetched(FetchedLines fetched);

@@ -5,6 +5,7 @@
 #include "support/Await.h"
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
 
 #include <QProcess>
@@ -78,12 +79,12 @@ class ArticleQueriesTest : public TempSupportDir {
         TempSupportDir::SetUp();
         AppState::instance().selectedBoutiqueId.set(QStringLiteral("shop"));
     }
-    std::int64_t insert(const Article& a) { return await(insertArticle("shop", a)); }
-    std::vector<Article> fetch(const FetchParams& p) { return await(fetchArticles(p)).lines; }
+    std::int64_t insert(const Article& a) { return await(insertLine("shop", a)); }
+    std::vector<Article> fetch(const FetchParams& p) { return await(fetchLines(p)).lines; }
 };
 
 TEST_F(ArticleQueriesTest, HavingWithoutGroupIsRefusedBeforeAnythingIsSent) {
-    EXPECT_EQ(awaitError(fetchArticles(
+    EXPECT_EQ(awaitError(fetchLines(
                   FetchParams{true, std::nullopt, true, std::nullopt, "shop", std::nullopt, std::nullopt})),
               "HAVING clauses are only permitted when using a groupBy clause");
     EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
@@ -95,8 +96,11 @@ TEST_F(ArticleQueriesTest, StockPerLabelSumsEveryKindAndGroupsByExactText) {
     insert(line("Riz", 20, 2.0, EntryLine));
     insert(line("Riz", 10, 2.0, PurchaseLine));
     insert(line("Riz", -5, 2.5, SaleLine));
-    insert(line("riz", 1, 1.0, EntryLine));
-    insert(line("Riz ", 2, 1.0, EntryLine));
+    // Labels this program would not write beside "Riz", as another program may have.
+    sqliteExec(StockDatabase::shopFilePath("shop"),
+               "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) VALUES "
+               "('riz', 1, 1.0, '2024-05-17T14:03:22.123456', 0, 0), "
+               "('Riz ', 2, 1.0, '2024-05-17T14:03:22.123456', 0, 0)");
     EXPECT_EQ(labelsAndQuantities(fetch(kArticles)), QStringList({"Riz =2", "riz=1", "Riz=25"}));
     EXPECT_EQ(labelsAndQuantities(fetch(plain(2))), QStringList({"Riz=-5"}));
     const auto entries = fetch(plain(0));
@@ -125,14 +129,15 @@ TEST_F(ArticleQueriesTest, WritesReportTheirRowsAndIdsAreNeverReused) {
     const auto first = insert(line("A", 1, 1.0, EntryLine));
     const auto second = insert(line("B", 1, 1.0, EntryLine));
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(await(deleteArticle("shop", second)), 1);
+    EXPECT_EQ(await(deleteLine("shop", second)), 1);
     EXPECT_EQ(insert(line("C", 1, 1.0, EntryLine)), second + 1);
     Article changed = line("A2", 9, 3.25, EntryLine, 4);
     changed.id = first;
-    EXPECT_EQ(await(updateArticle("shop", changed)), 1);
+    EXPECT_EQ(await(updateLine("shop", changed)), 1);
     changed.id = 999;
-    EXPECT_EQ(await(updateArticle("shop", changed)), 0);
-    EXPECT_EQ(await(deleteArticle("shop", 999)), 0);
+    changed.libelle = "Absente";
+    EXPECT_EQ(await(updateLine("shop", changed)), 0);
+    EXPECT_EQ(await(deleteLine("shop", 999)), 0);
     const auto entries = fetch(plain(0));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].libelle, "A2");
@@ -151,7 +156,7 @@ void writeShopFile(const QString& insert) {
 TEST_F(ArticleQueriesTest, ATableWithoutArticlesFails) {
     const QString path = StockDatabase::shopFilePath("shop");
     sqliteExec(path, "CREATE TABLE autre (x); PRAGMA user_version = 1");
-    EXPECT_NE(awaitError(fetchArticles(plain(0))), "");
+    EXPECT_NE(awaitError(fetchLines(plain(0))), "");
 }
 
 TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead) {
@@ -160,7 +165,7 @@ TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead
                   "('Sel', 'beaucoup', 1.0, '2024-01-01T00:00:00.000'),"
                   "('Thé', 1, 1.0, '01/02/2024'),"
                   "('Riz', 3, 1.0, '2024-01-02T00:00:00.000')");
-    const FetchedLines plainLines = await(fetchArticles(plain(0)));
+    const FetchedLines plainLines = await(fetchLines(plain(0)));
     EXPECT_EQ(labelsAndQuantities(plainLines.lines), QStringList({"Riz=3", "Riz=2"}));
     EXPECT_EQ(plainLines.unreadable, 2u);
     EXPECT_TRUE(
@@ -169,7 +174,7 @@ TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead
                       "expected an integer)"))
         << logs.join('\n').toStdString();
     // In the stock view, only the labels whose own rows cannot be read are left out.
-    const FetchedLines stock = await(fetchArticles(kArticles));
+    const FetchedLines stock = await(fetchLines(kArticles));
     EXPECT_EQ(labelsAndQuantities(stock.lines), QStringList("Riz=5"));
     EXPECT_EQ(stock.unreadable, 2u);
 }

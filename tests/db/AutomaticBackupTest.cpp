@@ -4,6 +4,7 @@
 #include "db/StockDatabase.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
 
 #include <QDateTime>
@@ -22,7 +23,7 @@ class AutomaticBackupTest : public TempSupportDir {
         Article line = blankArticle();
         line.libelle = label;
         line.quantite = 1;
-        await(insertArticle(shop, line));
+        await(insertLine(shop, line));
     }
     QStringList copies() const { return QDir(automaticBackupFolder()).entryList(QDir::Files, QDir::Name); }
 };

@@ -8,6 +8,7 @@
 #include "support/Await.h"
 #include "support/FileSizeLimit.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
 
 #include <QDir>
@@ -53,13 +54,13 @@ TEST_F(ShopFileBackupTest, BackupHoldsEveryWriteIssuedBeforeIt) {
     // Writes and the backup are started together; the copy comes after all of them.
     std::vector<QCoro::Task<std::int64_t>> writes;
     for (int i = 0; i < 50; ++i)
-        writes.push_back(insertArticle("shop", line(QString("L%1").arg(i), i)));
+        writes.push_back(insertLine("shop", line(QString("L%1").arg(i), i)));
     // The first write is still opening the database: wait for the holder, then start the backup.
     for (auto& write : writes)
         await(std::move(write));
     std::vector<QCoro::Task<std::int64_t>> more;
     for (int i = 50; i < 100; ++i)
-        more.push_back(insertArticle("shop", line(QString("L%1").arg(i), i)));
+        more.push_back(insertLine("shop", line(QString("L%1").arg(i), i)));
     const QString path = await(backupShopFile(shop, kWhen));
     EXPECT_EQ(path, QDir::toNativeSeparators(downloadsDir() + "/Centre_17202405_140322_backup_articles.db"));
     EXPECT_EQ(sqliteRows(path, "SELECT count(*) FROM articles"), QStringList("100"));
@@ -72,9 +73,9 @@ TEST_F(ShopFileBackupTest, BackupHoldsEveryWriteIssuedBeforeIt) {
 // Two backups in the same second (two shops of one name, or one shop twice) make two files: a
 // backup never replaces a file.
 TEST_F(ShopFileBackupTest, SameSecondNeverReplacesAndDangerousNamesStayInDownloads) {
-    await(insertArticle("shop", line("Riz", 1)));
+    await(insertLine("shop", line("Riz", 1)));
     const QString first = await(backupShopFile(shop, kWhen));
-    await(insertArticle("shop", line("Sel", 1)));
+    await(insertLine("shop", line("Sel", 1)));
     const QString second = await(backupShopFile(shop, kWhen));
     EXPECT_NE(second, first);
     EXPECT_EQ(QFileInfo(second).fileName(), "Centre_17202405_140322_backup_articles-2.db");
@@ -113,10 +114,10 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
         // The source, prepared while the shop holds "Avant".
         QString source = rootDir() + "/source.db";
         if (c.source == BackupOfShop) {
-            await(insertArticle("shop", line("Sauvé", 1)));
+            await(insertLine("shop", line("Sauvé", 1)));
             source = await(backupShopFile(shop, kWhen));
-            await(insertArticle("shop", line("Après", 1)));
-            await(deleteArticle("shop", 1));
+            await(insertLine("shop", line("Après", 1)));
+            await(deleteLine("shop", 1));
         } else if (c.source == ShellFile) {
             sqliteExec(source,
                        QString::fromStdString(ArticleSchema::createTable()) +
@@ -130,7 +131,7 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
             sqliteExec(source, "CREATE TABLE autre (x)");
         }
         if (c.shopHasFile && c.source != BackupOfShop)
-            await(insertArticle("shop", line(c.source == OwnFile ? "Sauvé" : "Avant", 1)));
+            await(insertLine("shop", line(c.source == OwnFile ? "Sauvé" : "Avant", 1)));
         if (c.source == OwnFile)
             source = shopFile();
         const QStringList before = c.shopHasFile ? labels(shopFile()) : QStringList();
@@ -145,8 +146,8 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
                 EXPECT_EQ(labels(QDir(supportDir()).filePath(aside.first())), before);
             }
             // The screens read the restored lines through the holder.
-            const auto lines = await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop",
-                                                               std::nullopt, std::nullopt}))
+            const auto lines = await(fetchLines(FetchParams{false, std::nullopt, false, 0, "shop",
+                                                            std::nullopt, std::nullopt}))
                                    .lines;
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].libelle, "Sauvé");
@@ -159,11 +160,11 @@ TEST_F(ShopFileBackupTest, RestoreCases) {
 }
 
 TEST_F(ShopFileBackupTest, RestoresInTheSameSecondNeverReplaceAFormerFile) {
-    await(insertArticle("shop", line("Un", 1)));
+    await(insertLine("shop", line("Un", 1)));
     const QString source = await(backupShopFile(shop, kWhen));
-    await(insertArticle("shop", line("Deux", 1)));
+    await(insertLine("shop", line("Deux", 1)));
     const RestoreResult first = await(restoreShopFile(shop, source, kWhen));
-    await(insertArticle("shop", line("Trois", 1)));
+    await(insertLine("shop", line("Trois", 1)));
     const RestoreResult second = await(restoreShopFile(shop, source, kWhen));
     await(restoreShopFile(shop, source, kLater));
     EXPECT_EQ(QDir(supportDir()).entryList({"shop_backup_*"}),
@@ -209,7 +210,7 @@ void crashInWalMode(const QString& path, int lines) {
 } // namespace
 
 TEST_F(ShopFileBackupTest, ARestoreOverAFileInWalModeLosesNothingAndLeavesNoLogBehind) {
-    await(insertArticle("shop", line("Avant", 1)));
+    await(insertLine("shop", line("Avant", 1)));
     const QString source = await(backupShopFile(shop, kWhen));
     await(StockDatabase::instance().closeDatabase());
     crashInWalMode(shopFile(), 2000);
@@ -227,7 +228,7 @@ TEST_F(ShopFileBackupTest, ARestoreOverAFileInWalModeLosesNothingAndLeavesNoLogB
     EXPECT_EQ(labels(shopFile()), QStringList("Avant"));
     EXPECT_EQ(sqliteRows(shopFile(), "PRAGMA integrity_check"), QStringList("ok"));
     const auto lines =
-        await(fetchArticles(FetchParams{false, std::nullopt, false, 0, "shop", std::nullopt, std::nullopt}))
+        await(fetchLines(FetchParams{false, std::nullopt, false, 0, "shop", std::nullopt, std::nullopt}))
             .lines;
     EXPECT_EQ(lines.size(), 1u);
 }
@@ -247,7 +248,7 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
          "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite INTEGER, prix "
          "REAL, date TEXT, type INTEGER); PRAGMA user_version = 1"},
     };
-    await(insertArticle("shop", line("Avant", 1)));
+    await(insertLine("shop", line("Avant", 1)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = rootDir() + "/" + QString::fromLatin1(c.name).replace(' ', '_') + ".db";
@@ -289,7 +290,7 @@ TEST_F(ShopFileBackupTest, ACopyThatFailsMidwayLeavesNothingBehind) {
 }
 
 TEST_F(ShopFileBackupTest, ALongShopNameIsCutBetweenTwoCharactersAndStillBacksUp) {
-    await(insertArticle("shop", line("Riz", 1)));
+    await(insertLine("shop", line("Riz", 1)));
     const QString name = QString("Épicerie 🇫🇷 ").repeated(30); // 14 characters, 22 bytes each time
     const QString path = await(backupShopFile(Boutique{"shop", name, ""}, kWhen));
     const QString fileName = QFileInfo(path).fileName();
@@ -306,7 +307,7 @@ TEST_F(ShopFileBackupTest, ALongShopNameIsCutBetweenTwoCharactersAndStillBacksUp
 // Another program inside a transaction on the shop's file: the restore is refused and nothing
 // moves, so that program's commit still lands in the shop's file.
 TEST_F(ShopFileBackupTest, ARestoreOverAFileAnotherProgramHoldsIsRefused) {
-    await(insertArticle("shop", line("Avant", 1)));
+    await(insertLine("shop", line("Avant", 1)));
     const QString source = await(backupShopFile(shop, kWhen));
     await(StockDatabase::instance().closeDatabase());
     sqlite3* other = nullptr;

@@ -5,6 +5,7 @@
 #include "db/DatabaseWorker.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {
         select(id);
         EXPECT_EQ(awaitError(database()),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
-        EXPECT_EQ(awaitError(fetchArticles(
+        EXPECT_EQ(awaitError(fetchLines(
                       FetchParams{false, std::nullopt, false, 0, m_shop, std::nullopt, std::nullopt})),
                   "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
     }

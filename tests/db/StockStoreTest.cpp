@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -47,10 +48,9 @@ QStringList rowsText(const FetchedLines& fetched) {
     return rows;
 }
 
-QStringList outcomeText(const WriteOutcome& outcome) {
-    QStringList text{QStringLiteral("changed %1").arg(outcome.changedRows),
-                     outcome.written ? rowText(*outcome.written) : QStringLiteral("nothing written")};
-    for (const ListChange& change : outcome.changes) {
+QStringList changesText(const std::vector<ListChange>& changes) {
+    QStringList text;
+    for (const ListChange& change : changes) {
         QStringList ids;
         for (std::int64_t id : change.ids)
             ids << QString::number(id);
@@ -59,6 +59,12 @@ QStringList outcomeText(const WriteOutcome& outcome) {
         text << rowsText(change.rows);
     }
     return text;
+}
+
+QStringList outcomeText(const WriteOutcome& outcome) {
+    return QStringList{QStringLiteral("changed %1").arg(outcome.changedRows),
+                       outcome.written ? rowText(*outcome.written) : QStringLiteral("nothing written")} +
+           changesText(outcome.changes);
 }
 
 // A line of day `day` (its date tells lines apart).
@@ -203,6 +209,17 @@ TEST_F(StockStoreTest, AfterAnySequenceOfWritesBothStoresGiveTheSameListsAndOutc
         const WriteOutcome outcome = writeBoth(write);
         if (write.kind == LineWrite::Insert && outcome.written)
             ids.push_back(*outcome.written->id);
+        if (!outcome.changes.empty()) {
+            // The change as another till hears of it (the line and the labels whose sums moved)
+            // reads back in each store as the write's own outcome.
+            StoreChange change{shopId, outcome.written ? *outcome.written->id : *write.line.id, {}, false};
+            for (const ListChange& listChange : outcome.changes)
+                for (const QString& label : listChange.labels)
+                    if (std::find(change.labels.begin(), change.labels.end(), label) == change.labels.end())
+                        change.labels.push_back(label);
+            for (const auto& store : stores)
+                EXPECT_EQ(changesText(store->readChange(change, kLists)), changesText(outcome.changes));
+        }
         if (step % 25 == 24)
             expectSameLists("step " + std::to_string(step));
         if (HasFatalFailure() || HasNonfatalFailure())

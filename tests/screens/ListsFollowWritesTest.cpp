@@ -6,6 +6,7 @@
 #include "support/Await.h"
 #include "support/GuiFixture.h"
 #include "support/LineText.h"
+#include "support/StoreLines.h"
 #include "ui/TransientMessage.h"
 
 #include <QAbstractItemModelTester>
@@ -117,7 +118,7 @@ class ListsFollowWritesTest : public GuiFixture {
         double total = 0.0;
         int count = 0;
         const bool sale = shown.view->params().typeCode == SaleLine;
-        for (const Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
+        for (const Article& a : await(fetchLines(shown.view->fetchParams())).lines)
             if (a.libelle.toLower().contains(shown.label.toLower()) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day)) {
                 total += static_cast<double>(shownQuantity(a.quantite, sale)) * a.prix;
@@ -130,7 +131,7 @@ class ListsFollowWritesTest : public GuiFixture {
     // The rows of a list with its searches and sort, read afresh from the file and sorted here.
     QStringList fresh(const Shown& shown) {
         std::vector<Article> kept;
-        for (Article& a : await(fetchArticles(shown.view->fetchParams())).lines)
+        for (Article& a : await(fetchLines(shown.view->fetchParams())).lines)
             if (a.libelle.toLower().contains(shown.label.toLower()) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day))
                 kept.push_back(std::move(a));

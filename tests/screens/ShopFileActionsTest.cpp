@@ -6,6 +6,7 @@
 #include "support/Await.h"
 #include "support/Fakes.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
 #include "ui/TransientMessage.h"
 
@@ -41,7 +42,7 @@ class ShopFileActionsTest : public TempSupportDir {
         Article line = blankArticle();
         line.libelle = label;
         line.prix = 1.0;
-        await(insertArticle("shop", line));
+        await(insertLine("shop", line));
     }
 
     const Boutique shop{"shop", "Centre", "Lyon"};

@@ -13,6 +13,7 @@
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 
 #include <QTest>
 
@@ -44,7 +45,7 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
         if (store.onServer)
             fetched = ServerStore(std::make_shared<ServerConnection>(server), shopId).fetch(params);
         else
-            fetched = await(fetchArticles(params));
+            fetched = await(fetchLines(params));
         QStringList rows;
         for (const Article& a : fetched.lines)
             rows << lineText(a);

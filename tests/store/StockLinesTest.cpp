@@ -7,6 +7,7 @@
 #include "support/Await.h"
 #include "support/LineText.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
 
 #include <QAbstractItemModelTester>
@@ -70,14 +71,14 @@ class StockLinesTest : public TempSupportDir {
 
     QStringList fresh(const FetchParams& params) {
         QStringList rows;
-        for (const Article& a : await(fetchArticles(params)).lines)
+        for (const Article& a : await(fetchLines(params)).lines)
             rows << lineText(a);
         return rows;
     }
     // The rows a search shows, from a fresh fetch: label contains (letter case ignored), same day.
     QStringList freshSearched(const FetchParams& params, const QString& label, const QString& day) {
         QStringList rows;
-        for (const Article& a : await(fetchArticles(params)).lines)
+        for (const Article& a : await(fetchLines(params)).lines)
             if (a.libelle.toLower().contains(label.toLower()) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(day))
                 rows << lineText(a);

@@ -1,0 +1,54 @@
+#include "store/ShopStore.h"
+
+#include "core/LogLine.h"
+#include "db/ListDescription.h"
+
+void logUnreadableRows(std::size_t count, const std::string& firstProblem) {
+    if (count > 0)
+        logLine(QStringLiteral("⚠️ Lignes illisibles ignorées : %1 (%2)")
+                    .arg(count)
+                    .arg(QString::fromStdString(firstProblem)));
+}
+
+QCoro::Task<LoadedRows> ShopStore::load(FetchParams params, ReadOptions options, HandedOver handedOver) {
+    ListDescription::of(params); // refused before anything is opened or sent
+    params.shopId = m_shopId;
+    auto reading =
+        run([params = std::move(params), options = std::move(options)](
+                StockStore& store) { return LoadedRows::fromFetched(store.fetch(params, options)); },
+            std::move(handedOver));
+    LoadedRows rows = co_await std::move(reading);
+    co_return std::move(rows);
+}
+
+QCoro::Task<FetchedLines> ShopStore::fetch(FetchParams params) {
+    ListDescription::of(params); // refused before anything is opened or sent
+    params.shopId = m_shopId;
+    auto reading = run([params = std::move(params)](StockStore& store) { return store.fetch(params); });
+    FetchedLines lines = co_await std::move(reading);
+    logUnreadableRows(lines.unreadable, lines.firstProblem);
+    co_return std::move(lines);
+}
+
+QCoro::Task<WriteOutcome> ShopStore::write(LineWrite request,
+                                           std::function<std::vector<FetchParams>()> lists) {
+    // The lists are those held when the write is handed over: a list whose read is handed over
+    // after it reads the write from the store.
+    auto params = std::make_shared<std::vector<FetchParams>>();
+    const bool repeatable = request.clientKey.has_value(); // sent twice, stored once
+    auto writing = runOnce(
+        [request = std::move(request), params](StockStore& store) { return store.write(request, *params); },
+        [params, lists = std::move(lists)] {
+            if (lists)
+                *params = lists();
+        },
+        repeatable);
+    WriteOutcome outcome = co_await std::move(writing);
+    co_return std::move(outcome);
+}
+
+QCoro::Task<std::vector<QString>> ShopStore::labels() {
+    auto reading = run([](StockStore& store) { return store.labels(); });
+    std::vector<QString> labels = co_await std::move(reading);
+    co_return std::move(labels);
+}
