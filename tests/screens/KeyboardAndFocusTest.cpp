@@ -220,9 +220,10 @@ TEST_F(KeyboardAndFocusTest, ACriticalLabelIsRedBesideItsEmoji) {
         for (const auto column : {ArticleTableModel::Status, ArticleTableModel::Label}) {
             const QVariant colour = model->index(row, model->columnOf(column)).data(Qt::ForegroundRole);
             if (critical)
-                EXPECT_EQ(colour.value<QColor>(), ArticleTableModel::criticalColour()) << column;
+                EXPECT_EQ(colour.value<QColor>(), ArticleTableModel::criticalColour())
+                    << StockColumns::title(column).toStdString();
             else
-                EXPECT_FALSE(colour.isValid()) << column;
+                EXPECT_FALSE(colour.isValid()) << StockColumns::title(column).toStdString();
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/stock/ListFilter.h"
+#include "screens/stock/StockColumn.h"
 #include "store/StockList.h"
 
 #include <QAbstractTableModel>
@@ -14,16 +16,19 @@
 // so that a search or a sort never copies or re-reads a line. A write's change comes in as single
 // rows inserted, removed or changed, each put where the searches and the sort want it. A long list
 // is sorted off the user-interface thread, then swapped in.
+class ListSorter;
+
 class ArticleTableModel final : public QAbstractTableModel, private StockList::Listener {
     Q_OBJECT
   public:
-    enum Column { Status, Id, Label, Quantity, Price, Date, Amount, Minimum, ToOrder, Actions };
+    using Column = StockColumn;
+    using enum StockColumn;
     // Lists longer than this are sorted on a pool thread.
     static constexpr int kSortOffThreadRows = 20'000;
     // Their sort keys are read this many rows per turn of the event loop.
     static constexpr int kSortSliceRows = 100'000;
     // A date search of a range: "2024-05-17 → 2024-05-20" (both days included).
-    static constexpr const char* kDateRangeSeparator = " → ";
+    static constexpr const char* kDateRangeSeparator = ListFilter::kDateRangeSeparator;
 
     // `criticalOnly`: the critical page, which also shows each label's minimum and how many to order.
     explicit ArticleTableModel(std::int64_t typeCode, bool criticalOnly = false, QObject* parent = nullptr);
@@ -43,12 +48,6 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     // The colours of a critical row and of the line being changed.
     static QColor criticalColour();
     static QColor markedColour();
-    // A cell as a CSV file holds it (see Csv); any thread.
-    static QString exportCell(const Article& line, Column column, std::int64_t typeCode);
-    // A column's title, above it and in an exported file.
-    static QString columnTitle(Column column);
-    // Whether a column holds numbers (shown on the right).
-    static bool isNumeric(Column column);
     std::int64_t typeCode() const { return m_typeCode; }
     Column columnKind(int column) const { return m_columns.at(static_cast<size_t>(column)); }
     int columnOf(Column kind) const;
@@ -82,10 +81,8 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     void sorted();
 
   private:
-    QString cellText(const Article& line, Column column) const;
     bool servesListDirectly() const { return !m_filtering && !m_sorted; }
-    bool matches(int listRow) const;
-    bool matchesDate(int listRow) const;
+    bool matches(int listRow) const { return m_filter.rowMatches(*m_list, listRow); }
     // Whether list row `a` comes before list row `b` in the shown order.
     bool before(int a, int b) const;
     // Where list row `listRow` goes in `rows` (in shown order).
@@ -94,9 +91,9 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     void removeAt(std::vector<int>& rows, int at, bool tell);
     void insertAt(std::vector<int>& rows, int at, int listRow, bool tell);
     void refilter();
-    struct SortJob;
     void requestSort();
-    void gatherSortKeys(std::shared_ptr<SortJob> job, std::uint64_t request, std::uint64_t change, int from);
+    void gatherSortKeys(std::shared_ptr<ListSorter> sorter, std::uint64_t request, std::uint64_t change,
+                        int from);
     void applySort(std::vector<int> order, std::uint64_t change);
 
     void listAboutToReset() override;
@@ -111,18 +108,14 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     std::int64_t m_typeCode;
     std::vector<Column> m_columns;
     std::shared_ptr<StockList> m_list;
-    QString m_labelSearch;
-    QString m_dateSearch;
-    std::optional<std::pair<std::int32_t, std::int32_t>> m_days; // the date search's first and last day
-    bool m_filtering = false;
+    ListFilter m_filter;
+    bool m_filtering = false; // the searches were applied to m_shown
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     // Every list row in the sorted order, once a sort is in place.
     std::optional<std::vector<int>> m_sorted;
     // The shown list rows, in shown order, while filtering or sorted.
     std::vector<int> m_shown;
-    // Per distinct label of the list, whether it matches the label search (when it was made).
-    std::vector<char> m_labelMatches;
     // Counts the list's changes, so that a sort made off-thread over older rows is not applied.
     std::uint64_t m_changes = 0;
     std::uint64_t m_sortRequest = 0;

@@ -217,7 +217,7 @@ void ListExport::write() {
     // A list of one kind has its amounts in the file too (the screen sums them under the list).
     if (m_model->columnOf(ArticleTableModel::Amount) < 0) {
         columns.push_back(ArticleTableModel::Amount);
-        titles << Csv::text(ArticleTableModel::columnTitle(ArticleTableModel::Amount));
+        titles << Csv::text(StockColumns::title(StockColumn::Amount));
     }
     QPointer<ListExport> self(this);
     QThreadPool::globalInstance()->start(
@@ -239,7 +239,7 @@ void ListExport::write() {
             for (size_t i = 0; written && i < rows.size(); ++i) {
                 QStringList cells;
                 for (const ArticleTableModel::Column column : columns)
-                    cells << ArticleTableModel::exportCell(rows[i], column, typeCode);
+                    cells << StockColumns::csvCell(rows[i], column, typeCode);
                 chunk += Csv::line(cells);
                 if ((i + 1) % 20'000 == 0 || i + 1 == rows.size()) {
                     written = file.write(chunk.toUtf8());

@@ -1,0 +1,46 @@
+#include "screens/stock/ListFilter.h"
+
+#include <QDate>
+#include <QStringList>
+
+void ListFilter::set(const QString& label, const QString& date) {
+    m_label = label.toLower();
+    m_date = date;
+    // A whole day, or a range of days, is compared by day number; any other text as text.
+    m_days.reset();
+    const QStringList ends = date.split(QString::fromUtf8(kDateRangeSeparator));
+    const QDate first = QDate::fromString(ends.front(), QStringLiteral("yyyy-MM-dd"));
+    const QDate last = QDate::fromString(ends.back(), QStringLiteral("yyyy-MM-dd"));
+    if (ends.size() <= 2 && first.isValid() && last.isValid()) {
+        const QDate epoch(1970, 1, 1);
+        m_days = std::pair{static_cast<std::int32_t>(epoch.daysTo(first)),
+                           static_cast<std::int32_t>(epoch.daysTo(last))};
+    }
+}
+
+void ListFilter::testLabels(const StockList& list) {
+    const std::vector<QString>& labels = list.lowerLabels();
+    m_labelMatches.assign(labels.size(), 0);
+    for (size_t i = 0; i < labels.size(); ++i)
+        m_labelMatches[i] = labels[i].contains(m_label);
+}
+
+bool ListFilter::rowMatchesTested(const StockList& list, int row) const {
+    return m_labelMatches[list.labelPosition(row)] && dateMatches(list, row);
+}
+
+bool ListFilter::rowMatches(const StockList& list, int row) const {
+    if (!m_label.isEmpty() && !list.lowerLabels()[list.labelPosition(row)].contains(m_label))
+        return false;
+    return dateMatches(list, row);
+}
+
+bool ListFilter::dateMatches(const StockList& list, int row) const {
+    if (m_date.isEmpty())
+        return true;
+    if (m_days) {
+        const std::int32_t day = list.dayOf(row);
+        return day >= m_days->first && day <= m_days->second;
+    }
+    return list.at(row).date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(m_date);
+}

@@ -1,0 +1,139 @@
+#include "screens/stock/StockColumn.h"
+
+#include "model/AmountFormat.h"
+#include "model/CsvFormat.h"
+#include "screens/stock/LineStatus.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+// What a cell holds, before it is written for the screen or for a file.
+struct Cell {
+    enum Kind { Empty, Text, Whole, Sum, Decimal, Amount, Day, OutOfRange } kind = Empty;
+    QString text{};
+    std::int64_t whole = 0;
+    double real = 0.0;
+    const LocalDateTime* date = nullptr;
+};
+
+Cell cellOf(const Article& line, StockColumn column, std::int64_t typeCode) {
+    const bool sale = typeCode == SaleLine;
+    switch (column) {
+    case StockColumn::Status:
+        return {Cell::Text, LineStatus::text(line)};
+    case StockColumn::Id:
+        return line.id ? Cell{Cell::Whole, {}, *line.id} : Cell{};
+    case StockColumn::Label:
+        return {Cell::Text, line.libelle};
+    case StockColumn::Quantity:
+        // A label's sum may lie past the 64-bit range; a line's quantity never does.
+        return {typeCode < 0 ? Cell::Sum : Cell::Whole, {}, shownQuantity(line.quantite, sale)};
+    case StockColumn::Price:
+        return std::isfinite(line.prix) ? Cell{Cell::Decimal, {}, 0, line.prix} : Cell{Cell::OutOfRange};
+    case StockColumn::Date:
+        return {Cell::Day, {}, 0, 0.0, &line.date};
+    case StockColumn::Amount:
+        if (const std::optional<double> amount = lineAmount(shownQuantity(line.quantite, sale), line.prix))
+            return {Cell::Amount, {}, 0, *amount};
+        return {Cell::OutOfRange};
+    case StockColumn::Minimum:
+        return {Cell::Whole, {}, line.quantite_minimale};
+    case StockColumn::ToOrder:
+        return {Cell::Whole, {}, LineStatus::toOrder(line)};
+    case StockColumn::Actions:
+        break;
+    }
+    return {};
+}
+} // namespace
+
+namespace StockColumns {
+QString title(StockColumn column) {
+    switch (column) {
+    case StockColumn::Status:
+        return QStringLiteral("STATUS");
+    case StockColumn::Id:
+        return QStringLiteral("ID");
+    case StockColumn::Label:
+        return QStringLiteral("Libellé");
+    case StockColumn::Quantity:
+        return QStringLiteral("Quantité");
+    case StockColumn::Price:
+        return QStringLiteral("Prix");
+    case StockColumn::Date:
+        return QStringLiteral("Date");
+    case StockColumn::Amount:
+        return QStringLiteral("Montant");
+    case StockColumn::Minimum:
+        return QStringLiteral("Minimum");
+    case StockColumn::ToOrder:
+        return QStringLiteral("À commander");
+    case StockColumn::Actions:
+        return QStringLiteral("Actions");
+    }
+    return {};
+}
+
+bool isNumeric(StockColumn column) {
+    switch (column) {
+    case StockColumn::Id:
+    case StockColumn::Quantity:
+    case StockColumn::Price:
+    case StockColumn::Amount:
+    case StockColumn::Minimum:
+    case StockColumn::ToOrder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString shownText(const Article& line, StockColumn column, std::int64_t typeCode) {
+    const Cell cell = cellOf(line, column, typeCode);
+    switch (cell.kind) {
+    case Cell::Empty:
+        return {};
+    case Cell::Text:
+        return cell.text;
+    case Cell::Sum:
+        if (isOverflowingSum(cell.whole))
+            return cell.whole > 0 ? QStringLiteral("> 9,2 × 10¹⁸") : QStringLiteral("< −9,2 × 10¹⁸");
+        return QString::number(cell.whole);
+    case Cell::Whole:
+        return QString::number(cell.whole);
+    case Cell::Decimal:
+        return formatDecimal(cell.real);
+    case Cell::Amount:
+        return formatAmount(cell.real);
+    case Cell::Day:
+        return cell.date->date().toString(QStringLiteral("yyyy-MM-dd"));
+    case Cell::OutOfRange:
+        return QString::fromUtf8(kOutOfRangeText);
+    }
+    return {};
+}
+
+QString csvCell(const Article& line, StockColumn column, std::int64_t typeCode) {
+    const Cell cell = cellOf(line, column, typeCode);
+    switch (cell.kind) {
+    case Cell::Empty:
+        return {};
+    case Cell::Text:
+        return Csv::text(cell.text);
+    case Cell::Sum: // the number itself: a spreadsheet reads it
+    case Cell::Whole:
+        return QString::number(cell.whole);
+    case Cell::Decimal:
+        return Csv::decimal(cell.real);
+    case Cell::Amount:
+        // Rounded as the screen shows it (three decimals at most), never binary noise.
+        return Csv::amount(cell.real);
+    case Cell::Day:
+        return Csv::date(*cell.date);
+    case Cell::OutOfRange:
+        return Csv::text(QString::fromUtf8(kOutOfRangeText));
+    }
+    return {};
+}
+} // namespace StockColumns
