@@ -3,6 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # - each folder includes only from itself and the folders below it:
 #     model < core < db < store < ui < screens < app      (ui sits beside store: it needs neither)
 # - the core library (model, core, db, store) never includes a widget or GUI header;
+# - colours and style sheets only in ui/Theme;
 # - no include circle: a header and its source file make one unit, and no unit reaches itself
 #   through the units it includes.
 if(NOT SOURCE_DIR)
@@ -36,6 +37,20 @@ foreach(folder model core db store ui screens app)
                 list(APPEND failures "${name}: the core library may not include a GUI header: ${line}")
             endif()
         endforeach()
+    endforeach()
+endforeach()
+
+# Colours and styles live in the theme: no other file sets a style sheet or spells a colour.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+foreach(path IN LISTS sources)
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${path}")
+    if(name MATCHES "^ui/Theme\\.")
+        continue()
+    endif()
+    file(STRINGS "${path}" styled REGEX "setStyleSheet\\(|QColor\\([0-9]|\"#[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]")
+    foreach(line IN LISTS styled)
+        string(STRIP "${line}" line)
+        list(APPEND failures "${name}: a style or a colour outside ui/Theme: ${line}")
     endforeach()
 endforeach()
 

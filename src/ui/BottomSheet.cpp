@@ -18,8 +18,6 @@ BottomSheet::BottomSheet(QWidget* anyWidget) : QWidget(anyWidget->window()) {
     m_sheet = new QWidget(this);
     m_sheet->setObjectName(QStringLiteral("sheet"));
     m_sheet->setAttribute(Qt::WA_StyledBackground);
-    m_sheet->setStyleSheet(QStringLiteral("QWidget#sheet { background: white; border-top-left-radius: 16px;"
-                                          " border-top-right-radius: 16px; }"));
     m_entries = new QVBoxLayout(m_sheet);
     m_entries->setContentsMargins(0, 12, 0, 12);
     m_entries->setSpacing(0);
@@ -31,7 +29,6 @@ void BottomSheet::setTitle(const QString& title) {
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
-    heading->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; padding: 6px 24px 10px 24px;"));
     m_entries->insertWidget(0, heading);
 }
 
@@ -42,13 +39,10 @@ QWidget* BottomSheet::addEntry(const QString& objectName, char16_t icon, const Q
     entry->setAccessibleName(text);
     entry->setIconSize(QSize(24, 24));
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; padding: 14px 24px; border: none;"
-                       " background: white; font-size: 15px; color: %1; }"
-                       " QPushButton:hover { background: #EEEEEE; }"
-                       " QPushButton:focus { background: #E3F2FD; border-left: 4px solid #2196F3;"
-                       " padding-left: 20px; }")
-            .arg(colour == Theme::blueGrey ? QStringLiteral("#212121") : colour.name()));
+    Theme::setLook(entry, "sheetEntry",
+                   colour == Theme::red    ? "danger"
+                   : colour == Theme::blue ? "primary"
+                                           : nullptr);
     connect(entry, &QPushButton::clicked, this, [triggered = std::move(triggered)] { triggered(); });
     m_entries->addWidget(entry);
     m_focusable << entry;
@@ -88,7 +82,7 @@ void BottomSheet::dismiss() {
 
 void BottomSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 80));
+    painter.fillRect(rect(), Theme::veil);
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event) {

@@ -20,7 +20,7 @@ Card::Card(char16_t iconCodePoint, const QString& title, const QString& subtitle
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setColor(Theme::shadow);
     setGraphicsEffect(shadow);
 
     auto* layout = new QVBoxLayout(this);
@@ -29,9 +29,7 @@ Card::Card(char16_t iconCodePoint, const QString& title, const QString& subtitle
     layout->addStretch();
     auto* icon = new QLabel(Theme::glyph(iconCodePoint), this);
     // The style sheet sets the font: it would override setFont().
-    icon->setStyleSheet(
-        QStringLiteral("font-family: '%1'; font-size: 40px; color: %2; background: transparent;")
-            .arg(QString::fromLatin1(Theme::iconFont), Theme::blueGrey.name()));
+    icon->setObjectName(QStringLiteral("cardIcon")); // the style sheet sets its font and colour
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(10);
@@ -39,13 +37,12 @@ Card::Card(char16_t iconCodePoint, const QString& title, const QString& subtitle
     name->setObjectName(QStringLiteral("cardTitle"));
     name->setWordWrap(true);
     name->setAlignment(Qt::AlignCenter);
-    name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; background: transparent;"));
     layout->addWidget(name);
     layout->addSpacing(5);
     auto* town = new QLabel(subtitle, this);
     town->setWordWrap(true);
     town->setAlignment(Qt::AlignCenter);
-    town->setStyleSheet(QStringLiteral("font-size: 14px; color: #757575; background: transparent;"));
+    town->setObjectName(QStringLiteral("cardSubtitle"));
     layout->addWidget(town);
     layout->addSpacing(8);
     layout->addStretch();

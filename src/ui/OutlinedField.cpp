@@ -14,8 +14,7 @@ OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(11, 14, 8, 6);
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 15px; }"));
+    Theme::setLook(m_edit, "outlined");
     m_edit->installEventFilter(this);
     layout->addWidget(m_edit);
     // A click anywhere in the outline (its caption, its frame) puts the cursor in the field. The

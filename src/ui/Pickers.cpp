@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,6 +114,50 @@ DatePicker& DatePicker::current() {
 }
 void DatePicker::install(DatePicker* picker) {
     Replaceable<DatePicker>::install(picker);
+}
+
+void Confirmation::askToRemove(QWidget* parent, const QString& text,
+                               std::function<void(QPointer<QWidget> question)> confirmed) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
+    dialog->setWindowTitle(QStringLiteral("Confirmation"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 12);
+    auto* title = new QLabel(QStringLiteral("Confirmation"), dialog);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    layout->addWidget(title);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* message = new QLabel(text, scroll);
+    message->setObjectName(QStringLiteral("confirmDeleteText"));
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    scroll->setWidget(message);
+    layout->addWidget(scroll);
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Annuler"), dialog);
+    cancel->setObjectName(QStringLiteral("cancelDeleteButton"));
+    cancel->setFlat(true);
+    auto* confirm = new QPushButton(QStringLiteral("Confirmer"), dialog);
+    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
+    confirm->setFlat(true);
+    confirm->setDefault(true);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
+    layout->addWidget(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog,
+                     [dialog, confirm, confirmed = std::move(confirmed)] {
+                         if (!confirm->isEnabled())
+                             return;
+                         confirm->setEnabled(false);
+                         confirmed(QPointer<QWidget>(dialog));
+                     });
+    dialog->open();
 }
 
 Confirmation& Confirmation::current() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -45,6 +47,11 @@ class Confirmation {
                                       const QStringList& choices) = 0;
     // A warning the user must have read before going on (one button, "OK").
     virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Asks, without holding the window up, whether to remove what `text` names: "Confirmer" (the
+    // default) calls `confirmed` once with the question, which stays on screen until `confirmed`
+    // closes it (a second click meanwhile does nothing); "Annuler" and Escape close it.
+    virtual void askToRemove(QWidget* parent, const QString& text,
+                             std::function<void(QPointer<QWidget> question)> confirmed);
 
     static Confirmation& current();
     static void install(Confirmation* confirmation);

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 QFont Theme::iconFontOfSize(int pixelSize) {
     QFont font(QString::fromLatin1(iconFont));
@@ -83,7 +84,49 @@ QPushButton[raised="true"]:hover { background: #1E88E5; }
 QPushButton[raised="true"]:focus { background: #1E88E5; border: 2px solid #0D47A1; }
 QLabel#dialogTitle { font-size: 20px; font-weight: 600; }
 QWidget#loadingLayer { background: rgba(255,255,255,204); }
+QLabel#cardIcon { font-family: "Material Icons"; font-size: 40px; color: #607D8B; background: transparent; }
+QLabel#cardTitle { font-size: 18px; font-weight: 700; background: transparent; }
+QLabel#cardSubtitle { font-size: 14px; color: #757575; background: transparent; }
+QPushButton#messageActionButton { color: #90CAF9; font-weight: 700; border: none; padding: 4px 8px; }
+QPushButton[look="action"] { color: white; border: none; border-radius: 20px; font-family: "Inter";
+    font-weight: 700; font-size: 16px; padding: 0 18px; }
+QPushButton[look="action"][tone="primary"] { background: #2196F3; }
+QPushButton[look="action"][tone="primary"]:hover, QPushButton[look="action"][tone="primary"]:focus { background: #1D86D9; }
+QPushButton[look="action"][tone="danger"] { background: #F44336; }
+QPushButton[look="action"][tone="danger"]:hover, QPushButton[look="action"][tone="danger"]:focus { background: #DA3C30; }
+QPushButton[look="action"]:focus { border: 3px solid #0D47A1; }
+QWidget#sheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; }
+QLabel#sheetTitle { font-weight: 700; font-size: 16px; padding: 6px 24px 10px 24px; }
+QPushButton[look="sheetEntry"] { text-align: left; padding: 14px 24px; border: none; background: white;
+    font-size: 15px; color: #212121; }
+QPushButton[look="sheetEntry"][tone="danger"] { color: #F44336; }
+QPushButton[look="sheetEntry"][tone="primary"] { color: #2196F3; }
+QPushButton[look="sheetEntry"]:hover { background: #EEEEEE; }
+QPushButton[look="sheetEntry"]:focus { background: #E3F2FD; border-left: 4px solid #2196F3; padding-left: 20px; }
+QLineEdit[look="outlined"] { background: transparent; border: none; font-size: 15px; }
+QLabel[look="caption"] { color: #616161; font-size: 12px; }
+QLabel[look="note"] { color: #757575; font-size: 12px; }
+QLineEdit[look="underlined"] { border: none; border-bottom: 1px solid #9E9E9E; padding: 6px 0; background: transparent; }
+QLineEdit[look="underlined"]:focus { border-bottom: 2px solid #2196F3; }
+QLabel#dialogError { color: #F44336; font-size: 12px; }
+QLabel#homeTitle, QLabel#linksTitle { font-size: 26pt; font-weight: 700; }
+QLabel#linksTitle { font-weight: 600; }
+QLabel#noShopText { color: #757575; font-size: 16px; }
+QLabel#loadingText { font-size: 16px; background: transparent; }
+QLabel#pageFailureText { font-size: 16px; }
+QLabel#formTitle { font-weight: 700; font-size: 16px; }
+QLabel#amountLabel { font-weight: 700; font-size: 15px; }
+QLabel#totalValue { font-weight: 700; font-size: 16px; }
+QLabel#loadingIndicator { color: #757575; font-size: 14px; }
+QLabel#loadErrorText { color: #F44336; font-size: 15px; }
+QLabel#shownTotals { font-weight: 600; font-size: 14px; padding: 6px 4px; }
 )");
+}
+
+void Theme::setLook(QWidget* widget, const char* look, const char* tone) {
+    widget->setProperty("look", QString::fromLatin1(look));
+    if (tone)
+        widget->setProperty("tone", QString::fromLatin1(tone));
 }
 
 QStringList loadShippedFonts() {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // The colours, fonts and icons shared by every screen.
 namespace Theme {
 inline const QColor blue{33, 150, 243};
@@ -13,6 +15,13 @@ inline const QColor red{244, 67, 54};
 inline const QColor blueGrey{96, 125, 139};
 inline const QColor grey{117, 117, 117};
 inline const QColor lightGrey{238, 238, 238};
+// A critical label's text: a darker red than the buttons', readable as text.
+inline const QColor criticalText{0xC6, 0x28, 0x28};
+// The line being changed in the entry panel: amber, apart from the blue of the focus.
+inline const QColor markedLine{0xFF, 0xF3, 0xC4};
+// The shadow under a card, and the veil behind a sheet.
+inline const QColor shadow{0, 0, 0, 60};
+inline const QColor veil{0, 0, 0, 80};
 
 inline constexpr const char* textFont = "Inter";
 inline constexpr const char* iconFont = "Material Icons";
@@ -39,6 +48,8 @@ QIcon icon(char16_t codePoint, const QColor& colour, int size = 24);
 
 // The application's one style sheet.
 QString styleSheet();
+// Gives `widget` a look of the style sheet (its "look" property) and a tone ("primary", "danger").
+void setLook(QWidget* widget, const char* look, const char* tone = nullptr);
 } // namespace Theme
 
 // Loads the fonts shipped inside the program; gives the families it added.

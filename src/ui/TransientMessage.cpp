@@ -71,8 +71,6 @@ void TransientMessage::showWithAction(QWidget* anyWidget, const QString& text, c
     button->setObjectName(QStringLiteral("messageActionButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(
-        QStringLiteral("color: #90CAF9; font-weight: 700; border: none; padding: 4px 8px;"));
     auto* layout = new QHBoxLayout(message);
     layout->setContentsMargins(0, 0, 8, 0);
     layout->addStretch();

@@ -64,7 +64,6 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     column->addSpacing(30);
     auto* title = new QLabel(QStringLiteral("Choisir une boutique"), m_column);
     title->setObjectName(QStringLiteral("homeTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: 700;"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(30);
@@ -74,7 +73,6 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     m_shopFlow = new FlowLayout(m_shopArea, 20);
     m_emptyText = new QLabel(QStringLiteral("Aucune boutique enregistrée"), m_column);
     m_emptyText->setObjectName(QStringLiteral("noShopText"));
-    m_emptyText->setStyleSheet(QStringLiteral("color: #757575; font-size: 16px;"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_shopArea);
     column->addWidget(m_emptyText);
@@ -95,7 +93,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     column->addWidget(divider);
     column->addSpacing(5);
     auto* linksTitle = new QLabel(QStringLiteral("Autres Sites Web"), m_column);
-    linksTitle->setStyleSheet(QStringLiteral("font-size: 26pt; font-weight: 600;"));
+    linksTitle->setObjectName(QStringLiteral("linksTitle"));
     linksTitle->setAlignment(Qt::AlignCenter);
     column->addWidget(linksTitle);
     column->addSpacing(15);

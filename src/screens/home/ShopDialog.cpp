@@ -7,6 +7,7 @@
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/Pickers.h"
+#include "ui/Theme.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -38,13 +39,11 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     layout->addWidget(heading);
     auto field = [&](const QString& objectName, const QString& label) {
         auto* caption = new QLabel(label, this);
-        caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+        Theme::setLook(caption, "caption");
         auto* edit = new QLineEdit(this);
         edit->setObjectName(objectName);
         edit->setAccessibleName(label);
-        edit->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-bottom: 1px solid #9E9E9E;"
-                                           " padding: 6px 0; background: transparent; }"
-                                           " QLineEdit:focus { border-bottom: 2px solid #2196F3; }"));
+        Theme::setLook(edit, "underlined");
         caption->setBuddy(edit);
         layout->addWidget(caption);
         layout->addWidget(edit);
@@ -64,27 +63,25 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     auto* advancedLayout = new QVBoxLayout(m_advanced);
     advancedLayout->setContentsMargins(0, 0, 0, 0);
     auto* serverCaption = new QLabel(QStringLiteral("Serveur PostgreSQL (facultatif)"), m_advanced);
-    serverCaption->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
+    Theme::setLook(serverCaption, "caption");
     m_server = new QLineEdit(m_advanced);
     m_server->setObjectName(QStringLiteral("serverEdit"));
     m_server->setAccessibleName(serverCaption->text());
     m_server->setPlaceholderText(QStringLiteral("host=serveur dbname=boutiquier user=caisse"));
-    m_server->setStyleSheet(QStringLiteral("QLineEdit { border: none; border-bottom: 1px solid #9E9E9E;"
-                                           " padding: 6px 0; background: transparent; }"
-                                           " QLineEdit:focus { border-bottom: 2px solid #2196F3; }"));
+    Theme::setLook(m_server, "underlined");
     serverCaption->setBuddy(m_server);
     auto* passwordCaption = new QLabel(QStringLiteral("Mot de passe (facultatif)"), m_advanced);
-    passwordCaption->setStyleSheet(serverCaption->styleSheet());
+    Theme::setLook(passwordCaption, "caption");
     m_password = new QLineEdit(m_advanced);
     m_password->setObjectName(QStringLiteral("passwordEdit"));
     m_password->setAccessibleName(passwordCaption->text());
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(m_server->styleSheet());
+    Theme::setLook(m_password, "underlined");
     passwordCaption->setBuddy(m_password);
     auto note = [this](const QString& text) {
         auto* label = new QLabel(text, m_advanced);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+        Theme::setLook(label, "note");
         return label;
     };
     QLabel* serverNote = note(QStringLiteral("Vide : la boutique reste sur ce poste."));
@@ -121,7 +118,6 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     m_error->setObjectName(QStringLiteral("dialogError"));
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
-    m_error->setStyleSheet(QStringLiteral("color: #F44336; font-size: 12px;"));
     m_error->hide();
     layout->addWidget(m_error);
     // The platform's button order (Windows: confirm first; Linux desktops: cancel first).

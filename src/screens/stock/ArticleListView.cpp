@@ -11,8 +11,6 @@
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +20,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableView>
@@ -92,14 +89,12 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     if (m_params.typeCode < 0) {
         m_total = new QLabel(this);
         m_total->setObjectName(QStringLiteral("totalValue"));
-        m_total->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
         m_total->setText(QString::fromUtf8(kFiguresLoading));
         layout->addWidget(m_total, 0, Qt::AlignHCenter);
     }
     // While a long list is read: its first rows show, and this says the rest is coming.
     m_loading = new QLabel(QStringLiteral("Chargement…"), this);
     m_loading->setObjectName(QStringLiteral("loadingIndicator"));
-    m_loading->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));
     m_loading->setAccessibleName(QStringLiteral("Chargement…"));
     layout->addWidget(m_loading, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
@@ -177,7 +172,6 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     m_errorText->setObjectName(QStringLiteral("loadErrorText"));
     m_errorText->setWordWrap(true);
     m_errorText->setTextFormat(Qt::PlainText);
-    m_errorText->setStyleSheet(QStringLiteral("color: #F44336; font-size: 15px;"));
     auto* retry = new QPushButton(QStringLiteral("Réessayer"), m_errorPanel);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setProperty("raised", true);
@@ -190,7 +184,6 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     // What the table shows, under it: how many lines and their amount (a day's sales with a date).
     m_shownTotals = new QLabel(this);
     m_shownTotals->setObjectName(QStringLiteral("shownTotals"));
-    m_shownTotals->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px; padding: 6px 4px;"));
     tableColumn->addWidget(m_shownTotals, 0, Qt::AlignLeft);
     tableColumn->addStretch(0);
     row->addLayout(tableColumn, 1);
@@ -353,48 +346,14 @@ void ArticleListView::pickFilterDate() {
 }
 
 void ArticleListView::confirmDelete(const Article& line) {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
-    dialog->setWindowTitle(QStringLiteral("Confirmation"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    dialog->setMinimumWidth(380);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 20, 24, 12);
-    auto* title = new QLabel(QStringLiteral("Confirmation"), dialog);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    layout->addWidget(title);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* message = new QLabel(QStringLiteral("Voulez-vous vraiment supprimer cet article : ") +
-                                   line.libelle + QStringLiteral("?"),
-                               scroll);
-    message->setObjectName(QStringLiteral("confirmDeleteText"));
-    message->setWordWrap(true);
-    message->setTextFormat(Qt::PlainText);
-    scroll->setWidget(message);
-    layout->addWidget(scroll);
-    auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), dialog);
-    cancel->setObjectName(QStringLiteral("cancelDeleteButton"));
-    cancel->setFlat(true);
-    auto* confirm = new QPushButton(QStringLiteral("Confirmer"), dialog);
-    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
-    confirm->setFlat(true);
-    confirm->setDefault(true);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    layout->addWidget(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, [this, line, dialog, confirm] {
-        // One delete per question: a second click (or Enter) while it runs does nothing.
-        if (!confirm->isEnabled())
-            return;
-        confirm->setEnabled(false);
-        runDetached(deleteConfirmed(line, QPointer<QWidget>(dialog)));
-    });
-    dialog->open();
+    // One delete per question: a second click (or Enter) while it runs does nothing.
+    Confirmation::current().askToRemove(
+        this,
+        QStringLiteral("Voulez-vous vraiment supprimer cet article : ") + line.libelle + QStringLiteral("?"),
+        [self = QPointer<ArticleListView>(this), line](QPointer<QWidget> question) {
+            if (self)
+                runDetached(self->deleteConfirmed(line, std::move(question)));
+        });
 }
 
 QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> dialog) {

@@ -454,11 +454,11 @@ void ArticleTableModel::setMarkedLine(std::optional<std::int64_t> id) {
 }
 
 QColor ArticleTableModel::criticalColour() {
-    return QColor(0xC6, 0x28, 0x28); // a darker red than the buttons', readable as text
+    return Theme::criticalText;
 }
 
 QColor ArticleTableModel::markedColour() {
-    return QColor(0xFF, 0xF3, 0xC4); // amber, apart from the blue of the focus
+    return Theme::markedLine;
 }
 
 QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {

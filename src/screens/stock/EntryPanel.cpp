@@ -41,7 +41,6 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     m_title = new QLabel(params.formTitle, this);
     m_title->setObjectName(QStringLiteral("formTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
     layout->addWidget(m_title);
     layout->addSpacing(10);
 
@@ -60,7 +59,6 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
 
     m_amount = new QLabel(QStringLiteral("Montant: "), this);
     m_amount->setObjectName(QStringLiteral("amountLabel"));
-    m_amount->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 15px;"));
     layout->addWidget(m_amount);
     m_stockAfter = new QLabel(this);
     m_stockAfter->setObjectName(QStringLiteral("stockAfterLabel"));

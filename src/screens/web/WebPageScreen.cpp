@@ -56,7 +56,6 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     loadingColumn->addSpacing(12);
     auto* loadingText = new QLabel(QStringLiteral("Chargement en cours..."), m_loadingLayer);
     loadingText->setObjectName(QStringLiteral("loadingText"));
-    loadingText->setStyleSheet(QStringLiteral("font-size: 16px; background: transparent;"));
     loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingColumn->addStretch();
     QWidget* view = m_view->widget();
@@ -78,7 +77,6 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     failureText->setObjectName(QStringLiteral("pageFailureText"));
     failureText->setWordWrap(true);
     failureText->setAlignment(Qt::AlignCenter);
-    failureText->setStyleSheet(QStringLiteral("font-size: 16px;"));
     failureColumn->addWidget(failureText);
     failureColumn->addSpacing(16);
     auto* retryButton = new QPushButton(QStringLiteral("Réessayer"), m_failure);
