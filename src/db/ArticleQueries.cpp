@@ -140,34 +140,54 @@ BuiltStatement buildDeleteStatement(std::int64_t id) {
     return BuiltStatement{std::string("DELETE FROM ") + kTable + " WHERE id = ?", {SqlValue(id)}};
 }
 
+namespace {
+// Where a query gives each column of a line, found by name once per query; a column the query does
+// not give is -1 (the id and the minimum may be absent, the others must be there).
+struct ResultColumns {
+    int id = -1, libelle = -1, quantite = -1, prix = -1, date = -1, type = -1, minimum = -1;
+    int orderId = -1; // a per-label list's row: the id it is ordered by
+
+    // Resets `statement` and throws RowTypeError when a column a line needs is missing.
+    static ResultColumns of(sqlite3_stmt* statement) {
+        int positions[ArticleSchema::kColumns.size()];
+        std::fill(std::begin(positions), std::end(positions), -1);
+        ResultColumns columns;
+        for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
+            const std::string_view name = sqlite3_column_name(statement, i);
+            if (name == kOrderIdColumn)
+                columns.orderId = i;
+            for (size_t c = 0; c < ArticleSchema::kColumns.size(); ++c)
+                if (name == ArticleSchema::kColumns[c].name && positions[c] < 0)
+                    positions[c] = i;
+        }
+        for (size_t c : {ArticleSchema::Libelle, ArticleSchema::Quantite, ArticleSchema::Prix,
+                         ArticleSchema::Date, ArticleSchema::Type})
+            if (positions[c] < 0) {
+                sqlite3_reset(statement);
+                throw RowTypeError(std::string("column \"") + ArticleSchema::kColumns[c].name +
+                                   "\" is missing");
+            }
+        columns.id = positions[ArticleSchema::Id];
+        columns.libelle = positions[ArticleSchema::Libelle];
+        columns.quantite = positions[ArticleSchema::Quantite];
+        columns.prix = positions[ArticleSchema::Prix];
+        columns.date = positions[ArticleSchema::Date];
+        columns.type = positions[ArticleSchema::Type];
+        columns.minimum = positions[ArticleSchema::QuantiteMinimale];
+        return columns;
+    }
+};
+} // namespace
+
 FetchedLines readArticles(Connection& connection, const BuiltStatement& built, const ReadOptions& options) {
     const ReadInterruption::Running running(options.interruption, connection.handle());
     sqlite3_stmt* statement = connection.prepare(built.sql);
     connection.bind(statement, built.values);
 
-    // Column positions by name, once per query; a column the query does not give stays -1.
-    int positions[ArticleSchema::kColumns.size()];
-    std::fill(std::begin(positions), std::end(positions), -1);
-    int orderIdColumn = -1;
-    for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
-        const std::string_view name = sqlite3_column_name(statement, i);
-        if (name == kOrderIdColumn)
-            orderIdColumn = i;
-        for (size_t c = 0; c < ArticleSchema::kColumns.size(); ++c)
-            if (name == ArticleSchema::kColumns[c].name && positions[c] < 0)
-                positions[c] = i;
-    }
-    const int idColumn = positions[ArticleSchema::Id], libelleColumn = positions[ArticleSchema::Libelle],
-              quantiteColumn = positions[ArticleSchema::Quantite],
-              prixColumn = positions[ArticleSchema::Prix], dateColumn = positions[ArticleSchema::Date],
-              typeColumn = positions[ArticleSchema::Type],
-              minimumColumn = positions[ArticleSchema::QuantiteMinimale];
-    for (size_t c : {ArticleSchema::Libelle, ArticleSchema::Quantite, ArticleSchema::Prix,
-                     ArticleSchema::Date, ArticleSchema::Type})
-        if (positions[c] < 0) {
-            sqlite3_reset(statement);
-            throw RowTypeError(std::string("column \"") + ArticleSchema::kColumns[c].name + "\" is missing");
-        }
+    const ResultColumns columns = ResultColumns::of(statement);
+    const int idColumn = columns.id, libelleColumn = columns.libelle, quantiteColumn = columns.quantite,
+              prixColumn = columns.prix, dateColumn = columns.date, typeColumn = columns.type,
+              minimumColumn = columns.minimum, orderIdColumn = columns.orderId;
 
     // Room for the rows at once: as many as the same query gave last time, or, the first time,
     // the highest row id (never fewer than the rows). Growing a vector of a million lines by

@@ -60,29 +60,7 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_filterBar = new QWidget(this);
-    m_filterBar->setObjectName(QStringLiteral("filterBar"));
-    auto* filters = new QHBoxLayout(m_filterBar);
-    filters->setContentsMargins(8, 8, 8, 8);
-    filters->setSpacing(10);
-    m_labelSearch = searchField(QStringLiteral("labelSearch"), QStringLiteral("Rechercher par libellé"),
-                                Theme::Icon::search, m_filterBar);
-    m_dateSearch = searchField(QStringLiteral("dateSearch"), QStringLiteral("Rechercher par date"),
-                               Theme::Icon::calendar, m_filterBar);
-    m_dateSearch->setReadOnly(true);
-    m_dateSearch->setCursor(Qt::PointingHandCursor);
-    m_dateSearch->installEventFilter(this);
-    // "×" empties the date search (the field is read-only: the usual clear button does not show).
-    auto* clearDate =
-        m_dateSearch->addAction(Theme::icon(Theme::Icon::close, Theme::grey), QLineEdit::TrailingPosition);
-    clearDate->setObjectName(QStringLiteral("clearDateSearch"));
-    clearDate->setToolTip(QStringLiteral("Effacer la date"));
-    clearDate->setVisible(false);
-    connect(clearDate, &QAction::triggered, m_dateSearch, &QLineEdit::clear);
-    connect(m_dateSearch, &QLineEdit::textChanged, clearDate,
-            [clearDate](const QString& text) { clearDate->setVisible(!text.isEmpty()); });
-    filters->addWidget(m_labelSearch, 1);
-    filters->addWidget(m_dateSearch, 1);
+    buildFilterBar();
     layout->addWidget(m_filterBar, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
 
@@ -106,6 +84,68 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     auto* tableColumn = new QVBoxLayout;
     tableColumn->setContentsMargins(0, 0, 0, 0);
     tableColumn->setSpacing(0);
+    buildTable();
+    tableColumn->addWidget(m_table, 1);
+    buildErrorPanel();
+    tableColumn->addWidget(m_errorPanel, 1);
+    // What the table shows, under it: how many lines and their amount (a day's sales with a date).
+    m_shownTotals = new QLabel(this);
+    m_shownTotals->setObjectName(QStringLiteral("shownTotals"));
+    tableColumn->addWidget(m_shownTotals, 0, Qt::AlignLeft);
+    tableColumn->addStretch(0);
+    row->addLayout(tableColumn, 1);
+    std::shared_ptr<StockList> list = m_lines->list(fetchParams());
+    if (m_params.showEntryForm) {
+        buildEntryPanel(list);
+        row->addWidget(m_panel, 0, Qt::AlignTop);
+    }
+    layout->addLayout(row, 1);
+
+    setTabOrder(m_labelSearch, m_dateSearch);
+    setTabOrder(m_dateSearch, m_table);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::fitToWindow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::fitToWindow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::fitToWindow);
+    connect(m_model, &ArticleTableModel::listChanged, this, &ArticleListView::showListState);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::showTotals);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::showTotals);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::showTotals);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &ArticleListView::showTotals);
+    connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
+    connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
+    m_model->setList(std::move(list));
+}
+
+// The label and date searches above the list.
+void ArticleListView::buildFilterBar() {
+    m_filterBar = new QWidget(this);
+    m_filterBar->setObjectName(QStringLiteral("filterBar"));
+    auto* filters = new QHBoxLayout(m_filterBar);
+    filters->setContentsMargins(8, 8, 8, 8);
+    filters->setSpacing(10);
+    m_labelSearch = searchField(QStringLiteral("labelSearch"), QStringLiteral("Rechercher par libellé"),
+                                Theme::Icon::search, m_filterBar);
+    m_dateSearch = searchField(QStringLiteral("dateSearch"), QStringLiteral("Rechercher par date"),
+                               Theme::Icon::calendar, m_filterBar);
+    m_dateSearch->setReadOnly(true);
+    m_dateSearch->setCursor(Qt::PointingHandCursor);
+    m_dateSearch->installEventFilter(this);
+    // "×" empties the date search (the field is read-only: the usual clear button does not show).
+    auto* clearDate =
+        m_dateSearch->addAction(Theme::icon(Theme::Icon::close, Theme::grey), QLineEdit::TrailingPosition);
+    clearDate->setObjectName(QStringLiteral("clearDateSearch"));
+    clearDate->setToolTip(QStringLiteral("Effacer la date"));
+    clearDate->setVisible(false);
+    connect(clearDate, &QAction::triggered, m_dateSearch, &QLineEdit::clear);
+    connect(m_dateSearch, &QLineEdit::textChanged, clearDate,
+            [clearDate](const QString& text) { clearDate->setVisible(!text.isEmpty()); });
+    filters->addWidget(m_labelSearch, 1);
+    filters->addWidget(m_dateSearch, 1);
+}
+
+// The table, its header (sorting, the user's column widths) and its buttons' column.
+void ArticleListView::buildTable() {
     m_model = new ArticleTableModel(m_params.typeCode, m_params.criticalOnly, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("articleTable"));
@@ -163,8 +203,10 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
                 [this](int r) { confirmDelete(m_model->lineAt(r)); });
     }
     m_table->setMinimumHeight(kRowHeight * 3);
-    tableColumn->addWidget(m_table, 1);
-    // In place of the table when a load fails: why, and a way to try again.
+}
+
+// In place of the table when a load fails: why, and a way to try again.
+void ArticleListView::buildErrorPanel() {
     m_errorPanel = new QWidget(this);
     m_errorPanel->setObjectName(QStringLiteral("loadErrorPanel"));
     auto* errorLayout = new QVBoxLayout(m_errorPanel);
@@ -180,50 +222,27 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
     errorLayout->addStretch();
     m_errorPanel->hide();
-    tableColumn->addWidget(m_errorPanel, 1);
-    // What the table shows, under it: how many lines and their amount (a day's sales with a date).
-    m_shownTotals = new QLabel(this);
-    m_shownTotals->setObjectName(QStringLiteral("shownTotals"));
-    tableColumn->addWidget(m_shownTotals, 0, Qt::AlignLeft);
-    tableColumn->addStretch(0);
-    row->addLayout(tableColumn, 1);
     connect(retry, &QPushButton::clicked, this, [this] { runDetached(reload()); });
-    std::shared_ptr<StockList> list = m_lines->list(fetchParams());
-    if (m_params.showEntryForm) {
-        m_panel = new EntryPanel(m_params, m_lines, list, this);
-        row->addWidget(m_panel, 0, Qt::AlignTop);
-        // The line being changed is highlighted; Escape leaves the change (first the proposals).
-        auto* leaveChange = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr,
-                                          Qt::WidgetWithChildrenShortcut);
-        leaveChange->setObjectName(QStringLiteral("leaveChangeShortcut"));
-        leaveChange->setEnabled(false);
-        connect(leaveChange, &QShortcut::activated, m_panel, [this] {
-            if (m_panel->isProposing())
-                m_panel->hideProposals();
-            else
-                m_panel->cancelEdit();
-        });
-        connect(m_panel, &EntryPanel::modeChanged, this, [this, leaveChange] {
-            leaveChange->setEnabled(m_panel->isModifying());
-            m_model->setMarkedLine(m_panel->isModifying() ? m_panel->currentLine().id : std::nullopt);
-        });
-    }
-    layout->addLayout(row, 1);
+}
 
-    setTabOrder(m_labelSearch, m_dateSearch);
-    setTabOrder(m_dateSearch, m_table);
-
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::fitToWindow);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::fitToWindow);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::fitToWindow);
-    connect(m_model, &ArticleTableModel::listChanged, this, &ArticleListView::showListState);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::showTotals);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::showTotals);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::showTotals);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &ArticleListView::showTotals);
-    connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
-    connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
-    m_model->setList(std::move(list));
+// The entry form beside the list; the line being changed is highlighted, and Escape leaves the
+// change (first the proposals).
+void ArticleListView::buildEntryPanel(const std::shared_ptr<StockList>& list) {
+    m_panel = new EntryPanel(m_params, m_lines, list, this);
+    auto* leaveChange =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    leaveChange->setObjectName(QStringLiteral("leaveChangeShortcut"));
+    leaveChange->setEnabled(false);
+    connect(leaveChange, &QShortcut::activated, m_panel, [this] {
+        if (m_panel->isProposing())
+            m_panel->hideProposals();
+        else
+            m_panel->cancelEdit();
+    });
+    connect(m_panel, &EntryPanel::modeChanged, this, [this, leaveChange] {
+        leaveChange->setEnabled(m_panel->isModifying());
+        m_model->setMarkedLine(m_panel->isModifying() ? m_panel->currentLine().id : std::nullopt);
+    });
 }
 
 FetchParams ArticleListView::fetchParams() const {

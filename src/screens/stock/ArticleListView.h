@@ -65,6 +65,10 @@ class ArticleListView final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void buildFilterBar();
+    void buildTable();
+    void buildErrorPanel();
+    void buildEntryPanel(const std::shared_ptr<StockList>& list);
     QCoro::Task<> deleteConfirmed(Article line, QPointer<QWidget> dialog);
     void showListState();
     void showTotals();
