@@ -3,10 +3,13 @@
 #include "ui/Theme.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_outline(Theme::blue) {
@@ -28,7 +31,29 @@ OutlinedField::OutlinedField(const QString& caption, QWidget* parent)
 void OutlinedField::setCaption(const QString& caption) {
     m_caption = caption;
     m_edit->setAccessibleName(caption);
+    updateToolTip();
     update();
+}
+
+QFont OutlinedField::captionFont() {
+    QFont font(QString::fromLatin1(Theme::textFont));
+    font.setPixelSize(12);
+    return font;
+}
+
+QString OutlinedField::shownCaption(const QFontMetrics& metrics) const {
+    return metrics.elidedText(m_caption, Qt::ElideRight, std::max(0, width() - 24));
+}
+
+void OutlinedField::updateToolTip() {
+    // A caption longer than the field is cut with "…"; the whole of it shows on hover.
+    const QString shown = shownCaption(QFontMetrics(captionFont()));
+    setToolTip(shown == m_caption ? QString() : m_caption);
+}
+
+void OutlinedField::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateToolTip();
 }
 
 void OutlinedField::setOutlineColour(const QColor& colour) {
@@ -47,7 +72,11 @@ void OutlinedField::showWarning(const QString& warning, int durationMs) {
     }
     if (!m_warningTimer->isActive())
         m_ownCaption = m_caption;
-    setCaption(warning);
+    // The field keeps its name beside the reason: one sees which field was refused.
+    QString name = m_ownCaption;
+    if (name.endsWith(QLatin1Char('*')))
+        name.chop(1);
+    setCaption(warning.startsWith(name) ? warning : name + QStringLiteral(" — ") + warning);
     setOutlineColour(Theme::red);
     m_warningTimer->start(durationMs);
 }
@@ -63,10 +92,10 @@ void OutlinedField::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_edit->hasFocus();
     const QColor colour = focused ? Theme::blue : m_outline;
-    QFont captionFont(QString::fromLatin1(Theme::textFont));
-    captionFont.setPixelSize(12);
-    const QFontMetrics metrics(captionFont);
-    const int captionWidth = metrics.horizontalAdvance(m_caption);
+    const QFont font = captionFont();
+    const QFontMetrics metrics(font);
+    const QString caption = shownCaption(metrics);
+    const int captionWidth = metrics.horizontalAdvance(caption);
     const QRectF box = QRectF(rect()).adjusted(0.5, 8.5, -0.5, -0.5);
     // The outline, with a gap on its top edge for the caption.
     QPainterPath path;
@@ -78,7 +107,7 @@ void OutlinedField::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(colour, focused ? 2 : 1));
     painter.drawPath(path);
     painter.restore();
-    painter.setFont(captionFont);
+    painter.setFont(font);
     painter.setPen(focused || colour != Theme::blue ? colour : Theme::grey);
-    painter.drawText(QRect(10, 0, captionWidth + 2, 16), Qt::AlignVCenter | Qt::AlignLeft, m_caption);
+    painter.drawText(QRect(10, 0, captionWidth + 2, 16), Qt::AlignVCenter | Qt::AlignLeft, caption);
 }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QFontMetrics;
 class QLabel;
 class QTimer;
 
@@ -22,15 +23,21 @@ class OutlinedField final : public QWidget {
     void setCaption(const QString& caption);
     QColor outlineColour() const { return m_outline; }
     void setOutlineColour(const QColor& colour);
-    // Shows `warning` in red in place of the caption for `durationMs`, then the caption again; a
-    // newer warning replaces an older one.
+    // Shows the field's name and `warning` in red ("Quantité — Nombre invalide"; a warning that
+    // names the field alone) for `durationMs`, then the caption again; a newer warning replaces an
+    // older one.
     void showWarning(const QString& warning, int durationMs);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    static QFont captionFont();
+    QString shownCaption(const QFontMetrics& metrics) const;
+    void updateToolTip();
+
     QLineEdit* m_edit;
     QString m_caption;
     QColor m_outline;

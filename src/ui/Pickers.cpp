@@ -2,6 +2,7 @@
 
 #include "core/Replaceable.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -150,6 +151,14 @@ void Confirmation::askToRemove(QWidget* parent, const QString& text,
     buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
     layout->addWidget(buttons);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    // The focus goes back where it was (the list's row), never to the window's first button.
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [before = QPointer<QWidget>(QApplication::focusWidget())] {
+                         if (before && before->isVisible()) {
+                             before->activateWindow();
+                             before->setFocus(Qt::OtherFocusReason);
+                         }
+                     });
     QObject::connect(confirm, &QPushButton::clicked, dialog,
                      [dialog, confirm, confirmed = std::move(confirmed)] {
                          if (!confirm->isEnabled())

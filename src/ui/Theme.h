@@ -19,6 +19,8 @@ inline const QColor lightGrey{238, 238, 238};
 inline const QColor criticalText{0xC6, 0x28, 0x28};
 // The line being changed in the entry panel: amber, apart from the blue of the focus.
 inline const QColor markedLine{0xFF, 0xF3, 0xC4};
+// The row of a list's current cell (the same blue as a focused cell).
+inline const QColor currentRow{0xE3, 0xF2, 0xFD};
 // The shadow under a card, and the veil behind a sheet.
 inline const QColor shadow{0, 0, 0, 60};
 inline const QColor veil{0, 0, 0, 80};

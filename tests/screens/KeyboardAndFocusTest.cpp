@@ -17,6 +17,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -164,7 +165,8 @@ TEST_F(KeyboardAndFocusTest, EnterOnARowChangesItMarkedAndEscapeLeavesTheChange)
         }
         EXPECT_FALSE(panel()->isModifying()) << key;
         EXPECT_EQ(title->text(), "Ajouter un article") << key;
-        EXPECT_FALSE(list()->model()->data(list()->model()->index(riz, 1), Qt::BackgroundRole).isValid())
+        EXPECT_NE(list()->model()->data(list()->model()->index(riz, 1), Qt::BackgroundRole).value<QColor>(),
+                  ArticleTableModel::markedColour())
             << key;
         EXPECT_EQ(focused(), panel()->labelEdit()) << key;
     }
@@ -173,6 +175,77 @@ TEST_F(KeyboardAndFocusTest, EnterOnARowChangesItMarkedAndEscapeLeavesTheChange)
     press(Qt::Key_Escape);
     EXPECT_FALSE(panel()->isModifying());
     EXPECT_EQ(list()->model()->rowCount(), 2);
+}
+
+TEST_F(KeyboardAndFocusTest, TheKeysOfAListAndItsCurrentRowMarkedWhole) {
+    startInShop();
+    openTab(Ventes);
+    record("Riz", "3", "2");
+    record("Sel", "12", "1");
+    record("Thon", "7", "3");
+    ArticleTableModel* model = list()->model();
+    QTableView* table = list()->table();
+    auto rowColours = [&](int row) {
+        QList<QColor> colours;
+        for (int c = 0; c < model->columnCount(); ++c)
+            colours << model->data(model->index(row, c), Qt::BackgroundRole).value<QColor>();
+        return colours;
+    };
+    // The whole row of the current cell is highlighted, and only it.
+    table->setFocus();
+    table->setCurrentIndex(model->index(0, 1));
+    press(Qt::Key_Down);
+    EXPECT_EQ(rowColours(1), QList<QColor>(model->columnCount(), ArticleTableModel::currentRowColour()));
+    EXPECT_EQ(rowColours(0), QList<QColor>(model->columnCount(), QColor()));
+    // A number's title stands over its numbers.
+    for (int c = 0; c < model->columnCount(); ++c)
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                      Qt::AlignHorizontal_Mask,
+                  StockColumns::isNumeric(model->columnKind(c)) ? Qt::AlignRight : Qt::AlignLeft)
+            << c;
+    // Ctrl+↓ / Ctrl+↑ sort by the current cell's column, down or up.
+    table->setCurrentIndex(model->index(0, model->columnOf(ArticleTableModel::Quantity)));
+    press(Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !model->isSorting(); }));
+    EXPECT_EQ(model->sortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(model->lineAt(0).libelle, "Sel");
+    press(Qt::Key_Up, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !model->isSorting() && model->sortOrder() == Qt::AscendingOrder; }));
+    EXPECT_EQ(model->lineAt(0).libelle, "Riz");
+    // Tab leaves the table rather than walking its cells.
+    press(Qt::Key_Tab);
+    EXPECT_FALSE(table->isAncestorOf(focused()) || focused() == table);
+    // Escape empties the search that has the focus.
+    auto* search = list()->findChild<QLineEdit*>("labelSearch");
+    search->setFocus();
+    typeHere("ri");
+    ASSERT_EQ(model->rowCount(), 1);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(model->rowCount(), 3);
+    // "Annuler" of a delete gives the focus back to the list, so that Enter stays in the shop.
+    table->setFocus();
+    table->setCurrentIndex(model->index(0, 1));
+    press(Qt::Key_Delete);
+    // The question on screen (one answered may wait for its deletion).
+    auto question = [&]() -> QDialog* {
+        for (QDialog* dialog : list()->findChildren<QDialog*>("confirmDeleteDialog"))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    ASSERT_NE(question(), nullptr);
+    click(question()->findChild<QPushButton*>("cancelDeleteButton"));
+    ASSERT_TRUE(waitUntil([&] { return focused() == table && !question(); }));
+    // Ctrl+Z puts a deleted line back while its message shows.
+    press(Qt::Key_Delete);
+    ASSERT_NE(question(), nullptr);
+    click(question()->findChild<QPushButton*>("confirmDeleteButton"));
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 2; }));
+    ASSERT_NE(TransientMessage::current(root()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focused() == table; })); // back on the list after the question
+    press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount() == 3; }));
 }
 
 TEST_F(KeyboardAndFocusTest, EnterAndSpacePressTheBarButtonsAndEscapeOrAltLeftComeBack) {

@@ -229,12 +229,12 @@ TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
     clock->set(*LocalDateTime::fromParts(2024, 5, 18, 8, 0, 0));
     save("Sucre", "1", "3");
     save("Riz ", "1", "4"); // saved trimmed: the check refuses it as "Riz" exists
-    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Ce nom existe déjà");
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Libellé — Ce nom existe déjà");
     EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->outlineColour(), QColor(244, 67, 54));
     EXPECT_EQ(field("quantityFieldEdit")->text(), "1"); // nothing written, fields kept
     save("Riz au lait", "1", "4");
     EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(),
-              "Ce nom existe déjà"); // still shown
+              "Libellé — Ce nom existe déjà"); // still shown
     EXPECT_EQ(column(1), QStringList({"Riz au lait", "Sucre", "Farine", "Riz"}));
 
     type(field("labelSearch"), "ri");
@@ -620,7 +620,10 @@ TEST_F(StockScreensTest, AMistypedNumberIsRefusedWithItsCaptionAndNothingIsWritt
         for (auto [name, refused] :
              {std::pair{"quantityField", c.quantityRefused}, std::pair{"priceField", c.priceRefused}}) {
             if (refused) {
-                EXPECT_EQ(list()->findChild<OutlinedField*>(name)->caption(), "Nombre invalide") << name;
+                EXPECT_EQ(list()->findChild<OutlinedField*>(name)->caption(),
+                          QString(name) == "quantityField" ? "Quantité — Nombre invalide"
+                                                           : "Prix unitaire — Nombre invalide")
+                    << name;
             }
         }
         EXPECT_EQ(field("labelFieldEdit")->text(), "Riz"); // every field keeps its text

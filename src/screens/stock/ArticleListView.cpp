@@ -128,6 +128,7 @@ void ArticleListView::buildFilterBar() {
                                 Theme::Icon::search, m_filterBar);
     m_dateSearch = searchField(QStringLiteral("dateSearch"), QStringLiteral("Rechercher par date"),
                                Theme::Icon::calendar, m_filterBar);
+    m_labelSearch->installEventFilter(this);
     m_dateSearch->setReadOnly(true);
     m_dateSearch->setCursor(Qt::PointingHandCursor);
     m_dateSearch->installEventFilter(this);
@@ -188,6 +189,15 @@ void ArticleListView::buildTable() {
     connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this] { m_userColumnWidths = true; });
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
+    // Tab goes on to the next field, never from cell to cell.
+    m_table->setTabKeyNavigation(false);
+    // The whole row of the current cell is highlighted: a Delete hits the line one sees.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ArticleListView::followCurrentRow);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ArticleListView::followCurrentRow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &ArticleListView::followCurrentRow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ArticleListView::followCurrentRow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ArticleListView::followCurrentRow);
     if (m_params.typeCode >= 0) {
         const int actions = m_model->columnCount() - 1;
         auto* delegate = new ActionsDelegate(m_table);
@@ -395,6 +405,19 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
     TransientMessage::showWithAction(
         window, QStringLiteral("Ligne supprimée : ") + line.libelle, QStringLiteral("Annuler"),
         [line, window, lines] { runDetached(putBackLine(line, lines, window)); });
+    // Ctrl+Z puts the line back while the message shows, as its "Annuler" does.
+    if (TransientMessage* message = window ? TransientMessage::current(window) : nullptr)
+        if (auto* undo = message->findChild<QPushButton*>(QStringLiteral("messageActionButton"))) {
+            auto* shortcut = new QShortcut(QKeySequence::Undo, message);
+            shortcut->setObjectName(QStringLiteral("undoDeleteShortcut"));
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, undo, &QPushButton::click);
+        }
+}
+
+void ArticleListView::followCurrentRow() {
+    const QModelIndex current = m_table->currentIndex();
+    m_model->setCurrentRow(current.isValid() ? current.row() : -1);
 }
 
 void ArticleListView::fitToWindow() {
@@ -454,6 +477,25 @@ bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {
         else
             QToolTip::hideText();
         return true;
+    }
+    if ((watched == m_labelSearch || watched == m_dateSearch) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        !static_cast<QLineEdit*>(watched)->text().isEmpty()) {
+        // Escape empties the search that has the focus (once empty, Escape goes on to the window).
+        static_cast<QLineEdit*>(watched)->clear();
+        return true;
+    }
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        // Ctrl+↑ / Ctrl+↓ sort by the current cell's column, up or down (as a click on its title).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = m_table->currentIndex();
+        if (key->modifiers() == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && current.isValid() &&
+            m_model->columnKind(current.column()) != ArticleTableModel::Actions) {
+            m_table->horizontalHeader()->setSortIndicator(
+                current.column(), key->key() == Qt::Key_Up ? Qt::AscendingOrder : Qt::DescendingOrder);
+            return true;
+        }
     }
     if (watched == m_dateSearch) {
         const bool clicked = event->type() == QEvent::MouseButtonRelease;

@@ -66,6 +66,8 @@ class ArticleListView final : public QWidget {
 
   private:
     void buildFilterBar();
+    // The model highlights the row of the table's current cell.
+    void followCurrentRow();
     void buildTable();
     void buildErrorPanel();
     void buildEntryPanel(const std::shared_ptr<StockList>& list);

@@ -457,6 +457,19 @@ QColor ArticleTableModel::criticalColour() {
     return Theme::criticalText;
 }
 
+QColor ArticleTableModel::currentRowColour() {
+    return Theme::currentRow;
+}
+
+void ArticleTableModel::setCurrentRow(int row) {
+    if (row == m_currentRow)
+        return;
+    const int before = std::exchange(m_currentRow, row);
+    for (const int changed : {before, row})
+        if (changed >= 0 && changed < rowCount())
+            emit dataChanged(index(changed, 0), index(changed, columnCount() - 1), {Qt::BackgroundRole});
+}
+
 QColor ArticleTableModel::markedColour() {
     return Theme::markedLine;
 }
@@ -480,6 +493,8 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
         }
         if (m_markedLine && line.id == m_markedLine)
             return markedColour();
+        if (index.row() == m_currentRow)
+            return currentRowColour();
         return {};
     case Qt::ForegroundRole:
         // A critical label stands out in red, whether or not its emoji can be drawn.
@@ -514,7 +529,8 @@ QVariant ArticleTableModel::headerData(int section, Qt::Orientation orientation,
         bold.setBold(true);
         return bold;
     }
-    if (role == Qt::TextAlignmentRole) // titles on the left: the sort arrow sits on the right
-        return QVariant::fromValue(Qt::AlignVCenter | Qt::AlignLeft);
+    if (role == Qt::TextAlignmentRole) // a title over its numbers, or over its texts
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (StockColumns::isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
     return {};
 }

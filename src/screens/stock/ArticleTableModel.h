@@ -45,9 +45,13 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     // The line being changed in the entry panel, drawn highlighted; none with nullopt.
     void setMarkedLine(std::optional<std::int64_t> id);
     std::optional<std::int64_t> markedLine() const { return m_markedLine; }
-    // The colours of a critical row and of the line being changed.
+    // The row with the table's current cell, drawn highlighted whole; -1 for none.
+    void setCurrentRow(int row);
+    int currentRow() const { return m_currentRow; }
+    // The colours of a critical row, of the line being changed and of the current row.
     static QColor criticalColour();
     static QColor markedColour();
+    static QColor currentRowColour();
     std::int64_t typeCode() const { return m_typeCode; }
     Column columnKind(int column) const { return m_columns.at(static_cast<size_t>(column)); }
     int columnOf(Column kind) const;
@@ -120,4 +124,5 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     std::uint64_t m_changes = 0;
     std::uint64_t m_sortRequest = 0;
     std::optional<std::int64_t> m_markedLine;
+    int m_currentRow = -1;
 };
