@@ -120,6 +120,7 @@ QLabel#totalValue { font-weight: 700; font-size: 16px; }
 QLabel#loadingIndicator { color: #757575; font-size: 14px; }
 QLabel#loadErrorText { color: #F44336; font-size: 15px; }
 QLabel#shownTotals { font-weight: 600; font-size: 14px; padding: 6px 4px; }
+QLabel#emptyListText { color: #757575; font-size: 15px; background: transparent; }
 )");
 }
 

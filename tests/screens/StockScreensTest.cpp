@@ -146,6 +146,30 @@ TEST_F(StockScreensTest, TheRoadOfOneSale) {
     EXPECT_EQ(root()->pages()->currentIndex(), 0);
 }
 
+TEST_F(StockScreensTest, AnEmptyListSaysWhatToDo) {
+    auto emptyText = [&]() -> QString {
+        auto* text = list()->findChild<QLabel*>("emptyListText");
+        return text && text->isVisible() ? text->text() : QString();
+    };
+    const std::vector<std::pair<Tab, const char*>> cases{
+        {Articles, "Aucun article pour l’instant : ajoutez-en dans « Inventaires »."},
+        {Inventaires, "Aucun article pour l’instant : tapez un libellé à droite."},
+        {Achats, "Aucun achat pour l’instant : tapez un libellé à droite."},
+        {Ventes, "Aucune vente pour l’instant : tapez un libellé à droite."}};
+    for (const auto& [tab, text] : cases) {
+        if (tab != Articles) // the tab the shop opens on
+            openTab(tab);
+        ASSERT_TRUE(waitUntil([&] { return !emptyText().isEmpty(); })) << tab;
+        EXPECT_EQ(emptyText(), QString::fromUtf8(text)) << tab;
+    }
+    save("Riz", "2", "1");
+    EXPECT_EQ(emptyText(), "");
+    type(field("labelSearch"), "sel");
+    EXPECT_EQ(emptyText(), "Aucune ligne ne correspond à la recherche.");
+    type(field("labelSearch"), "");
+    EXPECT_EQ(emptyText(), "");
+}
+
 TEST_F(StockScreensTest, PanelModesAndDeletion) {
     openTab(Achats);
     const int loadsOnOpening = loads();

@@ -213,6 +213,29 @@ void ArticleListView::buildTable() {
                 [this](int r) { confirmDelete(m_model->lineAt(r)); });
     }
     m_table->setMinimumHeight(kRowHeight * 3);
+    // An empty list says what to do, in the table's place for rows.
+    m_emptyText = new QLabel(m_table->viewport());
+    m_emptyText->setObjectName(QStringLiteral("emptyListText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->hide();
+}
+
+QString ArticleListView::emptyText() const {
+    if (!m_labelSearch->text().isEmpty() || !m_dateSearch->text().isEmpty())
+        return QStringLiteral("Aucune ligne ne correspond à la recherche.");
+    if (m_params.criticalOnly)
+        return QStringLiteral("Aucun article en stock critique.");
+    switch (m_params.typeCode) {
+    case EntryLine:
+        return QStringLiteral("Aucun article pour l’instant : tapez un libellé à droite.");
+    case PurchaseLine:
+        return QStringLiteral("Aucun achat pour l’instant : tapez un libellé à droite.");
+    case SaleLine:
+        return QStringLiteral("Aucune vente pour l’instant : tapez un libellé à droite.");
+    default:
+        return QStringLiteral("Aucun article pour l’instant : ajoutez-en dans « Inventaires ».");
+    }
 }
 
 // In place of the table when a load fails: why, and a way to try again.
@@ -290,6 +313,12 @@ void ArticleListView::showTotals() {
     // Counts and sums only once every row is in: those of the first rows would be wrong.
     const bool complete = m_model->list()->state() == StockList::State::Complete;
     m_shownTotals->setText(complete ? m_model->shownTotalsText() : QString::fromUtf8(kFiguresLoading));
+    const bool empty = complete && m_model->rowCount() == 0;
+    if (empty) {
+        m_emptyText->setText(emptyText());
+        m_emptyText->setGeometry(m_table->viewport()->rect().adjusted(16, 0, -16, 0));
+    }
+    m_emptyText->setVisible(empty);
 }
 
 void ArticleListView::showListState() {
@@ -465,6 +494,8 @@ void ArticleListView::showEvent(QShowEvent* event) {
 }
 
 bool ArticleListView::eventFilter(QObject* watched, QEvent* event) {
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize && m_emptyText)
+        m_emptyText->setGeometry(m_table->viewport()->rect().adjusted(16, 0, -16, 0));
     if (m_table && watched == m_table->viewport() && event->type() == QEvent::ToolTip) {
         // A text cut by its column shows whole in a tooltip.
         auto* help = static_cast<QHelpEvent*>(event);

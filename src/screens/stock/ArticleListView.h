@@ -66,6 +66,8 @@ class ArticleListView final : public QWidget {
 
   private:
     void buildFilterBar();
+    // What an empty list says, as the list and its searches stand.
+    QString emptyText() const;
     // The model highlights the row of the table's current cell.
     void followCurrentRow();
     void buildTable();
@@ -81,6 +83,7 @@ class ArticleListView final : public QWidget {
     QLabel* m_errorText = nullptr;
     QLabel* m_loading = nullptr;
     QLabel* m_shownTotals = nullptr;
+    QLabel* m_emptyText = nullptr; // over an empty table: what to do
     ArticleListParams m_params;
     std::shared_ptr<StockLines> m_lines;
     std::uint64_t m_reportedGeneration = 0;
