@@ -3,7 +3,6 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/RunDetached.h"
-#include "db/ListDescription.h"
 #include "db/StockDatabase.h"
 
 #include <QTimer>
@@ -27,20 +26,15 @@ JobThread& FileShopStore::worker() const {
 }
 
 QCoro::Task<LoadedRows> FileShopStore::load(FetchParams params, ReadOptions options, HandedOver handedOver) {
-    ListDescription::of(params); // refused before anything is opened
     logLine(QStringLiteral("Directory: '") + Paths::supportDirectory() + QStringLiteral("'"));
-    params.shopId = shopId();
-    auto reading = run(
-        [params = std::move(params), options = std::move(options)](StockStore& store) {
-            // What the file held when the read began: changes made by others after it are seen.
-            const std::optional<std::int64_t> version = store.changeCounter();
-            return std::pair{version, LoadedRows::fromFetched(store.fetch(params, options))};
-        },
-        std::move(handedOver));
-    auto [version, rows] = co_await std::move(reading);
+    auto reading = ShopStore::load(std::move(params), std::move(options), std::move(handedOver));
+    LoadedRows rows = co_await std::move(reading);
+    co_return std::move(rows);
+}
+
+void FileShopStore::readBegan(std::optional<std::int64_t> changeCounter) {
     if (!m_watch->version)
-        m_watch->version = version;
-    co_return std::move(rows); // g++ 12 copies a named local in co_return
+        m_watch->version = changeCounter;
 }
 
 void FileShopStore::watch(ChangeHandler changed, LostHandler) {

@@ -13,12 +13,16 @@ void logUnreadableRows(std::size_t count, const std::string& firstProblem) {
 QCoro::Task<LoadedRows> ShopStore::load(FetchParams params, ReadOptions options, HandedOver handedOver) {
     ListDescription::of(params); // refused before anything is opened or sent
     params.shopId = m_shopId;
-    auto reading =
-        run([params = std::move(params), options = std::move(options)](
-                StockStore& store) { return LoadedRows::fromFetched(store.fetch(params, options)); },
-            std::move(handedOver));
-    LoadedRows rows = co_await std::move(reading);
-    co_return std::move(rows);
+    auto reading = run(
+        [params = std::move(params), options = std::move(options)](StockStore& store) {
+            // What the store held when the read began: changes made by others after it are seen.
+            const std::optional<std::int64_t> counter = store.changeCounter();
+            return std::pair{counter, LoadedRows::fromFetched(store.fetch(params, options))};
+        },
+        std::move(handedOver));
+    auto [counter, rows] = co_await std::move(reading);
+    readBegan(counter);
+    co_return std::move(rows); // g++ 12 copies a named local in co_return
 }
 
 QCoro::Task<FetchedLines> ShopStore::fetch(FetchParams params) {

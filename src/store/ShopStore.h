@@ -61,6 +61,8 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
     // What runs jobs with this store now (the shop's file opened, if need be).
     virtual QCoro::Task<Runner> runner() = 0;
     virtual JobThread& worker() const = 0;
+    // After a list's read: what the store's change counter said when the read began.
+    virtual void readBegan(std::optional<std::int64_t> /*changeCounter*/) {}
 
     template <typename Work>
     auto runOnce(Work work, HandedOver handedOver, bool repeatable)

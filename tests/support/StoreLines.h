@@ -19,7 +19,7 @@ inline QCoro::Task<FetchedLines> fetchLines(FetchParams params) {
 }
 
 // The whole outcome of one write.
-inline QCoro::Task<WriteOutcome> writeLine(QString shopId, LineWrite request) {
+inline QCoro::Task<WriteOutcome> writeThroughStore(QString shopId, LineWrite request) {
     const std::shared_ptr<ShopStore> store = openShopStoreOfRecord(shopId);
     auto writing = store->write(std::move(request), {});
     WriteOutcome outcome = co_await std::move(writing);
@@ -28,14 +28,16 @@ inline QCoro::Task<WriteOutcome> writeLine(QString shopId, LineWrite request) {
 
 // The stored line's id. A line inserted with an id keeps it (a deleted line put back).
 inline QCoro::Task<std::int64_t> insertLine(QString shopId, Article line) {
-    auto writing = writeLine(std::move(shopId), LineWrite{LineWrite::Insert, std::move(line), std::nullopt});
+    auto writing =
+        writeThroughStore(std::move(shopId), LineWrite{LineWrite::Insert, std::move(line), std::nullopt});
     const WriteOutcome outcome = co_await std::move(writing);
     co_return outcome.written ? outcome.written->id.value_or(0) : 0;
 }
 
 // How many lines changed (0: the line is no longer there).
 inline QCoro::Task<std::int64_t> updateLine(QString shopId, Article line) {
-    auto writing = writeLine(std::move(shopId), LineWrite{LineWrite::Update, std::move(line), std::nullopt});
+    auto writing =
+        writeThroughStore(std::move(shopId), LineWrite{LineWrite::Update, std::move(line), std::nullopt});
     const WriteOutcome outcome = co_await std::move(writing);
     co_return outcome.changedRows;
 }
@@ -44,7 +46,7 @@ inline QCoro::Task<std::int64_t> deleteLine(QString shopId, std::int64_t id) {
     LineWrite request;
     request.kind = LineWrite::Delete;
     request.line.id = id;
-    auto writing = writeLine(std::move(shopId), std::move(request));
+    auto writing = writeThroughStore(std::move(shopId), std::move(request));
     const WriteOutcome outcome = co_await std::move(writing);
     co_return outcome.changedRows;
 }
