@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential clang cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-translations-l10n qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
   qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libpq-dev
   libgtest-dev libgmock-dev

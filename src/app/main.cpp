@@ -2,6 +2,7 @@
 #include "app/FirstFrameReport.h"
 #include "core/CommandLine.h"
 #include "core/InstanceLock.h"
+#include "core/Language.h"
 #include "core/LogFile.h"
 #include "core/LogLine.h"
 #include "core/MemoryTuning.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
         return *status;
     QGuiApplication::setDesktopFileName(QStringLiteral(BOUTIQUIER_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" BOUTIQUIER_APP_ID ".png")));
+    installUiLanguage(uiLanguageFor(QLocale::system()));
     applyLook();
     QWidget* window = nullptr;
     std::unique_ptr<InstanceLock> instance;

@@ -34,7 +34,7 @@ class CalendarDatePicker final : public DatePicker {
                                   const QDate& first, const QDate& last) override {
         QDialog dialog(parent);
         dialog.setObjectName(QStringLiteral("datePickerDialog"));
-        dialog.setWindowTitle(QStringLiteral("Select date"));
+        dialog.setWindowTitle(QStringLiteral("Choisir une date"));
         auto* layout = new QVBoxLayout(&dialog);
         auto* heading = new QLabel(prompt, &dialog);
         heading->setObjectName(QStringLiteral("datePickerPrompt"));
@@ -48,8 +48,6 @@ class CalendarDatePicker final : public DatePicker {
         calendar->setGridVisible(false);
         layout->addWidget(calendar);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);

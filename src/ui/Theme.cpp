@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
@@ -148,8 +147,6 @@ QStringList loadShippedFonts() {
 
 void applyLook() {
     loadShippedFonts();
-    // The application's own texts are French and fixed; what Qt supplies itself is in English.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QFont font(QString::fromLatin1(Theme::textFont));
     font.setPixelSize(14);
     QApplication::setFont(font);

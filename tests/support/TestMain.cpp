@@ -1,3 +1,4 @@
+#include "core/Language.h"
 #include "db/DatabaseWorker.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     qputenv("PGPASSFILE", passwords.filePath(QStringLiteral("pgpass")).toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Boutiquier"));
+    // The tests see the window as a French user does, whatever this machine's language.
+    installUiLanguage(UiLanguage::French);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     DatabaseWorker::shutdown();

@@ -1,0 +1,61 @@
+#include "core/Language.h"
+
+#include "core/LogLine.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
+#include <vector>
+
+namespace {
+std::vector<std::unique_ptr<QTranslator>>& installedTranslators() {
+    static std::vector<std::unique_ptr<QTranslator>> translators;
+    return translators;
+}
+
+// Qt's own catalogues come from the system (Debian's package); a Windows installation carries
+// them in "translations" beside the program.
+bool loadQtCatalogue(QTranslator& translator, const QString& name) {
+    if (translator.load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return true;
+    return translator.load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+}
+
+void install(std::unique_ptr<QTranslator> translator) {
+    QCoreApplication::installTranslator(translator.get());
+    installedTranslators().push_back(std::move(translator));
+}
+} // namespace
+
+UiLanguage uiLanguageFor(const QLocale& system) {
+    return system.language() == QLocale::English ? UiLanguage::English : UiLanguage::French;
+}
+
+void installUiLanguage(UiLanguage language) {
+    for (auto& translator : installedTranslators())
+        QCoreApplication::removeTranslator(translator.get());
+    installedTranslators().clear();
+    if (language == UiLanguage::English) {
+        // The program's texts are written in French; English is a catalogue of its own. Qt
+        // speaks English without one.
+        auto own = std::make_unique<QTranslator>();
+        if (own->load(QStringLiteral(":/i18n/boutiquier_en.qm")))
+            install(std::move(own));
+        else
+            logLine(QStringLiteral("⚠️ Traduction anglaise introuvable : textes en français."));
+        QLocale::setDefault(QLocale::system().language() == QLocale::English
+                                ? QLocale::system()
+                                : QLocale(QLocale::English, QLocale::UnitedStates));
+        return;
+    }
+    for (const char* name : {"qtbase_fr"}) {
+        auto qt = std::make_unique<QTranslator>();
+        if (loadQtCatalogue(*qt, QLatin1String(name)))
+            install(std::move(qt));
+        else
+            logLine(QStringLiteral("⚠️ Textes de Qt en français introuvables : ") + QLatin1String(name));
+    }
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}

@@ -1,0 +1,82 @@
+#include "core/Language.h"
+#include "ui/Pickers.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+// Runs `look` on the modal dialog `open` shows, then closes it.
+void inspectModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& look) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        look(*dialog);
+        dialog->reject();
+    });
+    open();
+    EXPECT_TRUE(seen);
+}
+
+QStringList buttonTexts(const QWidget& dialog) {
+    QStringList texts;
+    for (const auto* box : dialog.findChildren<QDialogButtonBox*>())
+        for (const auto* button : box->buttons())
+            if (button->isVisible())
+                texts << button->text().remove(QLatin1Char('&'));
+    return texts;
+}
+} // namespace
+
+TEST(QtTextsTest, TheWindowSpeaksEnglishOnlyOnAnEnglishSystem) {
+    const struct {
+        QLocale system;
+        UiLanguage expected;
+    } cases[] = {
+        {QLocale(QLocale::French, QLocale::France), UiLanguage::French},
+        {QLocale(QLocale::French, QLocale::Canada), UiLanguage::French},
+        {QLocale(QLocale::English, QLocale::UnitedStates), UiLanguage::English},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), UiLanguage::English},
+        {QLocale(QLocale::German, QLocale::Germany), UiLanguage::French},
+        {QLocale::c(), UiLanguage::French},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uiLanguageFor(c.system), c.expected) << c.system.name().toStdString();
+}
+
+TEST(QtTextsTest, TheCalendarAndTheFileDialogAreFrench) {
+    // The tests run in French, as the program does on a French system.
+    EXPECT_EQ(QLocale().firstDayOfWeek(), Qt::Monday);
+    inspectModalDialog(
+        [] {
+            DatePicker::current().pickDate(nullptr, QStringLiteral("Date de la ligne"), QDate(2026, 12, 16),
+                                           QDate(2020, 1, 1), QDate(2026, 12, 31));
+        },
+        [](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Choisir une date"));
+            auto* calendar = dialog.findChild<QCalendarWidget*>();
+            ASSERT_NE(calendar, nullptr);
+            EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+            auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+            ASSERT_NE(month, nullptr);
+            EXPECT_EQ(month->text(), QStringLiteral("décembre"));
+            EXPECT_EQ(buttonTexts(dialog), (QStringList{QStringLiteral("OK"), QStringLiteral("Annuler")}));
+        });
+    inspectModalDialog([] { FilePicker::current().pickFile(nullptr, {QStringLiteral("db")}); },
+                       [](QDialog& dialog) {
+                           ASSERT_NE(qobject_cast<QFileDialog*>(&dialog), nullptr);
+                           EXPECT_EQ(buttonTexts(dialog),
+                                     (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Annuler")}));
+                       });
+}
