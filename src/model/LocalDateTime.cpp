@@ -85,6 +85,13 @@ QDate LocalDateTime::date() const {
     return QDate(static_cast<int>(c.year), static_cast<int>(c.month), static_cast<int>(c.day));
 }
 
+LocalDateTime LocalDateTime::onDay(const QDate& day) const {
+    const std::int64_t timeOfDay = m_micros - floorDiv(m_micros, kMicrosPerDay) * kMicrosPerDay;
+    const std::int64_t days =
+        daysFromCivil(day.year(), static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
+    return LocalDateTime(days * kMicrosPerDay + timeOfDay);
+}
+
 int LocalDateTime::microsecond() const {
     return static_cast<int>(m_micros - floorDiv(m_micros, kMicrosPerSecond) * kMicrosPerSecond);
 }

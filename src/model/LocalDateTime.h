@@ -20,6 +20,8 @@ class LocalDateTime final {
 
     std::int64_t micros() const { return m_micros; }
     QDate date() const;
+    // The same time of day on `day`.
+    LocalDateTime onDay(const QDate& day) const;
     int microsecond() const;
 
     // "2024-05-17T14:03:22.123", with three more digits only when the microseconds are not zero.

@@ -622,6 +622,65 @@ TEST_F(StockScreensTest, ComptesReturnsToTheChooserAndAnUnknownShopHasNoTitle) {
               R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"0"})");
 }
 
+TEST_F(StockScreensTest, TheDateFieldGivesANewLineItsDayAndRefusesADayToCome) {
+    FakeDatePicker picker;
+    openTab(Achats);
+    auto* date = field("dateFieldEdit");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->text(), "17/05/2024"); // today
+    auto* dateField = list()->findChild<OutlinedField*>("dateField");
+
+    // A day typed, then refused ones: nothing is written and the field says why.
+    const struct {
+        const char* typed;
+        const char* caption; // empty: saved on that day (a reason that names the field stands alone)
+        const char* stored;
+    } cases[] = {
+        {"16/05/2024", "", "2024-05-16T14:03:22.000"}, {"2024-05-15", "", "2024-05-15T14:03:22.000"},
+        {"18/05/2024", "Date à venir refusée", ""},    {"32/05/2024", "Date invalide (jj/mm/aaaa)", ""},
+        {"hier", "Date invalide (jj/mm/aaaa)", ""},
+    };
+    int written = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        date->clear();
+        type(date, QString::fromUtf8(c.typed));
+        save("Farine", "1", "2");
+        if (*c.caption) {
+            EXPECT_EQ(dateField->caption(), QString::fromUtf8(c.caption));
+            EXPECT_EQ(date->text(), QString::fromUtf8(c.typed)); // kept for the user to mend
+            panel()->cancelEdit();
+        } else {
+            ++written;
+            EXPECT_EQ(sqliteRows(shopFile(), "SELECT date FROM articles ORDER BY id DESC LIMIT 1"),
+                      QStringList(c.stored));
+            EXPECT_EQ(date->text(), "17/05/2024"); // back to today for the next line
+        }
+        EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"),
+                  QStringList(QString::number(written)));
+    }
+
+    // F4 opens the calendar, today at most, and puts the chosen day in the field.
+    picker.next = QDate(2024, 5, 10);
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_F4);
+    EXPECT_EQ(picker.shownLast, QDate(2024, 5, 17));
+    EXPECT_EQ(date->text(), "10/05/2024");
+    save("Sel", "1", "1");
+    EXPECT_EQ(column(4).first(), "2024-05-10");
+
+    // Left on today, the field follows the clock past midnight.
+    clock->set(*LocalDateTime::fromParts(2024, 5, 18, 0, 0, 5));
+    save("Sucre", "1", "1");
+    EXPECT_EQ(column(4).first(), "2024-05-18");
+
+    // A changed line takes the day of the change: no date field then.
+    panel()->editLine(list()->model()->lineAt(1));
+    EXPECT_FALSE(date->isVisible());
+    panel()->cancelEdit();
+    EXPECT_TRUE(date->isVisible());
+}
+
 TEST_F(StockScreensTest, AMistypedNumberIsRefusedWithItsCaptionAndNothingIsWritten) {
     openTab(Ventes);
     struct Case {

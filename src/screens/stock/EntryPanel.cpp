@@ -16,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStringListModel>
@@ -56,6 +57,18 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     m_minimum = field("minimumField", QStringLiteral("Quantité Minimale"));
     m_minimum->setVisible(m_typeCode == EntryLine);
     m_price = field("priceField", QStringLiteral("Prix unitaire"));
+    // The day of a new line: today, or an earlier day for a delivery entered late. A changed line
+    // takes the day of the change, so the field is only there for a new one.
+    m_date = field("dateField", QStringLiteral("Date"));
+    m_date->edit()->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+    m_date->edit()->installEventFilter(this);
+    auto* calendar = m_date->edit()->addAction(Theme::icon(Theme::Icon::calendar, Theme::grey),
+                                               QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("pickLineDate"));
+    calendar->setToolTip(QStringLiteral("Choisir dans le calendrier (F4)"));
+    connect(calendar, &QAction::triggered, this, &EntryPanel::pickLineDate);
+    connect(m_date->edit(), &QLineEdit::textEdited, this, [this] { m_dateChosen = true; });
+    resetDate();
 
     m_amount = new QLabel(QStringLiteral("Montant: "), this);
     m_amount->setObjectName(QStringLiteral("amountLabel"));
@@ -80,7 +93,7 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     layout->addLayout(buttons);
     layout->addStretch();
 
-    for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
+    for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price, m_date})
         connect(f->edit(), &QLineEdit::returnPressed, m_save, &QPushButton::click);
     // Typing a label proposes the shop's labels, of every kind of line; picking one puts its exact
     // spelling.
@@ -93,7 +106,7 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     connect(m_completer, QOverload<const QString&>::of(&QCompleter::activated), m_label->edit(),
             &QLineEdit::setText);
     connect(m_label->edit(), &QLineEdit::textEdited, this, &EntryPanel::proposeLabels);
-    for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
+    for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price, m_date})
         connect(f->edit(), &QLineEdit::textEdited, this, [this] { m_saveKey.clear(); }); // another save
     // The stock after this line follows the label (read once typing pauses) and the quantity.
     m_labelStockTimer = new QTimer(this);
@@ -112,8 +125,50 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     refreshMode();
 }
 
+void EntryPanel::resetDate() {
+    m_date->setText(Clock::current().now().date().toString(QStringLiteral("dd/MM/yyyy")));
+    m_dateChosen = false;
+}
+
+std::optional<QDate> EntryPanel::lineDay() const {
+    if (!m_dateChosen)
+        return Clock::current().now().date();
+    const QString text = m_date->text().trimmed();
+    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+        const QDate day = QDate::fromString(text, QLatin1String(format));
+        if (day.isValid())
+            return day;
+    }
+    return std::nullopt;
+}
+
+void EntryPanel::pickLineDate() {
+    const QDate today = Clock::current().now().date();
+    const QDate shown = lineDay().value_or(today);
+    const auto day = DatePicker::current().pickDate(this, QStringLiteral("Date de la ligne"),
+                                                    std::min(shown, today), QDate(2000, 1, 1), today);
+    m_date->edit()->setFocus(Qt::OtherFocusReason);
+    if (!day)
+        return;
+    m_date->setText(day->toString(QStringLiteral("dd/MM/yyyy")));
+    m_dateChosen = *day != today;
+    m_saveKey.clear(); // another line than the one a failed save tried
+}
+
+bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_date->edit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)) {
+            pickLineDate();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void EntryPanel::refreshMode() {
     m_cancel->setVisible(isModifying());
+    m_date->setVisible(!isModifying());
     const QString text = isModifying() ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer");
     m_save->setText(text);
     m_save->setAccessibleName(text);
@@ -278,7 +333,10 @@ QCoro::Task<> EntryPanel::saveLine() {
     const std::optional<std::int64_t> quantity = readQuantity(m_quantity->text());
     const std::optional<std::int64_t> minimum = readQuantity(m_minimum->text());
     const std::optional<double> price = readPrice(m_price->text());
-    if (!quantity || !minimum || !price) {
+    const LocalDateTime now = Clock::current().now();
+    const std::optional<QDate> day = isModifying() ? now.date() : lineDay();
+    const bool dayValid = day && *day <= now.date();
+    if (!quantity || !minimum || !price || !dayValid) {
         for (auto [field, valid] :
              {std::pair{m_quantity, quantity.has_value()}, std::pair{m_minimum, minimum.has_value()},
               std::pair{m_price, price.has_value()}})
@@ -287,6 +345,8 @@ QCoro::Task<> EntryPanel::saveLine() {
                 const QString hint = field == m_price ? ambiguousPriceHint(field->text()) : QString();
                 field->showWarning(hint.isEmpty() ? QString::fromUtf8(kInvalidNumber) : hint, kWarningMs);
             }
+        if (!dayValid)
+            m_date->showWarning(QString::fromUtf8(day ? kFutureDate : kInvalidDate), kWarningMs);
         emit saveRefused();
         co_return;
     }
@@ -294,7 +354,9 @@ QCoro::Task<> EntryPanel::saveLine() {
     line.libelle = label;
     line.quantite = m_typeCode == SaleLine ? -*quantity : *quantity;
     line.prix = *price;
-    line.date = Clock::current().now();
+    // A line of an earlier day takes that day at the time it is entered, so that the day's lines
+    // keep the order they were typed in.
+    line.date = *day == now.date() ? now : now.onDay(*day);
     line.quantite_minimale = *minimum;
     const bool modifying = isModifying();
     if (modifying) {
@@ -362,6 +424,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     m_currentLine = blankArticle();
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
+    resetDate();
     refreshMode();
     focusLabel();
     emit saved(*stored);
@@ -374,6 +437,7 @@ void EntryPanel::cancelEdit() {
     m_quantity->clear();
     m_minimum->clear();
     m_price->clear();
+    resetDate();
     refreshMode();
     focusLabel();
 }

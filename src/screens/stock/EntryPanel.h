@@ -27,6 +27,8 @@ class EntryPanel final : public QWidget {
     static constexpr const char* kLabelCaption = "Libellé*";
     static constexpr const char* kLabelRequired = "Libellé requis";
     static constexpr const char* kInvalidNumber = "Nombre invalide";
+    static constexpr const char* kInvalidDate = "Date invalide (jj/mm/aaaa)";
+    static constexpr const char* kFutureDate = "Date à venir refusée";
     static constexpr int kWarningMs = 5000;
     static constexpr int kMaxProposals = 12;
 
@@ -46,6 +48,11 @@ class EntryPanel final : public QWidget {
     // Back to adding a line: the fields are emptied and the cursor goes to the label.
     void cancelEdit();
     void editLine(const Article& line);
+    // Opens the calendar of the date field (F4 or Alt+Down in the field, or its icon).
+    void pickLineDate();
+    // The line's day as the date field reads (today until the user chooses another); nothing when
+    // it is not a date.
+    std::optional<QDate> lineDay() const;
     // Puts the cursor in the label field.
     void focusLabel();
     QWidget* labelEdit() const;
@@ -62,7 +69,12 @@ class EntryPanel final : public QWidget {
     // The panel went from adding a line to changing one, or back (see isModifying, currentLine).
     void modeChanged();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The date field back to today, the day a new line takes unless the user picks another.
+    void resetDate();
     // The title and the buttons, for adding or for changing a line.
     void refreshMode();
     // Proposes the shop's labels that start like `typed` (letter case and accents aside).
@@ -96,6 +108,10 @@ class EntryPanel final : public QWidget {
     OutlinedField* m_quantity;
     OutlinedField* m_minimum;
     OutlinedField* m_price;
+    OutlinedField* m_date;
+    // Whether the user changed the date field since it was set to today (otherwise a line saved
+    // after midnight takes the new day).
+    bool m_dateChosen = false;
     QLabel* m_amount;
     ActionButton* m_cancel;
     ActionButton* m_save;
