@@ -1,6 +1,8 @@
 #include "db/AutomaticBackup.h"
 
 #include "core/Paths.h"
+#include "db/ArticleSchema.h"
+#include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
 #include "db/StockDatabase.h"
@@ -76,6 +78,32 @@ QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTim
         for (std::size_t i = 0; i + kKeptAutomaticBackups - 1 < others.size(); ++i)
             QFile::remove(Paths::join(folder, others[i].second));
         return target;
+    });
+    co_return co_await std::move(work);
+}
+
+QCoro::Task<std::vector<AutomaticCopy>> listAutomaticBackups(QString shopId) {
+    StockDatabase::shopFilePath(shopId); // refuses an unsafe id
+    auto work = DatabaseWorker::instance().run([shopId] {
+        const QString folder = automaticBackupFolder();
+        std::vector<AutomaticCopy> listed;
+        const auto copies = copiesByTime(folder, shopId);
+        for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+            AutomaticCopy item{Paths::join(folder, copy->second), copy->first, std::nullopt};
+            try {
+                const std::string count =
+                    std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant of the program
+                bool ok = false;
+                const qint64 lines =
+                    DatabaseFiles::FileDatabase(item.path).single(count.c_str()).toLongLong(&ok);
+                if (ok)
+                    item.lines = lines;
+            } catch (const std::exception&) {
+                // Listed all the same, as unreadable: restoring it says why.
+            }
+            listed.push_back(std::move(item));
+        }
+        return listed;
     });
     co_return co_await std::move(work);
 }

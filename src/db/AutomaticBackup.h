@@ -5,9 +5,12 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // The copies the program makes by itself: when a shop is opened, at most once a day, a consistent
 // copy of its file goes to the "sauvegardes" folder of the application folder, named
@@ -28,3 +31,13 @@ std::optional<QString> newestAutomaticBackup(const QString& shopId);
 // The latest day named by the shop's copies when it is after `today` (the clock was set back
 // since a copy was made), else nothing.
 std::optional<QDate> copyDayAfter(const QString& shopId, const QDate& today);
+
+// One of a shop's copies as restore offers it.
+struct AutomaticCopy {
+    QString path;
+    QDateTime made;                    // the file's time: when the copy was made
+    std::optional<std::int64_t> lines; // none: the copy cannot be read
+};
+// The shop's copies, the most recently made first, each with its number of lines (read on the
+// database worker).
+QCoro::Task<std::vector<AutomaticCopy>> listAutomaticBackups(QString shopId);

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,12 +17,13 @@
 namespace {
 class DialogFilePicker final : public FilePicker {
   public:
-    std::optional<QString> pickFile(QWidget* parent, const QStringList& extensions) override {
+    std::optional<QString> pickFile(QWidget* parent, const QStringList& extensions,
+                                    const QString& folder) override {
         QStringList patterns;
         for (const QString& extension : extensions)
             patterns << QStringLiteral("*.") + extension;
         const QString path = QFileDialog::getOpenFileName(
-            parent, QString(), QString(), QStringLiteral("SQLite (%1)").arg(patterns.join(QLatin1Char(' '))));
+            parent, QString(), folder, QStringLiteral("SQLite (%1)").arg(patterns.join(QLatin1Char(' '))));
         if (path.isEmpty())
             return std::nullopt;
         return path;
@@ -89,6 +91,36 @@ class MessageBoxConfirmation final : public Confirmation {
             if (box.clickedButton() == buttons[i])
                 return static_cast<int>(i);
         return std::nullopt;
+    }
+    std::optional<int> chooseFromList(QWidget* parent, const QString& title, const QString& text,
+                                      const QStringList& choices, const QString& confirmText) override {
+        QDialog dialog(parent);
+        dialog.setObjectName(QStringLiteral("choiceListDialog"));
+        dialog.setWindowTitle(title);
+        dialog.setMinimumWidth(420);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* heading = new QLabel(text, &dialog);
+        heading->setTextFormat(Qt::PlainText);
+        heading->setWordWrap(true);
+        layout->addWidget(heading);
+        auto* list = new QListWidget(&dialog);
+        list->setObjectName(QStringLiteral("choiceList"));
+        list->addItems(choices);
+        list->setCurrentRow(0);
+        layout->addWidget(list);
+        auto* buttons = new QDialogButtonBox(&dialog);
+        auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+        auto* take = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);
+        take->setDefault(true);
+        cancel->setAutoDefault(false);
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+        list->setFocus();
+        if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+            return std::nullopt;
+        return list->currentRow();
     }
     void tell(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);

@@ -14,8 +14,10 @@ class QWidget;
 class FilePicker {
   public:
     virtual ~FilePicker() = default;
-    // The chosen file, or nothing when the user cancels.
-    virtual std::optional<QString> pickFile(QWidget* parent, const QStringList& extensions) = 0;
+    // The chosen file, or nothing when the user cancels; the dialog opens in `folder` (the
+    // platform's choice when empty).
+    virtual std::optional<QString> pickFile(QWidget* parent, const QStringList& extensions,
+                                            const QString& folder) = 0;
 
     static FilePicker& current();
     static void install(FilePicker* picker); // not owned; nullptr puts the dialog back
@@ -45,6 +47,11 @@ class Confirmation {
     // "Annuler".
     virtual std::optional<int> choose(QWidget* parent, const QString& title, const QString& text,
                                       const QStringList& choices) = 0;
+    // Which entry of a list the user took with `confirmText` (or Enter, or a double click), the
+    // first being the current one; nothing on Escape or "Annuler". For choices too many or too
+    // long for a row of buttons.
+    virtual std::optional<int> chooseFromList(QWidget* parent, const QString& title, const QString& text,
+                                              const QStringList& choices, const QString& confirmText) = 0;
     // A warning the user must have read before going on (one button, "OK").
     virtual void tell(QWidget* parent, const QString& title, const QString& text) = 0;
     // Asks, without holding the window up, whether to remove what `text` names: "Confirmer" (the

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTest>
 #include <QWidget>
 
@@ -115,6 +116,63 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     EXPECT_TRUE(logs.last().startsWith("❌ Erreur restauration : "));
     EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
               QStringList("Avant"));
+}
+
+TEST_F(ShopFileActionsTest, RestoreOffersTheShopsDailyCopiesNewestFirstThenAnotherFile) {
+    const auto madeAt = [](const QString& path, const QDateTime& when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QString folder = automaticBackupFolder();
+    addLine("Lundi");
+    clock.set(*LocalDateTime::fromParts(2024, 5, 16, 9, 12, 0));
+    await(backUpAutomatically(window.get(), "shop"));
+    madeAt(folder + "/shop_20240516.db", QDateTime(QDate(2024, 5, 16), QTime(9, 12)));
+    clock.set(*LocalDateTime::fromParts(2024, 5, 17, 8, 30, 0));
+    await(backUpAutomatically(window.get(), "shop"));
+    sqliteExec(folder + "/shop_20240517.db",
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1203) "
+               "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) "
+               "SELECT 'Riz ' || i, 1, 1.0, '2024-05-17T08:00:00.000', 0, 0 FROM n");
+    madeAt(folder + "/shop_20240517.db", QDateTime(QDate(2024, 5, 17), QTime(8, 30)));
+    for (const char* name : {"shop_20240515.db", "autre_20240517.db"}) { // unreadable; another shop's
+        QFile junk(folder + "/" + name);
+        ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+        junk.write("pas une base");
+        junk.close();
+        madeAt(junk.fileName(), QDateTime(QDate(2024, 5, 15), QTime(10, 0)));
+    }
+    addLine("Mercredi");
+    const QString oneThousand = QLocale().toString(1204); // "1 204", with the French group space
+
+    // Escape: nothing asked further, nothing written.
+    confirmation.listChoice = std::nullopt;
+    logs.clear();
+    await(restoreShopDatabase(window.get(), shop));
+    ASSERT_EQ(confirmation.lists.size(), 1u);
+    EXPECT_EQ(confirmation.lists.back(),
+              QStringList({"Copie du 17/05/2024 à 08:30 — " + oneThousand + " lignes",
+                           "Copie du 16/05/2024 à 09:12 — 1 ligne", "Copie du 15/05/2024 à 10:00 — illisible",
+                           "Autre fichier…"}));
+    EXPECT_EQ(oneThousand, "1\u202F204");
+    EXPECT_EQ(picker.calls, 0);
+    EXPECT_TRUE(logs.isEmpty());
+
+    // A copy: restored as a picked file would be, after the same question.
+    confirmation.listChoice = 1;
+    await(restoreShopDatabase(window.get(), shop));
+    EXPECT_EQ(picker.calls, 0);
+    EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » par celles de ce fichier ?");
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
+              QStringList("Lundi"));
+
+    // "Autre fichier…" opens the file dialog in the downloads folder.
+    confirmation.listChoice = FakeConfirmation::kLastOffered;
+    picker.setNextFileName(std::nullopt);
+    await(restoreShopDatabase(window.get(), shop));
+    EXPECT_EQ(picker.calls, 1);
+    EXPECT_EQ(picker.askedFolder, downloadsDir());
 }
 
 TEST_F(ShopFileActionsTest, AClockBehindTheNewestCopyIsSaidOnceAndTheCopyIsStillMade) {

@@ -28,12 +28,14 @@ class FakeFilePicker final : public FilePicker {
     FakeFilePicker() { FilePicker::install(this); }
     ~FakeFilePicker() override { FilePicker::install(nullptr); }
     void setNextFileName(std::optional<QString> path) { m_next = std::move(path); }
-    std::optional<QString> pickFile(QWidget*, const QStringList& extensions) override {
+    std::optional<QString> pickFile(QWidget*, const QStringList& extensions, const QString& folder) override {
         asked = extensions;
+        askedFolder = folder;
         ++calls;
         return m_next;
     }
     QStringList asked;
+    QString askedFolder;
     int calls = 0;
 
   private:
@@ -55,12 +57,23 @@ class FakeConfirmation final : public Confirmation {
         choices.push_back(offered);
         return choice;
     }
+    std::optional<int> chooseFromList(QWidget*, const QString&, const QString& text,
+                                      const QStringList& offered, const QString&) override {
+        questions << text;
+        lists.push_back(offered);
+        if (listChoice == kLastOffered)
+            return static_cast<int>(offered.size()) - 1;
+        return listChoice;
+    }
     void tell(QWidget*, const QString&, const QString& text) override { told << text; }
+    static constexpr int kLastOffered = -1;
     bool answer = true;
-    std::optional<int> choice = 0; // the default
-    QStringList told;              // the warnings shown
+    std::optional<int> listChoice = kLastOffered; // "Autre fichier…" where a list ends with it
+    std::optional<int> choice = 0;                // the default
+    QStringList told;                             // the warnings shown
     QStringList questions;
     std::vector<QStringList> choices; // offered by each choice asked
+    std::vector<QStringList> lists;   // offered by each list shown
 };
 
 class FakeDatePicker final : public DatePicker {

@@ -12,6 +12,7 @@
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 
@@ -77,12 +78,51 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
                                TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
 }
 
+namespace {
+// "Copie du 16/12/2026 à 09:12 — 1 204 lignes".
+QString automaticCopyText(const AutomaticCopy& copy) {
+    QString lines = QStringLiteral("illisible");
+    if (copy.lines)
+        lines = *copy.lines == 0 ? QStringLiteral("aucune ligne")
+                : *copy.lines == 1
+                    ? QStringLiteral("1 ligne")
+                    : QLocale().toString(static_cast<qlonglong>(*copy.lines)) + QStringLiteral(" lignes");
+    return QStringLiteral("Copie du %1 à %2 — %3")
+        .arg(copy.made.toString(QStringLiteral("dd/MM/yyyy")), copy.made.toString(QStringLiteral("HH:mm")),
+             lines);
+}
+
+// The file a restore reads: one of the shop's own daily copies, newest first, or another file
+// picked in the downloads folder (where "Sauvegarder" puts its copies).
+QCoro::Task<std::optional<QString>> chooseRestoreSource(QPointer<QWidget> window, Boutique shop) {
+    auto listing = listAutomaticBackups(shop.id);
+    const std::vector<AutomaticCopy> copies = co_await std::move(listing);
+    if (!copies.empty()) {
+        QStringList choices;
+        for (const AutomaticCopy& copy : copies)
+            choices << automaticCopyText(copy);
+        choices << QStringLiteral("Autre fichier…");
+        const std::optional<int> chosen = Confirmation::current().chooseFromList(
+            window, QStringLiteral("Restaurer"),
+            QStringLiteral("Restaurer « %1 » depuis une copie de chaque jour, ou depuis un autre fichier :")
+                .arg(shop.nom),
+            choices, QStringLiteral("Choisir"));
+        if (!chosen)
+            co_return std::nullopt;
+        if (*chosen < static_cast<int>(copies.size()))
+            co_return copies[static_cast<std::size_t>(*chosen)].path;
+    }
+    co_return FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")},
+                                             Paths::downloadsDirectory());
+}
+} // namespace
+
 QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
     QPointer<QWidget> window = screen ? screen->window() : nullptr;
     QString error;
     try {
-        const auto source =
-            FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")});
+        auto choosing = chooseRestoreSource(window, shop);
+        const std::optional<QString> source = co_await std::move(choosing);
         if (!source)
             co_return;
         // A file the shop could not open is refused before anything is asked or touched.

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -15,7 +17,7 @@
 #include <functional>
 
 namespace {
-// Runs `look` on the modal dialog `open` shows, then closes it.
+// Runs `look` on the modal dialog `open` shows, then closes it if `look` did not.
 void inspectModalDialog(const std::function<void()>& open, const std::function<void(QDialog&)>& look) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -23,7 +25,8 @@ void inspectModalDialog(const std::function<void()>& open, const std::function<v
         ASSERT_NE(dialog, nullptr);
         seen = true;
         look(*dialog);
-        dialog->reject();
+        if (dialog->isVisible())
+            dialog->reject();
     });
     open();
     EXPECT_TRUE(seen);
@@ -39,7 +42,7 @@ QStringList buttonTexts(const QWidget& dialog) {
 }
 } // namespace
 
-TEST(QtTextsTest, TheWindowSpeaksEnglishOnlyOnAnEnglishSystem) {
+TEST(PickersTest, TheWindowSpeaksEnglishOnlyOnAnEnglishSystem) {
     const struct {
         QLocale system;
         UiLanguage expected;
@@ -55,7 +58,7 @@ TEST(QtTextsTest, TheWindowSpeaksEnglishOnlyOnAnEnglishSystem) {
         EXPECT_EQ(uiLanguageFor(c.system), c.expected) << c.system.name().toStdString();
 }
 
-TEST(QtTextsTest, TheCalendarAndTheFileDialogAreFrench) {
+TEST(PickersTest, TheCalendarAndTheFileDialogAreFrench) {
     // The tests run in French, as the program does on a French system.
     EXPECT_EQ(QLocale().firstDayOfWeek(), Qt::Monday);
     inspectModalDialog(
@@ -73,10 +76,31 @@ TEST(QtTextsTest, TheCalendarAndTheFileDialogAreFrench) {
             EXPECT_EQ(month->text(), QStringLiteral("décembre"));
             EXPECT_EQ(buttonTexts(dialog), (QStringList{QStringLiteral("OK"), QStringLiteral("Annuler")}));
         });
-    inspectModalDialog([] { FilePicker::current().pickFile(nullptr, {QStringLiteral("db")}); },
+    inspectModalDialog([] { FilePicker::current().pickFile(nullptr, {QStringLiteral("db")}, QString()); },
                        [](QDialog& dialog) {
                            ASSERT_NE(qobject_cast<QFileDialog*>(&dialog), nullptr);
                            EXPECT_EQ(buttonTexts(dialog),
                                      (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Annuler")}));
                        });
+}
+
+TEST(PickersTest, AListOfChoicesIsWalkedWithTheArrowsAndTakenWithEnter) {
+    std::optional<int> chosen;
+    inspectModalDialog(
+        [&] {
+            chosen = Confirmation::current().chooseFromList(
+                nullptr, QStringLiteral("Restaurer"), QStringLiteral("Depuis :"),
+                {QStringLiteral("Copie du 17/05/2024 à 08:30 — 2 lignes"), QStringLiteral("Autre fichier…")},
+                QStringLiteral("Choisir"));
+        },
+        [](QDialog& dialog) {
+            EXPECT_EQ(buttonTexts(dialog),
+                      (QStringList{QStringLiteral("Choisir"), QStringLiteral("Annuler")}));
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("choiceList"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->hasFocus() || QApplication::focusWidget() == nullptr);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+    EXPECT_EQ(chosen, 1);
 }
