@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libpq-dev
   libgtest-dev libgmock-dev
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
-  xvfb xauth
+  xvfb xauth poppler-utils
   dpkg-dev lintian desktop-file-utils appstream
   postgresql
 )

@@ -8,6 +8,7 @@
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
 #include "screens/stock/EntryPanel.h"
+#include "screens/stock/ListReport.h"
 #include "screens/stock/ShopScreen.h"
 #include "store/ShopOperations.h"
 #include "support/Await.h"
@@ -472,6 +473,13 @@ TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {
             << c.search;
     }
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17.pdf"));
+    // The report adds each line's amount, which the window leaves to the totals.
+    list()->findChild<QLineEdit*>("labelSearch")->clear();
+    const ListReport::Content report =
+        ListReport::fromModel(*list()->model(), "Centre", "Ventes", "", QDate());
+    EXPECT_EQ(report.titles, QStringList({"ID", "Libellé", "Quantité", "Prix", "Date", "Montant"}));
+    ASSERT_FALSE(report.rows.empty());
+    EXPECT_EQ(report.rows.front().last(), "2.5");
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17-3.pdf"));
     EXPECT_TRUE(confirmation.questions.isEmpty()); // 5 pages: nothing asked
 

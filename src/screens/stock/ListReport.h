@@ -24,6 +24,7 @@ class ListReport final {
         QStringList titles;
         std::vector<bool> numeric; // per column: right-aligned
         std::vector<QStringList> rows;
+        std::vector<bool> critical; // per row: drawn in red
         QString totals;
     };
 
