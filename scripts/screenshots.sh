@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Takes the README's pictures: starts Boutiquier under Xvfb on a sample company it makes in a
-# temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes
-#   docs/images/chooser.png, articles.png, entry-list.png, critical.png
-# Rerun it whenever a screen changes.
+# temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes, for a
+# wide screen and a small one,
+#   docs/images/<1366x768|800x600>/chooser.png, articles.png, entry-list.png, critical.png
+# Rerun it whenever a screen changes. `scripts/screenshots.sh 800x600` takes one size only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,6 +18,9 @@ fi
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/release --target boutiquier boutiquier_webengine >/dev/null
 
+sizes=("${@:-1366x768}")
+[ $# -eq 0 ] && sizes=(1366x768 800x600)
+for size in "${sizes[@]}"; do
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work"
@@ -31,12 +35,13 @@ key() { xdotool key --delay 150 "$@"; sleep 0.4; }
 type_text() { xdotool type --delay 40 "$1"; }
 window=""
 start() {
-  "$program" > /dev/null 2>&1 &
+  # In French, whatever this machine speaks.
+  LC_ALL= LANGUAGE= LANG=fr_FR.UTF-8 "$program" > /dev/null 2>&1 &
   for _ in $(seq 50); do
     sleep 0.2
     window=$(xdotool search --onlyvisible --name Boutiquier 2>/dev/null | head -1) && [ -n "$window" ] && break
   done
-  xdotool windowsize "$window" 1280 800
+  xdotool windowsize "$window" "${SCREEN_SIZE%x*}" "${SCREEN_SIZE#*x}"
   xdotool windowfocus "$window"
   sleep 1.5
 }
@@ -56,8 +61,7 @@ type_text "Marché Bleu"; key Tab; type_text "Quimper"; key Return
 refocus
 stop
 
-# A few dozen lines in the first shop's file.
-file=$(ls "$data"/*.db | head -1)
+# A few dozen lines in each shop's file.
 day() { date -d "-$1 days" +%Y-%m-%dT%H:%M:00.000; }
 sql="BEGIN;"
 line() { sql+="INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) VALUES ('$1', $2, $3, '$(day "$4")', $5, $6);"; }
@@ -81,7 +85,7 @@ for entry in "Riz parfumé 5 kg:20:8.9" "Huile d’arachide 1 L:8:4.5" "Sucre en
   IFS=: read -r label quantity price <<< "$entry"
   line "$label" "-$quantity" "$price" $((i % 7)) 2 0; i=$((i + 1))
 done
-sqlite3 "$file" "$sql COMMIT;"
+for file in "$data"/*.db; do sqlite3 "$file" "$sql COMMIT;"; done
 
 # The pictures.
 start
@@ -98,6 +102,9 @@ shot critical
 stop
 DRIVE
 chmod +x "$work/drive.sh"
-mkdir -p docs/images
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/drive.sh" "$root/build/release/bin/boutiquier" "$root/docs/images"
-ls -1 docs/images/{chooser,articles,entry-list,critical}.png
+mkdir -p "docs/images/$size"
+SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" "$work/drive.sh" "$root/build/release/bin/boutiquier" \
+  "$root/docs/images/$size"
+rm -rf "$work"
+ls -1 "docs/images/$size"/{chooser,articles,entry-list,critical}.png
+done

@@ -1,5 +1,6 @@
 #include "ui/AppBar.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,11 @@ AppBar::AppBar(const QString& title, bool withBack, QWidget* parent) : QWidget(p
     } else {
         m_layout->addSpacing(8);
     }
-    m_title = new QLabel(title, this);
+    // A long shop name gives way to the bar's buttons: cut with "…", whole on hover.
+    m_title = new ElidedLabel(title, 1, this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_layout->addWidget(m_title);
-    m_layout->addStretch();
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_layout->addWidget(m_title, 1);
 }
 
 void AppBar::setTitle(const QString& title) {

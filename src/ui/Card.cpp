@@ -1,5 +1,6 @@
 #include "ui/Card.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -33,14 +34,13 @@ Card::Card(char16_t iconCodePoint, const QString& title, const QString& subtitle
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(10);
-    auto* name = new QLabel(title, this);
+    // A name on two lines at most, a town on one; what does not fit ends with "…".
+    auto* name = new ElidedLabel(title, 2, this);
     name->setObjectName(QStringLiteral("cardTitle"));
-    name->setWordWrap(true);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
     layout->addSpacing(5);
-    auto* town = new QLabel(subtitle, this);
-    town->setWordWrap(true);
+    auto* town = new ElidedLabel(subtitle, 1, this);
     town->setAlignment(Qt::AlignCenter);
     town->setObjectName(QStringLiteral("cardSubtitle"));
     layout->addWidget(town);

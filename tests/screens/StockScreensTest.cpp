@@ -16,6 +16,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/GuiFixture.h"
 #include "support/SqliteFile.h"
+#include "ui/ElidedLabel.h"
 #include "ui/OutlinedField.h"
 #include "ui/PageStack.h"
 #include "ui/TransientMessage.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -687,6 +690,40 @@ TEST_F(StockScreensTest, TheDateFieldGivesANewLineItsDayAndRefusesADayToCome) {
     EXPECT_FALSE(date->isVisible());
     panel()->cancelEdit();
     EXPECT_TRUE(date->isVisible());
+}
+
+// 800 × 600: a long shop name gives way to the bar's buttons, a label ends with "…" (whole on
+// hover), dates stay whole, and the columns fit the table.
+TEST_F(StockScreensTest, OnASmallScreenTextsEndWithAnEllipsisAndDatesStayWhole) {
+    const QString longName = "Épicerie fine et droguerie générale du Vieux-Port de Marseille, quai de Rive-Neuve";
+    sqliteExec(shopFile(),
+               "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
+               "('Riz parfumé long grain de Camargue, sac de 5 kg', -2, 6.5, '2024-05-17T10:00:00.000', 2)");
+    root()->resize(800, 600);
+    openTab(Ventes);
+    auto* title = screen()->findChild<ElidedLabel*>("appBarTitle");
+    ASSERT_NE(title, nullptr);
+    title->setText(longName);
+    QTest::qWait(50);
+    EXPECT_TRUE(title->isElided());
+    EXPECT_EQ(title->text(), longName);
+    EXPECT_LE(title->geometry().right(), find<QPushButton>("accountsButton")->geometry().left());
+
+    auto* table = list()->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 1; }));
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_LE(header->length(), table->viewport()->width()); // no sideways scrolling
+    const int date = list()->model()->columnOf(ArticleTableModel::Date);
+    EXPECT_GE(header->sectionSize(date), table->fontMetrics().horizontalAdvance("2024-05-17") + 8);
+    const int label = list()->model()->columnOf(ArticleTableModel::Label);
+    const QRect cell = table->visualRect(list()->model()->index(0, label));
+    EXPECT_LT(cell.width(),
+              table->fontMetrics().horizontalAdvance("Riz parfumé long grain de Camargue, sac de 5 kg"));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(table->viewport(), &hover);
+    EXPECT_EQ(QToolTip::text(), "Riz parfumé long grain de Camargue, sac de 5 kg");
+    QToolTip::hideText();
 }
 
 TEST_F(StockScreensTest, AMistypedNumberIsRefusedWithItsCaptionAndNothingIsWritten) {

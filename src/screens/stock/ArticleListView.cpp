@@ -6,6 +6,7 @@
 #include "model/AmountFormat.h"
 #include "screens/stock/ActionsDelegate.h"
 #include "screens/stock/EntryPanel.h"
+#include "screens/stock/ListHeader.h"
 #include "ui/Pickers.h"
 #include "ui/RunShown.h"
 #include "ui/Theme.h"
@@ -152,6 +153,7 @@ void ArticleListView::buildTable() {
     m_table->setObjectName(QStringLiteral("articleTable"));
     m_table->setAccessibleName(m_params.formTitle.isEmpty() ? QStringLiteral("Articles")
                                                             : m_params.formTitle);
+    m_table->setHorizontalHeader(new ListHeader(m_table));
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -167,7 +169,7 @@ void ArticleListView::buildTable() {
     header->setSectionResizeMode(QHeaderView::Interactive); // the user widens a column by its edge
     header->setStretchLastSection(true);
     header->setHighlightSections(false);
-    header->setMinimumSectionSize(50);
+    header->setMinimumSectionSize(40);
     // A click on a column title sorts by it, again the other way; the buttons' column does not.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorShown(true);
@@ -452,6 +454,9 @@ void ArticleListView::followCurrentRow() {
 void ArticleListView::fitToWindow() {
     const QWidget* top = window();
     m_filterBar->setFixedWidth(top->width() / 2);
+    // On a small screen the form gives the list some of its width.
+    if (m_panel)
+        m_panel->setFixedWidth(top->width() < 1000 ? 260 : 300);
     // As high as its rows at most; the layout gives it the room left, and higher tables scroll.
     // (A fixed height would hold the window at that height.)
     const int rows = m_table->horizontalHeader()->sizeHint().height() + 2 +
@@ -464,23 +469,69 @@ void ArticleListView::fitToWindow() {
         m_table->viewport()->width() - m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     if (!m_userColumnWidths && m_table->isVisible() && width > 300) {
         m_sharingColumns = true;
-        QHeaderView* header = m_table->horizontalHeader();
-        int shared = width, sharing = 0;
-        for (int c = 0; c < m_model->columnCount(); ++c) {
-            if (header->sectionResizeMode(c) == QHeaderView::Fixed)
-                shared -= header->sectionSize(c);
-            else if (m_model->columnKind(c) == ArticleTableModel::Id)
-                shared -= 80;
-            else
-                ++sharing;
-        }
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            if (header->sectionResizeMode(c) != QHeaderView::Fixed)
-                header->resizeSection(c, m_model->columnKind(c) == ArticleTableModel::Id
-                                             ? 80
-                                             : qMax(60, shared / qMax(1, sharing)));
+        shareColumnWidths(width);
         m_sharingColumns = false;
     }
+}
+
+void ArticleListView::shareColumnWidths(int width) {
+    QHeaderView* header = m_table->horizontalHeader();
+    // Each column as wide as its title or a typical cell (a date, a number) needs; the label
+    // takes the rest. On a narrow window the label gives way first, then the others together
+    // (their cells end with "…", whole on hover).
+    const auto keepsWidth = [this, header](int c) {
+        const auto kind = m_model->columnKind(c);
+        return header->sectionResizeMode(c) != QHeaderView::Fixed &&
+               (kind == ArticleTableModel::Date || kind == ArticleTableModel::Id);
+    };
+    const QFontMetrics cells = m_table->fontMetrics();
+    const QFontMetrics titles = header->fontMetrics();
+    const int padding = 28; // the cell's margins and the sort arrow
+    std::vector<int> needs(static_cast<size_t>(m_model->columnCount()), 0);
+    int label = -1, needed = 0, fixed = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const auto kind = m_model->columnKind(c);
+        int& need = needs[static_cast<size_t>(c)];
+        if (header->sectionResizeMode(c) == QHeaderView::Fixed) {
+            fixed += header->sectionSize(c);
+            continue;
+        } else if (kind == ArticleTableModel::Label) {
+            label = c;
+            continue;
+        } else {
+            const QString typical = kind == ArticleTableModel::Date     ? QStringLiteral("0000-00-00")
+                                    : kind == ArticleTableModel::Id     ? QStringLiteral("000000")
+                                    : kind == ArticleTableModel::Status ? QStringLiteral("😡 Critique")
+                                                                        : QStringLiteral("00,000.00");
+            need = std::max(titles.horizontalAdvance(
+                                m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
+                            cells.horizontalAdvance(typical)) +
+                   padding;
+        }
+        needed += need;
+    }
+    // A date or a line's number cut is no use: those keep their width, the others share.
+    int kept = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (keepsWidth(c))
+            kept += needs[static_cast<size_t>(c)];
+    const int labelWidth = std::max(width - fixed - needed, std::min(width / 4, 160));
+    const int rest = std::max(0, width - fixed - labelWidth - kept);
+    const int sharing = needed - kept;
+    int others = fixed;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (header->sectionResizeMode(c) == QHeaderView::Fixed || c == label)
+            continue;
+        const int need = needs[static_cast<size_t>(c)];
+        header->resizeSection(
+            c, keepsWidth(c) || sharing <= rest
+                   ? need
+                   : std::max(header->minimumSectionSize(), need * rest / std::max(1, sharing)));
+        others += header->sectionSize(c);
+    }
+    // The label has what is left, so that the columns fill the table without a scroll bar.
+    if (label >= 0)
+        header->resizeSection(label, std::max(width - others, header->minimumSectionSize()));
 }
 
 void ArticleListView::resizeEvent(QResizeEvent* event) {

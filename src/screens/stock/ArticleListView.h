@@ -77,6 +77,8 @@ class ArticleListView final : public QWidget {
     void showListState();
     void showTotals();
     void showLoadFailure(const QString& reason);
+    // Each column as wide as its title or a typical cell needs, the label the rest (see the body).
+    void shareColumnWidths(int width);
     void fitToWindow();
 
     QWidget* m_errorPanel = nullptr;
