@@ -73,7 +73,9 @@ int main(int argc, char* argv[]) {
     if (const auto status = answerCommandLine(readCommandLine(QCoreApplication::arguments(), true)))
         return *status;
     QGuiApplication::setDesktopFileName(QStringLiteral(BOUTIQUIER_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" BOUTIQUIER_APP_ID ".png")));
+    // The icon of every window, at each size a desktop asks for; desktops that take it from the
+    // installed desktop file find it by the name above.
+    QApplication::setWindowIcon(windowIcon());
     installUiLanguage(uiLanguageFor(QLocale::system()));
     applyLook();
     QWidget* window = nullptr;

@@ -33,6 +33,8 @@ QIcon Theme::icon(char16_t codePoint, const QColor& colour, int size) {
     return QIcon(pixmap);
 }
 
+// Every look of the program in one place. A focused button changes its colours, never the room
+// its text has: its border is there, transparent, without the focus.
 QString Theme::styleSheet() {
     return QStringLiteral(R"(
 QWidget { font-family: "Inter"; font-size: 14px; color: #212121; }
@@ -62,8 +64,8 @@ QWidget#homeScreen, QScrollArea#homeScroll, QWidget#homePage { background: #EEEE
 QDialog { background: white; }
 QFrame#card { background: white; border-radius: 20px; }
 QFrame#card:focus { border: 2px solid #2196F3; }
-QPushButton#addShopButton { background: #2196F3; color: white; border: none; border-radius: 24px;
-    padding: 0px 30px; font-size: 15px; font-weight: 600; }
+QPushButton#addShopButton { background: #2196F3; color: white; border: 3px solid transparent; border-radius: 24px;
+    padding: 0px 27px; font-size: 15px; font-weight: 600; }
 QPushButton#addShopButton:hover { background: #1E88E5; }
 QPushButton#addShopButton:focus { background: #1E88E5; border: 3px solid #0D47A1; }
 QFrame#divider { background: #B0BEC5; max-height: 1px; min-height: 1px; border: none; }
@@ -73,12 +75,12 @@ QLabel#transientMessage[failure="true"] { background: #F44336; }
 QLabel#stockAfterLabel { font-size: 14px; }
 QLabel#stockAfterLabel[critical="true"] { color: #C62828; font-weight: 700; }
 QDialog QPushButton { padding: 8px 16px; border-radius: 4px; }
-QPushButton[flat="true"] { border: none; background: transparent; color: #2196F3; font-weight: 600;
-    padding: 6px 10px; border-radius: 4px; }
+QPushButton[flat="true"] { border: 2px solid transparent; background: transparent; color: #2196F3; font-weight: 600;
+    padding: 4px 8px; border-radius: 4px; }
 QPushButton[flat="true"]:hover { background: #E3F2FD; }
 QPushButton[flat="true"]:focus { background: #E3F2FD; border: 2px solid #2196F3; }
-QPushButton[raised="true"] { background: #2196F3; color: white; border: none; font-weight: 600;
-    padding: 8px 16px; border-radius: 4px; }
+QPushButton[raised="true"] { background: #2196F3; color: white; border: 2px solid transparent; font-weight: 600;
+    padding: 6px 14px; border-radius: 4px; }
 QPushButton[raised="true"]:hover { background: #1E88E5; }
 QPushButton[raised="true"]:focus { background: #1E88E5; border: 2px solid #0D47A1; }
 QLabel#dialogTitle { font-size: 20px; font-weight: 600; }
@@ -87,8 +89,8 @@ QLabel#cardIcon { font-family: "Material Icons"; font-size: 40px; color: #607D8B
 QLabel#cardTitle { font-size: 18px; font-weight: 700; background: transparent; }
 QLabel#cardSubtitle { font-size: 14px; color: #757575; background: transparent; }
 QPushButton#messageActionButton { color: #90CAF9; font-weight: 700; border: none; padding: 4px 8px; }
-QPushButton[look="action"] { color: white; border: none; border-radius: 20px; font-family: "Inter";
-    font-weight: 700; font-size: 16px; padding: 0 18px; }
+QPushButton[look="action"] { color: white; border: 3px solid transparent; border-radius: 20px; font-family: "Inter";
+    font-weight: 700; font-size: 16px; padding: 0 15px; }
 QPushButton[look="action"][tone="primary"] { background: #2196F3; }
 QPushButton[look="action"][tone="primary"]:hover, QPushButton[look="action"][tone="primary"]:focus { background: #1D86D9; }
 QPushButton[look="action"][tone="danger"] { background: #F44336; }
@@ -143,6 +145,14 @@ QStringList loadShippedFonts() {
                 families << family;
     }
     return families;
+}
+
+QIcon windowIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/" BOUTIQUIER_APP_ID ".png").arg(size),
+                     QSize(size, size));
+    return icon;
 }
 
 void applyLook() {

@@ -56,6 +56,8 @@ void setLook(QWidget* widget, const char* look, const char* tone = nullptr);
 
 // Loads the fonts shipped inside the program; gives the families it added.
 QStringList loadShippedFonts();
+// The program's icon at every size it ships (16 to 512 pixels): each desktop takes the one it needs.
+QIcon windowIcon();
 
 // Fonts and the style sheet of the whole application.
 void applyLook();

@@ -112,6 +112,16 @@ TEST_F(WebPageScreenTest, APageThatCannotLoadSaysSoInFrenchAndTriesAgain) {
     auto* retry = page->findChild<QPushButton*>("retryButton");
     ASSERT_NE(retry, nullptr);
     ASSERT_TRUE(retry->isVisible());
+    // A message of the window, even on a low one, stays off the error and its button.
+    page->resize(800, 150);
+    QTest::qWait(1);
+    TransientMessage::show(page.get(), "Sauvegarde réussie ✅ : /home/lea/Téléchargements/Centre.db");
+    auto* message = TransientMessage::current(page.get());
+    ASSERT_NE(message, nullptr);
+    for (QWidget* kept : {static_cast<QWidget*>(text), static_cast<QWidget*>(retry)})
+        EXPECT_FALSE(message->geometry().intersects(QRect(kept->mapTo(page.get(), QPoint()), kept->size())))
+            << kept->objectName().toStdString();
+    page->resize(800, 600);
     QTest::mouseClick(retry, Qt::LeftButton);
     QTest::qWait(1);
     // The address that failed is asked for again, under the loading layer.

@@ -1,6 +1,14 @@
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QImageReader>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -11,4 +19,55 @@ TEST(ThemeTest, TheFontsTravelInsideTheProgram) {
     const QStringList families = loadShippedFonts();
     EXPECT_TRUE(families.contains("Inter")) << families.join(", ").toStdString();
     EXPECT_TRUE(families.contains("Material Icons")) << families.join(", ").toStdString();
+}
+
+// A button's text is never cut, with or without the focus (a focus border must not eat its room).
+TEST(ThemeTest, AFocusedButtonKeepsRoomForItsWholeText) {
+    loadShippedFonts();
+    QWidget window;
+    window.setStyleSheet(Theme::styleSheet());
+    auto* layout = new QVBoxLayout(&window);
+    const QString text = QStringLiteral("Réessayer");
+    std::vector<QPushButton*> buttons;
+    for (int kind = 0; kind < 3; ++kind) { // raised, flat, the form's action button
+        auto* button = new QPushButton(text, &window);
+        if (kind == 0)
+            button->setProperty("raised", true);
+        else if (kind == 1)
+            button->setProperty("flat", true);
+        else
+            Theme::setLook(button, "action", "primary");
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        buttons.push_back(button);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (QPushButton* button : buttons) {
+        for (const bool focused : {false, true}) {
+            if (focused)
+                button->setFocus();
+            else
+                button->clearFocus();
+            QApplication::processEvents();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            EXPECT_GE(room.width(), button->fontMetrics().horizontalAdvance(text))
+                << "button " << (std::find(buttons.begin(), buttons.end(), button) - buttons.begin())
+                << " focused " << focused;
+        }
+    }
+}
+
+// Each desktop takes the size it needs (a taskbar 16 or 24 pixels, Alt+Tab 48 or more), and
+// Windows finds them all in the program's own icon.
+TEST(ThemeTest, TheWindowIconComesInEverySizeADesktopAsksFor) {
+    const QList<QSize> sizes = windowIcon().availableSizes();
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    EXPECT_FALSE(windowIcon().pixmap(QSize(16, 16)).isNull());
+    QImageReader windows(QStringLiteral(BOUTIQUIER_SOURCE_DIR "/resources/windows/boutiquier.ico"));
+    EXPECT_GE(windows.imageCount(), 6) << windows.errorString().toStdString();
 }

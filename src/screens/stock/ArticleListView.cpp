@@ -255,6 +255,9 @@ void ArticleListView::buildErrorPanel() {
     retry->setCursor(Qt::PointingHandCursor);
     errorLayout->addWidget(m_errorText);
     errorLayout->addWidget(retry, 0, Qt::AlignLeft);
+    // A message of the window goes above the error, never over it.
+    TransientMessage::keepClear(m_errorText);
+    TransientMessage::keepClear(retry);
     errorLayout->addStretch();
     m_errorPanel->hide();
     connect(retry, &QPushButton::clicked, this, [this] { runDetached(reload()); });

@@ -86,6 +86,9 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     m_retry = retryButton;
     connect(retryButton, &QPushButton::clicked, this, [this] { runDetached(retry()); });
     failureColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
+    // A message of the window (a backup done) goes above the error, never over it.
+    TransientMessage::keepClear(failureText);
+    TransientMessage::keepClear(retryButton);
     failureColumn->addStretch();
     m_body->addWidget(m_failure);
     layout->addWidget(body, 1);
