@@ -42,9 +42,8 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
 
     // Once, when the root is first set up: the record and the selection are loaded again; their
     // effects reach the screens through the app-wide state.
-    runShown(this, QStringLiteral("❌ Lecture de l'entreprise impossible : "), loadEntreprise());
-    runShown(this, QStringLiteral("❌ Lecture de la boutique sélectionnée impossible : "),
-             loadSelectedBoutique());
+    runShown(this, tr("❌ Lecture de l'entreprise impossible : "), loadEntreprise());
+    runShown(this, tr("❌ Lecture de la boutique sélectionnée impossible : "), loadSelectedBoutique());
     QTimer::singleShot(0, this, [this] { runDetached(tellAboutDamagedPreferences()); });
 }
 
@@ -56,11 +55,11 @@ QCoro::Task<> AppRoot::tellAboutDamagedPreferences() {
         co_return;
     // The user would otherwise see their shops vanish without a word.
     Confirmation::current().tell(
-        this, QStringLiteral("Préférences illisibles"),
-        QStringLiteral("Le fichier des préférences était illisible : Boutiquier a démarré sans votre liste "
-                       "de boutiques.\n\nUne copie du fichier a été conservée :\n%1\n\nLes fichiers des "
-                       "boutiques n'ont pas été touchés. Pour retrouver la liste, fermez Boutiquier, réparez "
-                       "cette copie (ou demandez de l'aide) et remettez-la à la place de :\n%2")
+        this, tr("Préférences illisibles"),
+        tr("Le fichier des préférences était illisible : Boutiquier a démarré sans votre liste "
+           "de boutiques.\n\nUne copie du fichier a été conservée :\n%1\n\nLes fichiers des "
+           "boutiques n'ont pas été touchés. Pour retrouver la liste, fermez Boutiquier, réparez "
+           "cette copie (ou demandez de l'aide) et remettez-la à la place de :\n%2")
             .arg(Paths::shown(*aside), Paths::shown(store->filePath())));
 }
 

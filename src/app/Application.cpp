@@ -7,6 +7,7 @@
 #include "store/Startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -25,9 +26,10 @@ QWidget* startApplication() {
 }
 
 void showStartupFailure(const QString& reason) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Boutiquier"),
-                    QStringLiteral("Boutiquier n’a pas pu démarrer.\n\n") + reason +
-                        QStringLiteral("\n\nVos fichiers n’ont pas été modifiés."),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("Boutiquier"),
+        QCoreApplication::translate("Application", "Boutiquier n’a pas pu démarrer.\n\n") + reason +
+            QCoreApplication::translate("Application", "\n\nVos fichiers n’ont pas été modifiés."),
+        QMessageBox::Ok);
     box.exec();
 }

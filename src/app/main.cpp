@@ -12,6 +12,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
@@ -89,7 +90,8 @@ int main(int argc, char* argv[]) {
                 return 0;
             }
             // The user started the program and sees nothing else: say why.
-            const QString text = QStringLiteral("Boutiquier est déjà ouvert, mais ne répond pas.");
+            const QString text =
+                QCoreApplication::translate("main", "Boutiquier est déjà ouvert, mais ne répond pas.");
             logLine(text);
             QMessageBox::warning(nullptr, QStringLiteral("Boutiquier"), text);
             return 0;

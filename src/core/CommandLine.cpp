@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 
 #include <stdexcept>
@@ -11,9 +12,9 @@ namespace {
 QString placeOf(QString (*directory)()) {
     try {
         const QString path = directory();
-        return path.isEmpty() ? QStringLiteral("(aucun)") : Paths::shown(path);
+        return path.isEmpty() ? QCoreApplication::translate("CommandLine", "(aucun)") : Paths::shown(path);
     } catch (const std::exception&) {
-        return QStringLiteral("(aucun)");
+        return QCoreApplication::translate("CommandLine", "(aucun)");
     }
 }
 
@@ -48,10 +49,12 @@ QString versionText() {
 CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsRemoved) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Affiche cette aide et quitte."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Affiche la version et quitte."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("CommandLine", "Affiche cette aide et quitte."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QCoreApplication::translate("CommandLine", "Affiche la version et quitte."));
     parser.addOption(help);
     parser.addOption(version);
     const bool understood = parser.parse(arguments);
@@ -61,11 +64,13 @@ CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsR
         return {CommandLineRequest::Action::ShowVersion, versionText()};
     if (!understood && qtOptionsRemoved)
         return {CommandLineRequest::Action::Refuse,
-                QStringLiteral("boutiquier : option inconnue : %1\nVoir « boutiquier --help ».")
+                QCoreApplication::translate("CommandLine",
+                                            "boutiquier : option inconnue : %1\nVoir « boutiquier --help ».")
                     .arg(parser.unknownOptionNames().join(QStringLiteral(", ")))};
     if (!parser.positionalArguments().isEmpty() && qtOptionsRemoved)
         return {CommandLineRequest::Action::Refuse,
-                QStringLiteral("boutiquier : argument inattendu : %1\nVoir « boutiquier --help ».")
+                QCoreApplication::translate(
+                    "CommandLine", "boutiquier : argument inattendu : %1\nVoir « boutiquier --help ».")
                     .arg(parser.positionalArguments().join(QStringLiteral(" ")))};
     return {};
 }

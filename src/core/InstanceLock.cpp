@@ -55,8 +55,11 @@ void InstanceLock::takeOverDamagedLock() {
         const QString aside = Paths::unusedName(m_lockPath + QStringLiteral(".ancien"));
         if (!Paths::moveWithoutReplacing(m_lockPath, aside).isEmpty())
             throw std::runtime_error(
-                "Le verrou de l'application est un dossier qui ne peut pas être déplacé : " +
-                m_lockPath.toStdString());
+                QCoreApplication::translate(
+                    "InstanceLock",
+                    "Le verrou de l'application est un dossier qui ne peut pas être déplacé : %1")
+                    .arg(m_lockPath)
+                    .toStdString());
         logLine(
             QStringLiteral("⚠️ Verrou de l'application remplacé, le dossier qui était à sa place est "
                            "conservé : ") +
@@ -64,15 +67,20 @@ void InstanceLock::takeOverDamagedLock() {
         return;
     }
     if (!m_lock->removeStaleLockFile() && QFileInfo::exists(m_lockPath) && !QFile::remove(m_lockPath))
-        throw std::runtime_error("Le verrou de l'application ne peut pas être remplacé : " +
-                                 m_lockPath.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("InstanceLock",
+                                        "Le verrou de l'application ne peut pas être remplacé : %1")
+                .arg(m_lockPath)
+                .toStdString());
     logLine(QStringLiteral("⚠️ Verrou de l'application laissé sans programme ouvert : repris."));
 }
 
 bool InstanceLock::acquire() {
     if (!QDir().mkpath(m_directory))
-        throw std::runtime_error("Impossible de créer le dossier de l'application : " +
-                                 m_directory.toStdString());
+        throw std::runtime_error(QCoreApplication::translate(
+                                     "InstanceLock", "Impossible de créer le dossier de l'application : %1")
+                                     .arg(m_directory)
+                                     .toStdString());
     if (!m_lock->tryLock(0)) {
         // Held by a live process, or a file QLockFile cannot read: only a copy that answers on the
         // socket counts. (A copy that has just taken the lock listens a moment later.)
@@ -83,8 +91,11 @@ bool InstanceLock::acquire() {
         if (!m_lock->tryLock(0) && runningCopyListens(kListenWaitMs))
             return false;
         if (!m_lock->isLocked())
-            throw std::runtime_error("Impossible de créer le verrou de l'application dans " +
-                                     m_directory.toStdString());
+            throw std::runtime_error(
+                QCoreApplication::translate("InstanceLock",
+                                            "Impossible de créer le verrou de l'application dans %1")
+                    .arg(m_directory)
+                    .toStdString());
     }
     listen();
     return true;

@@ -4,6 +4,7 @@
 
 #include "core/Replaceable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,8 +41,10 @@ void Locations::install(const Locations* locations) {
 QString Paths::supportDirectory() {
     const QString path = QDir::fromNativeSeparators(Locations::current().supportDirectory());
     if (path.isEmpty())
-        throw std::runtime_error("le dossier personnel de ce compte est introuvable (HOME n'est pas "
-                                 "défini) : Boutiquier ne sait pas où garder ses données");
+        throw std::runtime_error(QCoreApplication::translate(
+                                     "Paths", "le dossier personnel de ce compte est introuvable (HOME n'est "
+                                              "pas défini) : Boutiquier ne sait pas où garder ses données")
+                                     .toStdString());
     return path;
 }
 
@@ -76,7 +79,7 @@ QString Paths::moveWithoutReplacing(const QString& from, const QString& to) {
     QString error;
     Retry::untilDone([&] {
         if (taken(to)) {
-            error = QStringLiteral("le fichier existe déjà : ") + to;
+            error = QCoreApplication::translate("Paths", "le fichier existe déjà : ") + to;
             return Retry::Outcome::GiveUp;
         }
         QFile file(from);

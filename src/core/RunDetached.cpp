@@ -1,5 +1,7 @@
 #include "core/RunDetached.h"
 
+#include <QCoreApplication>
+
 #include "core/LogLine.h"
 
 #include <stdexcept>
@@ -10,7 +12,7 @@ QString errorText(std::exception_ptr error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("erreur inconnue");
+        return QCoreApplication::translate("RunDetached", "erreur inconnue");
     }
 }
 

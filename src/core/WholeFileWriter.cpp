@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -36,9 +37,10 @@ QString WholeFileWriter::failureText(const QString& path, const QString& reason,
         || systemError == EDQUOT
 #endif
     )
-        return QStringLiteral("Espace disque insuffisant : ") + Paths::shown(path);
-    return QStringLiteral("écriture impossible de ") + Paths::shown(path) + QStringLiteral(" (") + reason +
-           QLatin1Char(')');
+        return QCoreApplication::translate("WholeFileWriter", "Espace disque insuffisant : ") +
+               Paths::shown(path);
+    return QCoreApplication::translate("WholeFileWriter", "écriture impossible de ") + Paths::shown(path) +
+           QStringLiteral(" (") + reason + QLatin1Char(')');
 }
 
 bool WholeFileWriter::open() {

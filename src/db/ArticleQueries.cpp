@@ -349,7 +349,9 @@ void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t i
 }
 
 LabelTakenError::LabelTakenError(const QString& existing)
-    : std::runtime_error(std::string(kText) + " (« " + existing.toStdString() + " »)") {}
+    : std::runtime_error(QCoreApplication::translate("ArticleQueries", "%1 (« %2 »)")
+                             .arg(QCoreApplication::translate("ArticleQueries", kText), existing)
+                             .toStdString()) {}
 
 void checkInventoryLabel(const LineWrite& write,
                          const std::vector<std::pair<std::int64_t, QString>>& inventory) {

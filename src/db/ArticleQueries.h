@@ -5,6 +5,7 @@
 #include "db/ReadInterruption.h"
 #include "model/Article.h"
 
+#include <QCoreApplication> // QT_TRANSLATE_NOOP
 #include <QStringList>
 
 #include <functional>
@@ -72,7 +73,7 @@ struct LineWrite {
 // A write that would give a label a second inventory line (see labelIdentity): nothing is written.
 class LabelTakenError final : public std::runtime_error {
   public:
-    static constexpr const char* kText = "Ce nom existe déjà";
+    static constexpr const char* kText = QT_TRANSLATE_NOOP("ArticleQueries", "Ce nom existe déjà");
     // `existing`: the label as the shop's inventory line spells it.
     explicit LabelTakenError(const QString& existing);
 };

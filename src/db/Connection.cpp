@@ -4,6 +4,7 @@
 #include "model/Article.h"
 #include "model/LabelFolding.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,23 +22,31 @@ std::string describeSqliteError(int code, const std::string& detail) {
     switch (code & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        french = "La base de la boutique est verrouillée par un autre programme depuis plus de " +
-                 std::to_string(kBusyTimeoutMs / 1000) + " s. Fermez-le puis réessayez.";
+        french = QCoreApplication::translate(
+                     "Connection",
+                     "La base de la boutique est verrouillée par un autre programme depuis plus de %1 s. "
+                     "Fermez-le puis réessayez.")
+                     .arg(kBusyTimeoutMs / 1000)
+                     .toStdString();
         break;
     case SQLITE_FULL:
-        french = "Espace disque insuffisant.";
+        french = QCoreApplication::translate("Connection", "Espace disque insuffisant.").toStdString();
         break;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
-        french = "Le fichier de la base ne peut pas être ouvert en écriture.";
+        french = QCoreApplication::translate("Connection",
+                                             "Le fichier de la base ne peut pas être ouvert en écriture.")
+                     .toStdString();
         break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        french = "Le fichier de la base est endommagé.";
+        french =
+            QCoreApplication::translate("Connection", "Le fichier de la base est endommagé.").toStdString();
         break;
     case SQLITE_IOERR:
-        french = "Erreur de lecture ou d'écriture sur le disque.";
+        french = QCoreApplication::translate("Connection", "Erreur de lecture ou d'écriture sur le disque.")
+                     .toStdString();
         break;
     default:
         return detail;
@@ -47,8 +56,10 @@ std::string describeSqliteError(int code, const std::string& detail) {
 
 void Connection::fail(const std::string& context) const {
     std::string message = m_db ? sqlite3_errmsg(m_db)
-                               : "la base de la boutique a été fermée pendant l'opération (restauration ou "
-                                 "déplacement de la boutique) : réessayez";
+                               : QCoreApplication::translate(
+                                     "Connection", "la base de la boutique a été fermée pendant l'opération "
+                                                   "(restauration ou déplacement de la boutique) : réessayez")
+                                     .toStdString();
     if (!context.empty())
         message += " (" + context + ")";
     throw DatabaseError(m_db ? describeSqliteError(sqlite3_extended_errcode(m_db), message) : message);

@@ -4,6 +4,7 @@
 #include "core/WholeFileWriter.h"
 #include "db/Connection.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -101,8 +102,10 @@ void useRollbackJournal(const QString& path) {
     FileDatabase database(path, true);
     const QString mode = database.single("PRAGMA journal_mode = DELETE");
     if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-        throw std::runtime_error("le mode de journal de " + path.toStdString() + " reste " +
-                                 mode.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("DatabaseFiles", "le mode de journal de %1 reste %2")
+                .arg(path, mode)
+                .toStdString());
 }
 
 void checkNobodyElseUses(const QString& path) {
@@ -130,8 +133,10 @@ void removeDatabaseQuietly(const QString& path) {
 
 void move(const QString& from, const QString& to) {
     if (const QString error = Paths::moveWithoutReplacing(from, to); !error.isEmpty())
-        throw std::runtime_error("impossible de déplacer " + from.toStdString() + " vers " +
-                                 to.toStdString() + " : " + error.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("DatabaseFiles", "impossible de déplacer %1 vers %2 : %3")
+                .arg(from, to, error)
+                .toStdString());
 }
 
 // Moves a database with the files beside it; gives what was moved, for putting it back.

@@ -1,5 +1,7 @@
 #include "db/ServerConnection.h"
 
+#include <QCoreApplication>
+
 #include "db/ServerPasswordFile.h"
 
 #include <libpq-fe.h>
@@ -87,8 +89,11 @@ std::int64_t ServerResult::integer(int row, int column) const {
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size())
-        throw ServerError("réponse du serveur illisible : « " + std::string(value) +
-                          " » n’est pas un nombre entier");
+        throw ServerError(
+            QCoreApplication::translate("ServerConnection",
+                                        "réponse du serveur illisible : « %1 » n’est pas un nombre entier")
+                .arg(QString::fromUtf8(value))
+                .toStdString());
     return number;
 }
 
@@ -97,8 +102,10 @@ double ServerResult::real(int row, int column) const {
     double number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size())
-        throw ServerError("réponse du serveur illisible : « " + std::string(value) +
-                          " » n’est pas un nombre");
+        throw ServerError(QCoreApplication::translate(
+                              "ServerConnection", "réponse du serveur illisible : « %1 » n’est pas un nombre")
+                              .arg(QString::fromUtf8(value))
+                              .toStdString());
     return number;
 }
 
@@ -110,9 +117,12 @@ std::int64_t ServerResult::changedRows() const {
 ServerConnection::ServerConnection(const QString& connectionString, const QString& password) {
     // A password kept in the record would be in the preferences in clear: never used.
     if (ServerPasswordFile::holdsPassword(connectionString))
-        throw ServerError("la chaîne de connexion de cette boutique contient un mot de passe : il ne doit "
-                          "pas être gardé dans les préférences. Dans « Modifier », « Avancé », retirez-le "
-                          "de la chaîne de connexion et tapez-le dans « Mot de passe »");
+        throw ServerError(QCoreApplication::translate(
+                              "ServerConnection",
+                              "la chaîne de connexion de cette boutique contient un mot de passe : il ne "
+                              "doit pas être gardé dans les préférences. Dans « Modifier », « Avancé », "
+                              "retirez-le de la chaîne de connexion et tapez-le dans « Mot de passe »")
+                              .toStdString());
     const std::string text = connectionString.toStdString();
     const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.
@@ -143,8 +153,9 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
             trimmed(m_connection ? PQerrorMessage(m_connection) : "mémoire insuffisante");
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw ServerError("connexion au serveur impossible" +
-                          (detail.empty() ? std::string() : " : " + detail));
+        throw ServerError(QCoreApplication::translate("ServerConnection", "connexion au serveur impossible%1")
+                              .arg(QString::fromStdString((detail.empty() ? std::string() : " : " + detail)))
+                              .toStdString());
     }
 }
 
@@ -204,13 +215,17 @@ pg_result* ServerConnection::awaitResult() {
                 PQclear(last);
                 m_broken = true;
                 m_silent = true; // no cancel request: it would wait on the same quiet link
-                throw ServerSilentError("le serveur ne répond pas depuis " +
-                                        std::to_string(readLimitMs() / 1000) +
-                                        " secondes : la liaison est peut-être coupée");
+                throw ServerSilentError(
+                    QCoreApplication::translate(
+                        "ServerConnection",
+                        "le serveur ne répond pas depuis %1 secondes : la liaison est peut-être coupée")
+                        .arg(QString::fromStdString(std::to_string(readLimitMs() / 1000)))
+                        .toStdString());
             }
             if (ready < 0 || !PQconsumeInput(m_connection)) {
                 PQclear(last);
-                fail("le serveur ne répond plus");
+                fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus")
+                         .toStdString());
             }
         }
         pg_result* next = PQgetResult(m_connection);
@@ -245,18 +260,22 @@ ServerResult ServerConnection::query(const std::string& sql, const std::vector<S
         }
     }
     if (m_broken)
-        throw ServerError("la liaison avec le serveur est perdue");
+        throw ServerError(
+            QCoreApplication::translate("ServerConnection", "la liaison avec le serveur est perdue")
+                .toStdString());
     if (!PQsendQueryParams(m_connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
                            pointers.data(), nullptr, nullptr, 0))
-        fail("le serveur ne répond plus");
+        fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
     ServerResult result(awaitResult());
     if (!result.m_result)
-        fail("le serveur ne répond plus");
+        fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
     const ExecStatusType status = PQresultStatus(result.m_result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         if (PQstatus(m_connection) != CONNECTION_OK)
-            fail("le serveur ne répond plus");
-        throw ServerError("erreur du serveur : " + trimmed(PQresultErrorMessage(result.m_result)));
+            fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
+        throw ServerError(QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
+                              .arg(QString::fromStdString(trimmed(PQresultErrorMessage(result.m_result))))
+                              .toStdString());
     }
     return result;
 }

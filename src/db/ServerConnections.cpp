@@ -3,6 +3,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerQueries.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <map>
@@ -35,7 +36,10 @@ std::shared_ptr<ServerConnection> serverConnection(const QString& connectionStri
     if (!held || !held->isUsable()) {
         held.reset();
         if (!quiet.hasExpired())
-            throw ServerSilentError("le serveur ne répond pas : la liaison est peut-être coupée");
+            throw ServerSilentError(
+                QCoreApplication::translate("ServerConnections",
+                                            "le serveur ne répond pas : la liaison est peut-être coupée")
+                    .toStdString());
         auto made = std::make_shared<ServerConnection>(connectionString);
         prepareServerDatabase(*made);
         held = std::move(made);

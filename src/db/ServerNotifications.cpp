@@ -39,8 +39,9 @@ void tell(const QString& server, const StoreChange& change) {
         subscription.handler(change);
 }
 
-const QString kLost = QStringLiteral("la liaison avec le serveur est perdue : les lignes affichées ne sont "
-                                     "peut-être plus à jour.");
+const QString kLost = QCoreApplication::translate(
+    "ServerNotifications", "la liaison avec le serveur est perdue : les lignes affichées ne sont "
+                           "peut-être plus à jour.");
 
 // Tells the subscribers of `server` that writes may have been missed; `detail` goes to the log.
 void lose(const QString& server, const QString& reason, const QString& detail) {

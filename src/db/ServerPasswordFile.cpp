@@ -2,6 +2,7 @@
 
 #include "core/WholeFileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +26,10 @@ std::map<std::string, QString> partsOf(const QString& connectionString) {
     if (!options) {
         const std::string detail = error ? error : "";
         PQfreemem(error);
-        throw std::runtime_error("chaîne de connexion illisible : " +
-                                 QString::fromStdString(detail).simplified().toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ServerPasswordFile", "chaîne de connexion illisible : %1")
+                .arg(QString::fromStdString(detail).simplified())
+                .toStdString());
     }
     std::map<std::string, QString> parts;
     for (PQconninfoOption* option = options; option->keyword; ++option)
@@ -83,15 +86,20 @@ QString entryFor(const QString& connectionString, const QString& password) {
 
 void store(const QString& connectionString, const QString& password) {
     if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')))
-        throw std::runtime_error("le mot de passe ne peut pas contenir de retour à la ligne");
+        throw std::runtime_error(
+            QCoreApplication::translate("ServerPasswordFile",
+                                        "le mot de passe ne peut pas contenir de retour à la ligne")
+                .toStdString());
     const QString entry = entryFor(connectionString, password);
     const QString file = path();
     QStringList lines;
     if (QFileInfo::exists(file)) {
         QFile current(file);
         if (!current.open(QIODevice::ReadOnly))
-            throw std::runtime_error("lecture impossible de " + file.toStdString() + " : " +
-                                     current.errorString().toStdString());
+            throw std::runtime_error(
+                QCoreApplication::translate("ServerPasswordFile", "lecture impossible de %1 : %2")
+                    .arg(file, current.errorString())
+                    .toStdString());
         lines = QString::fromUtf8(current.readAll()).split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();

@@ -6,6 +6,7 @@
 #include "model/Json.h"
 #include "model/LabelFolding.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <libpq-fe.h>
@@ -49,9 +50,12 @@ void prepareServerDatabase(ServerConnection& connection) {
                 version = static_cast<int>(stored.integer(0, 0));
         }
         if (version > ServerSchema::kVersion)
-            throw ServerError("la base du serveur a été faite par une version plus récente de Boutiquier "
-                              "(version " +
-                              std::to_string(version) + ") : mettez Boutiquier à jour");
+            throw ServerError(
+                QCoreApplication::translate("ServerQueries",
+                                            "la base du serveur a été faite par une version plus récente de "
+                                            "Boutiquier (version %1) : mettez Boutiquier à jour")
+                    .arg(QString::fromStdString(std::to_string(version)))
+                    .toStdString());
         if (version < 1)
             for (const char* statement : ServerSchema::kCreateVersion1)
                 connection.execute(statement);

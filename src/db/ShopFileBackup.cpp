@@ -8,6 +8,7 @@
 #include "db/DatabaseFiles.h"
 #include "db/StockDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,25 +30,37 @@ constexpr const char* kRestoringInfix = ".restauration-";
 void checkSource(const QString& source) {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("impossible de lire " + source.toStdString() + " : " +
-                                 file.errorString().toStdString());
+        throw std::runtime_error(QCoreApplication::translate("ShopFileBackup", "impossible de lire %1 : %2")
+                                     .arg(source, file.errorString())
+                                     .toStdString());
     if (file.read(16) != QByteArray("SQLite format 3\0", 16))
-        throw std::runtime_error("le fichier n'est pas une base SQLite : " + source.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup", "le fichier n'est pas une base SQLite : %1")
+                .arg(source)
+                .toStdString());
     file.close();
     FileDatabase database(source);
     if (const QString check = database.single("PRAGMA quick_check"); check != QLatin1String("ok"))
-        throw std::runtime_error("base SQLite endommagée (" + check.toStdString() +
-                                 ") : " + source.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup", "base SQLite endommagée (%1) : %2")
+                .arg(check, source)
+                .toStdString());
     const std::string table = ArticleSchema::kTable; // a constant of the program, never user text
     if (database.single(
             ("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'").c_str()) !=
         QLatin1String("1"))
-        throw std::runtime_error("la base ne contient pas de table articles : " + source.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup", "la base ne contient pas de table articles : %1")
+                .arg(source)
+                .toStdString());
     // The rules the program applies when it opens a shop: the same version, the same columns.
     // Version 0 means "no table yet": the open would try to create the table and fail.
     const QString version = database.single("PRAGMA user_version");
     if (version == QLatin1String("0"))
-        throw std::runtime_error("la base n'a pas de version (user_version 0) : " + source.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup", "la base n'a pas de version (user_version 0) : %1")
+                .arg(source)
+                .toStdString());
     QStringList columns = database.column(("SELECT name FROM pragma_table_info('" + table + "')").c_str());
     QStringList expected;
     for (const ArticleSchema::Column& column : ArticleSchema::kColumns)
@@ -55,17 +68,24 @@ void checkSource(const QString& source) {
     columns.sort();
     expected.sort();
     if (columns != expected)
-        throw std::runtime_error("la table articles n'a pas les colonnes d'une boutique (" +
-                                 columns.join(QStringLiteral(", ")).toStdString() +
-                                 ") : " + source.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup",
+                                        "la table articles n'a pas les colonnes d'une boutique (%1) : %2")
+                .arg(columns.join(QStringLiteral(", ")), source)
+                .toStdString());
 }
 } // namespace
 
 void copyShopFile(const QString& source, const QString& target) {
     if (!QFileInfo::exists(source))
-        throw std::runtime_error("fichier introuvable : " + source.toStdString());
+        throw std::runtime_error(QCoreApplication::translate("ShopFileBackup", "fichier introuvable : %1")
+                                     .arg(source)
+                                     .toStdString());
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        throw std::runtime_error("impossible de créer le dossier " + target.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup", "impossible de créer le dossier %1")
+                .arg(target)
+                .toStdString());
     // The copy is made beside the target, then moved over it in one step.
     const QString partial = target + QString::fromLatin1(kPartialSuffix);
     removeDatabaseQuietly(partial);
@@ -86,8 +106,10 @@ void copyShopFile(const QString& source, const QString& target) {
             return renamed ? Retry::Outcome::TryAgain : Retry::Outcome::Done;
         });
         if (renamed)
-            throw std::runtime_error("impossible de nommer la copie " + target.toStdString() + " : " +
-                                     renamed.message());
+            throw std::runtime_error(
+                QCoreApplication::translate("ShopFileBackup", "impossible de nommer la copie %1 : %2")
+                    .arg(target, QString::fromStdString(renamed.message()))
+                    .toStdString());
     }
     cleanUp.dismiss();
 }
@@ -95,7 +117,9 @@ void copyShopFile(const QString& source, const QString& target) {
 QString backupTarget(const Boutique& shop, const LocalDateTime& when) {
     const QString downloads = Paths::downloadsDirectory();
     if (downloads.isEmpty())
-        throw std::runtime_error("dossier des téléchargements introuvable");
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopFileBackup", "dossier des téléchargements introuvable")
+                .toStdString());
     return Paths::join(downloads, safeFileNamePart(shop.nom) + QLatin1Char('_') + backupTimeStamp(when) +
                                       QStringLiteral("_backup_articles.db"));
 }

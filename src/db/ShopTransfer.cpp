@@ -3,6 +3,7 @@
 #include "db/ArticleQueries.h"
 #include "db/ServerQueries.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <sqlite3.h>
@@ -54,15 +55,19 @@ std::string insertLines(std::size_t count) {
     return sql;
 }
 
-const char* const kNotTheSame = "la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit";
+const char* const kNotTheSame = QT_TRANSLATE_NOOP(
+    "ShopTransfer", "la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit");
 } // namespace
 
 ShopLines readFileLines(Connection& connection) {
     ShopLines shop;
     FetchedLines fetched = readArticles(connection, buildFetchStatement(everyLine()));
     if (fetched.unreadable > 0)
-        throw DatabaseError("des lignes du fichier sont illisibles (" + fetched.firstProblem +
-                            ") : réparez le fichier avant de déplacer la boutique");
+        throw DatabaseError(
+            QCoreApplication::translate("ShopTransfer", "des lignes du fichier sont illisibles (%1) : "
+                                                        "réparez le fichier avant de déplacer la boutique")
+                .arg(QString::fromStdString(fetched.firstProblem))
+                .toStdString());
     shop.lines = byId(std::move(fetched.lines));
     shop.lastId = fileLastId(connection, shop.lines.empty() ? 0 : shop.lines.back().id.value_or(0));
     return shop;
@@ -74,8 +79,11 @@ ShopLines readServerShopLines(ServerConnection& connection, const QString& shopI
         FetchedLines fetched = readServerLines(connection, buildServerFetchStatement(everyLine(shopId)));
         // A move never drops a line: a row that does not read stops it, with the first reason.
         if (fetched.unreadable > 0)
-            throw ServerError("des lignes du serveur sont illisibles (" + fetched.firstProblem +
-                              ") : corrigez-les sur le serveur avant de rapatrier la boutique");
+            throw ServerError(QCoreApplication::translate(
+                                  "ShopTransfer", "des lignes du serveur sont illisibles (%1) : corrigez-les "
+                                                  "sur le serveur avant de rapatrier la boutique")
+                                  .arg(QString::fromStdString(fetched.firstProblem))
+                                  .toStdString());
         shop.lines = byId(std::move(fetched.lines));
         ServerResult counter =
             connection.query("SELECT dernier_id FROM boutiquier_compteurs WHERE boutique = $1", {shopId});
@@ -89,7 +97,9 @@ ShopLines readServerShopLines(ServerConnection& connection, const QString& shopI
 void writeFileLines(Connection& connection, const ShopLines& shop) {
     inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (!readArticles(connection, buildFetchStatement(everyLine())).lines.empty())
-            throw DatabaseError("le fichier de la boutique contient déjà des lignes");
+            throw DatabaseError(QCoreApplication::translate(
+                                    "ShopTransfer", "le fichier de la boutique contient déjà des lignes")
+                                    .toStdString());
         for (const Article& line : shop.lines) {
             const BuiltStatement insert = buildInsertStatement(line);
             connection.execute(insert.sql, insert.values);
@@ -98,7 +108,7 @@ void writeFileLines(Connection& connection, const ShopLines& shop) {
         connection.execute("DELETE FROM sqlite_sequence WHERE name = 'articles'");
         connection.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('articles', ?)", {shop.lastId});
         if (!sameLines(byId(readArticles(connection, buildFetchStatement(everyLine())).lines), shop.lines))
-            throw DatabaseError(kNotTheSame);
+            throw DatabaseError(QCoreApplication::translate("ShopTransfer", kNotTheSame).toStdString());
     });
 }
 
@@ -109,7 +119,9 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
             connection.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
         else if (connection.query("SELECT 1 FROM boutiquier_lignes WHERE boutique = $1 LIMIT 1", {shopId})
                      .rows() > 0)
-            throw ServerError("le serveur contient déjà des lignes de cette boutique");
+            throw ServerError(QCoreApplication::translate(
+                                  "ShopTransfer", "le serveur contient déjà des lignes de cette boutique")
+                                  .toStdString());
         // Many lines per statement: one round trip per line would take minutes over a network.
         QHash<QString, SqlValue> identities; // labels repeat over many lines: each folded once
         for (std::size_t first = 0; first < shop.lines.size(); first += kLinesPerInsert) {
@@ -135,6 +147,6 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
                            {shopId, shop.lastId});
         if (!sameLines(byId(readServerLines(connection, buildServerFetchStatement(everyLine(shopId))).lines),
                        shop.lines))
-            throw ServerError(kNotTheSame);
+            throw ServerError(QCoreApplication::translate("ShopTransfer", kNotTheSame).toStdString());
     });
 }

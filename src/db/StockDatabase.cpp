@@ -3,6 +3,7 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <memory>
@@ -19,14 +20,21 @@ QString StockDatabase::shopFilePath(const QString& shopId) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\<>:\"|?*").contains(c))
             safe = false;
     if (!safe)
-        throw std::runtime_error("Identifiant de boutique refusé : « " + shopId.toStdString() +
-                                 " » ne peut pas nommer un fichier de ce dossier.");
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "StockDatabase",
+                "Identifiant de boutique refusé : « %1 » ne peut pas nommer un fichier de ce dossier.")
+                .arg(shopId)
+                .toStdString());
     return Paths::join(Paths::supportDirectory(), shopId + QStringLiteral(".db"));
 }
 
 QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId) {
     if (shopId.isEmpty())
-        throw std::runtime_error("⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !");
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "StockDatabase", "⚠️ Aucune boutique sélectionnée — impossible d'ouvrir la base !")
+                .toStdString());
     if (m_connection && m_shopId == shopId) {
         ConnectionPtr held = m_connection; // g++ 12 would move from a member named in co_return
         co_return held;

@@ -2,6 +2,7 @@
 
 #include "model/AmountFormat.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -67,7 +68,8 @@ QString ambiguousPriceHint(const QString& text) {
     const QString thousands = QString(plain).remove(QRegularExpression(QStringLiteral("[.,]")));
     plain.replace(QLatin1Char(','), QLatin1Char('.'));
     const QString decimal = QString::number(plain.toDouble(), 'g', 15);
-    return QStringLiteral("%1 ou %2 ?").arg(QString::number(thousands.toLongLong()), decimal);
+    return QCoreApplication::translate("NumberReading", "%1 ou %2 ?")
+        .arg(QString::number(thousands.toLongLong()), decimal);
 }
 
 QString priceFieldText(double price) {

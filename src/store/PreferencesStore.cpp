@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -51,8 +52,9 @@ void PreferencesStore::load() {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw PreferencesError("Impossible de lire " + m_filePath.toStdString() + " : " +
-                               file.errorString().toStdString());
+        throw PreferencesError(QCoreApplication::translate("PreferencesStore", "Impossible de lire %1 : %2")
+                                   .arg(m_filePath, file.errorString())
+                                   .toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
     if (bytes.trimmed().isEmpty())
@@ -77,8 +79,12 @@ QString PreferencesStore::keepCopyAside() const {
     // QFile::copy writes a temporary file and names it only once complete: a copy cut short
     // leaves nothing that could pass for a good one.
     if (!source.copy(aside))
-        throw PreferencesError("Le fichier de préférences est illisible et n'a pas pu être copié à part (" +
-                               source.errorString().toStdString() + ") : " + m_filePath.toStdString());
+        throw PreferencesError(
+            QCoreApplication::translate(
+                "PreferencesStore",
+                "Le fichier de préférences est illisible et n'a pas pu être copié à part (%1) : %2")
+                .arg(source.errorString(), m_filePath)
+                .toStdString());
     return aside;
 }
 
@@ -88,8 +94,12 @@ std::optional<QString> PreferencesStore::read(const QString& key) const {
     if (it == object.end())
         return std::nullopt;
     if (!it->is_string())
-        throw PreferencesError("La valeur enregistrée sous « " + fileKey(key) +
-                               " » est endommagée : un texte est attendu, pas " + it->type_name() + ".");
+        throw PreferencesError(
+            QCoreApplication::translate(
+                "PreferencesStore",
+                "La valeur enregistrée sous « %1 » est endommagée : un texte est attendu, pas %2.")
+                .arg(QString::fromStdString(fileKey(key)), QString::fromUtf8(it->type_name()))
+                .toStdString());
     return toQString(it->get_ref<const std::string&>());
 }
 
@@ -120,7 +130,7 @@ QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) 
         object.erase(name);
     logLine(QStringLiteral("❌ Échec d'écriture des préférences (") + m_filePath + QStringLiteral(") : ") +
             error);
-    if (error.startsWith(QStringLiteral("Espace disque insuffisant")))
+    if (error.startsWith(QCoreApplication::translate("PreferencesStore", "Espace disque insuffisant")))
         throw PreferencesError(error.toStdString() + " — " + kWriteFailed + ".");
     throw PreferencesError(std::string(kWriteFailed) + " (" + error.toStdString() + ").");
 }

@@ -11,6 +11,7 @@
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QUuid>
@@ -20,7 +21,8 @@
 
 QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
     if (shop.isOnServer())
-        throw std::runtime_error("la boutique est déjà sur un serveur");
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopMoves", "la boutique est déjà sur un serveur").toStdString());
     ConnectionPtr connection = co_await StockDatabase::instance().database(shop.id);
     auto reading = DatabaseWorker::instance().run([connection] { return readFileLines(*connection); });
     ShopLines lines = co_await std::move(reading);
@@ -37,7 +39,8 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
 
 QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     if (!shop.isOnServer())
-        throw std::runtime_error("la boutique est déjà sur ce poste");
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopMoves", "la boutique est déjà sur ce poste").toStdString());
     auto reading = ServerWorker::instance().run([server = *shop.serveur, id = shop.id] {
         return readServerShopLines(*serverConnection(server), id);
     });
@@ -85,7 +88,8 @@ void writeShopFile(const QString& target, const ShopLines& lines) {
 
 QCoro::Task<ShopLines> readServerShop(Boutique shop) {
     if (!shop.isOnServer())
-        throw std::runtime_error("la boutique n’est pas sur un serveur");
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopMoves", "la boutique n’est pas sur un serveur").toStdString());
     auto reading = ServerWorker::instance().run([server = *shop.serveur, id = shop.id] {
         return readServerShopLines(*serverConnection(server), id);
     });

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QUuid>
 
 std::optional<QString> readStoredEntreprise(const PreferencesStore& store) {
@@ -74,13 +75,16 @@ QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QStr
 }
 
 namespace {
-const char* const kNoRecord = "aucune entreprise n’est enregistrée sur ce poste";
+const char* const kNoRecord =
+    QT_TRANSLATE_NOOP("ShopOperations", "aucune entreprise n’est enregistrée sur ce poste");
 
 // A shop the record no longer holds (removed meanwhile, by another window or a restored
 // preferences file): the operation fails with the reason instead of doing nothing.
 [[noreturn]] void shopIsGone(const QString& id) {
     throw std::runtime_error(
-        QStringLiteral("aucune boutique ne porte l’identifiant « %1 » : elle a peut-être été supprimée")
+        QCoreApplication::translate(
+            "ShopOperations",
+            "aucune boutique ne porte l’identifiant « %1 » : elle a peut-être été supprimée")
             .arg(id)
             .toStdString());
 }
@@ -90,7 +94,7 @@ QCoro::Task<> updateBoutique(Boutique boutique) {
     PreferencesStore* store = co_await PreferencesStore::open();
     std::optional<Json> object = storedObject(*store);
     if (!object)
-        throw std::runtime_error(kNoRecord);
+        throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
     Json list = boutiquesArray(*object);
     bool found = false;
     for (Json& element : list) {
@@ -109,7 +113,7 @@ QCoro::Task<> deleteBoutique(QString id) {
     PreferencesStore* store = co_await PreferencesStore::open();
     std::optional<Json> object = storedObject(*store);
     if (!object)
-        throw std::runtime_error(kNoRecord);
+        throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
     const Json wanted(toStdString(id));
     Json kept = Json::array();
     bool found = false;
@@ -129,7 +133,7 @@ QCoro::Task<> selectBoutique(QString id) {
     std::optional<Json> stored = storedObject(*store);
     if (!stored) {
         logLine(QStringLiteral("⚠️ Impossible d’enregistrer : aucune entreprise trouvée."));
-        throw std::runtime_error(kNoRecord);
+        throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
     }
     Json object = std::move(*stored);
     const Json wanted(toStdString(id));

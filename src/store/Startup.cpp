@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <stdexcept>
@@ -15,8 +16,10 @@
 QCoro::Task<> prepareStorage() {
     const QString directory = Paths::supportDirectory();
     if (!QDir().mkpath(directory))
-        throw std::runtime_error("Impossible de créer le dossier de l'application : " +
-                                 directory.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("Startup", "Impossible de créer le dossier de l'application : %1")
+                .arg(directory)
+                .toStdString());
     co_await PreferencesStore::open();
 }
 
@@ -34,12 +37,16 @@ QCoro::Task<> loadEntreprise() {
         const QString reason = errorText(std::current_exception());
         QString kept;
         try {
-            kept = QStringLiteral("\nUne copie du fichier a été conservée : ") + store->keepCopyAside();
+            kept = QCoreApplication::translate("Startup", "\nUne copie du fichier a été conservée : ") +
+                   store->keepCopyAside();
         } catch (...) {
             kept = QStringLiteral("\n") + errorText(std::current_exception());
         }
         throw std::runtime_error(
-            ("La fiche de l'entreprise enregistrée est illisible : " + reason + kept).toStdString());
+            (QCoreApplication::translate("Startup", "La fiche de l'entreprise enregistrée est illisible : %1")
+                 .arg(reason) +
+             kept)
+                .toStdString());
     }
     co_await saveEntreprise(std::move(entreprise));
 }

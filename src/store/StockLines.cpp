@@ -156,7 +156,9 @@ QCoro::Task<> followChange(std::weak_ptr<StockLines::Shared> weak, StoreChange c
         logLine(QStringLiteral("⚠️ Ligne d’un autre poste non suivie : ") + reason);
         if (auto owner = weak.lock())
             owner->failHeldLists(
-                QStringLiteral("une ligne enregistrée sur un autre poste n’a pas pu être lue : ") + reason);
+                QCoreApplication::translate(
+                    "StockLines", "une ligne enregistrée sur un autre poste n’a pas pu être lue : ") +
+                reason);
     }
 }
 
@@ -235,7 +237,9 @@ QCoro::Task<Article> StockLines::insert(Article line, std::optional<QString> sav
     auto writing = write(m_shared, std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
     if (!outcome.written)
-        throw std::runtime_error("la ligne enregistrée est introuvable dans la base");
+        throw std::runtime_error(
+            QCoreApplication::translate("StockLines", "la ligne enregistrée est introuvable dans la base")
+                .toStdString());
     Article written = std::move(*outcome.written);
     co_return written;
 }
@@ -245,7 +249,8 @@ QCoro::Task<Article> StockLines::update(Article line) {
     auto writing = write(m_shared, std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
     if (outcome.changedRows == 0 || !outcome.written)
-        throw std::runtime_error("la ligne n'existe plus dans la base");
+        throw std::runtime_error(
+            QCoreApplication::translate("StockLines", "la ligne n'existe plus dans la base").toStdString());
     Article written = std::move(*outcome.written);
     co_return written;
 }

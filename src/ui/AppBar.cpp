@@ -19,8 +19,8 @@ AppBar::AppBar(const QString& title, bool withBack, QWidget* parent) : QWidget(p
         m_back = new QToolButton(this);
         m_back->setObjectName(QStringLiteral("backButton"));
         m_back->setText(Theme::glyph(Theme::Icon::back));
-        m_back->setAccessibleName(QStringLiteral("Retour"));
-        m_back->setToolTip(QStringLiteral("Retour"));
+        m_back->setAccessibleName(tr("Retour"));
+        m_back->setToolTip(tr("Retour"));
         m_back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
         m_back->setCursor(Qt::PointingHandCursor);
         connect(m_back, &QToolButton::clicked, this, &AppBar::backRequested);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -23,7 +24,8 @@ class DialogFilePicker final : public FilePicker {
         for (const QString& extension : extensions)
             patterns << QStringLiteral("*.") + extension;
         const QString path = QFileDialog::getOpenFileName(
-            parent, QString(), folder, QStringLiteral("SQLite (%1)").arg(patterns.join(QLatin1Char(' '))));
+            parent, QString(), folder,
+            QCoreApplication::translate("Pickers", "SQLite (%1)").arg(patterns.join(QLatin1Char(' '))));
         if (path.isEmpty())
             return std::nullopt;
         return path;
@@ -36,7 +38,7 @@ class CalendarDatePicker final : public DatePicker {
                                   const QDate& first, const QDate& last) override {
         QDialog dialog(parent);
         dialog.setObjectName(QStringLiteral("datePickerDialog"));
-        dialog.setWindowTitle(QStringLiteral("Choisir une date"));
+        dialog.setWindowTitle(QCoreApplication::translate("Pickers", "Choisir une date"));
         auto* layout = new QVBoxLayout(&dialog);
         auto* heading = new QLabel(prompt, &dialog);
         heading->setObjectName(QStringLiteral("datePickerPrompt"));
@@ -68,7 +70,8 @@ class MessageBoxConfirmation final : public Confirmation {
         box.setObjectName(QStringLiteral("confirmationBox"));
         box.setTextFormat(Qt::PlainText);
         QPushButton* yes = box.addButton(confirmText, QMessageBox::AcceptRole);
-        QPushButton* no = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+        QPushButton* no =
+            box.addButton(QCoreApplication::translate("Pickers", "Annuler"), QMessageBox::RejectRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
         box.exec();
@@ -82,7 +85,8 @@ class MessageBoxConfirmation final : public Confirmation {
         std::vector<QPushButton*> buttons;
         for (const QString& choice : choices)
             buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
-        QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+        QPushButton* cancel =
+            box.addButton(QCoreApplication::translate("Pickers", "Annuler"), QMessageBox::RejectRole);
         if (!buttons.empty())
             box.setDefaultButton(buttons.front());
         box.setEscapeButton(cancel);
@@ -109,7 +113,8 @@ class MessageBoxConfirmation final : public Confirmation {
         list->setCurrentRow(0);
         layout->addWidget(list);
         auto* buttons = new QDialogButtonBox(&dialog);
-        auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+        auto* cancel = buttons->addButton(QCoreApplication::translate("Pickers", "Annuler"),
+                                          QDialogButtonBox::RejectRole);
         auto* take = buttons->addButton(confirmText, QDialogButtonBox::AcceptRole);
         take->setDefault(true);
         cancel->setAutoDefault(false);
@@ -151,13 +156,13 @@ void Confirmation::askToRemove(QWidget* parent, const QString& text,
                                std::function<void(QPointer<QWidget> question)> confirmed) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDeleteDialog"));
-    dialog->setWindowTitle(QStringLiteral("Confirmation"));
+    dialog->setWindowTitle(QCoreApplication::translate("Pickers", "Confirmation"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->setMinimumWidth(380);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 20, 24, 12);
-    auto* title = new QLabel(QStringLiteral("Confirmation"), dialog);
+    auto* title = new QLabel(QCoreApplication::translate("Pickers", "Confirmation"), dialog);
     title->setObjectName(QStringLiteral("dialogTitle"));
     layout->addWidget(title);
     auto* scroll = new QScrollArea(dialog);
@@ -170,10 +175,10 @@ void Confirmation::askToRemove(QWidget* parent, const QString& text,
     scroll->setWidget(message);
     layout->addWidget(scroll);
     auto* buttons = new QDialogButtonBox(dialog);
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), dialog);
+    auto* cancel = new QPushButton(QCoreApplication::translate("Pickers", "Annuler"), dialog);
     cancel->setObjectName(QStringLiteral("cancelDeleteButton"));
     cancel->setFlat(true);
-    auto* confirm = new QPushButton(QStringLiteral("Confirmer"), dialog);
+    auto* confirm = new QPushButton(QCoreApplication::translate("Pickers", "Confirmer"), dialog);
     confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
     confirm->setFlat(true);
     confirm->setDefault(true);

@@ -9,7 +9,7 @@ Spinner::Spinner(QWidget* parent, int diameter)
     : QWidget(parent), m_timer(new QTimer(this)), m_diameter(diameter) {
     setObjectName(QStringLiteral("spinner"));
     setFixedSize(diameter, diameter);
-    setAccessibleName(QStringLiteral("Chargement"));
+    setAccessibleName(tr("Chargement"));
     m_timer->setInterval(16);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_angle = (m_angle + 8) % 360;

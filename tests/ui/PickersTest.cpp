@@ -1,5 +1,5 @@
-#include "core/Language.h"
 #include "ui/Pickers.h"
+#include "core/Language.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -103,4 +103,18 @@ TEST(PickersTest, AListOfChoicesIsWalkedWithTheArrowsAndTakenWithEnter) {
             QTest::keyClick(list, Qt::Key_Return);
         });
     EXPECT_EQ(chosen, 1);
+}
+
+TEST(PickersTest, OnAnEnglishSystemTheProgramsOwnTextsAreEnglish) {
+    installUiLanguage(UiLanguage::English);
+    const QString tab = QCoreApplication::translate("ShopScreen", "Ventes");
+    const QString cancel = QCoreApplication::translate("Pickers", "Annuler");
+    const QString qtCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
+    installUiLanguage(UiLanguage::French); // as the other tests run
+    EXPECT_EQ(tab, QStringLiteral("Sales"));
+    EXPECT_EQ(cancel, QStringLiteral("Cancel"));
+    EXPECT_EQ(qtCancel, QStringLiteral("Cancel"));
+    EXPECT_EQ(firstDay, QLocale(QLocale::English, QLocale::UnitedStates).firstDayOfWeek());
+    EXPECT_EQ(QCoreApplication::translate("ShopScreen", "Ventes"), QStringLiteral("Ventes"));
 }

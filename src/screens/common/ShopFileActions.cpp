@@ -12,6 +12,7 @@
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
@@ -27,14 +28,17 @@ QCoro::Task<> backupShopDatabase(QWidget* screen, Boutique shop) {
         auto backingUp =
             onServer ? backupServerShop(std::move(shop), now) : backupShopFile(std::move(shop), now);
         const QString path = co_await std::move(backingUp);
-        TransientMessage::show(window, QStringLiteral("Sauvegarde réussie ✅ : ") + Paths::shown(path));
+        TransientMessage::show(window,
+                               QCoreApplication::translate("ShopFileActions", "Sauvegarde réussie ✅ : ") +
+                                   Paths::shown(path));
         logLine(QStringLiteral("Sauvegarde réussie  ✅: ") + Paths::shown(path));
         co_return;
     } catch (...) {
         error = errorText(std::current_exception());
     }
-    TransientMessage::show(window, QStringLiteral("Erreur lors de la sauvegarde  ❌:  ") + error,
-                           TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
+    TransientMessage::show(
+        window, QCoreApplication::translate("ShopFileActions", "Erreur lors de la sauvegarde  ❌:  ") + error,
+        TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
     logLine(QStringLiteral("Erreur lors de la sauvegarde  ❌: ") + error);
 }
 
@@ -56,8 +60,10 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
         if (later && !clockSaid && shown) {
             clockSaid = true;
             const QString text =
-                QStringLiteral("⚠️ L'horloge de l'ordinateur indique le %1, avant la dernière copie "
-                               "automatique de la boutique (du %2) : vérifiez la date et l'heure.")
+                QCoreApplication::translate(
+                    "ShopFileActions",
+                    "⚠️ L'horloge de l'ordinateur indique le %1, avant la dernière copie "
+                    "automatique de la boutique (du %2) : vérifiez la date et l'heure.")
                     .arg(now.date().toString(QStringLiteral("dd/MM/yyyy")),
                          later->toString(QStringLiteral("dd/MM/yyyy")));
             logLine(text);
@@ -73,21 +79,22 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
     }
     logLine(QStringLiteral("❌ Sauvegarde automatique impossible : ") + error);
     if (shown)
-        TransientMessage::show(shown->window(),
-                               QStringLiteral("❌ Sauvegarde automatique impossible : ") + error,
-                               TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
+        TransientMessage::show(
+            shown->window(),
+            QCoreApplication::translate("ShopFileActions", "❌ Sauvegarde automatique impossible : ") + error,
+            TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
 }
 
 namespace {
 // "Copie du 16/12/2026 à 09:12 — 1 204 lignes".
 QString automaticCopyText(const AutomaticCopy& copy) {
-    QString lines = QStringLiteral("illisible");
+    QString lines = QCoreApplication::translate("ShopFileActions", "illisible");
     if (copy.lines)
-        lines = *copy.lines == 0 ? QStringLiteral("aucune ligne")
-                : *copy.lines == 1
-                    ? QStringLiteral("1 ligne")
-                    : QLocale().toString(static_cast<qlonglong>(*copy.lines)) + QStringLiteral(" lignes");
-    return QStringLiteral("Copie du %1 à %2 — %3")
+        lines = *copy.lines == 0   ? QCoreApplication::translate("ShopFileActions", "aucune ligne")
+                : *copy.lines == 1 ? QCoreApplication::translate("ShopFileActions", "1 ligne")
+                                   : QLocale().toString(static_cast<qlonglong>(*copy.lines)) +
+                                         QCoreApplication::translate("ShopFileActions", " lignes");
+    return QCoreApplication::translate("ShopFileActions", "Copie du %1 à %2 — %3")
         .arg(copy.made.toString(QStringLiteral("dd/MM/yyyy")), copy.made.toString(QStringLiteral("HH:mm")),
              lines);
 }
@@ -101,12 +108,14 @@ QCoro::Task<std::optional<QString>> chooseRestoreSource(QPointer<QWidget> window
         QStringList choices;
         for (const AutomaticCopy& copy : copies)
             choices << automaticCopyText(copy);
-        choices << QStringLiteral("Autre fichier…");
+        choices << QCoreApplication::translate("ShopFileActions", "Autre fichier…");
         const std::optional<int> chosen = Confirmation::current().chooseFromList(
-            window, QStringLiteral("Restaurer"),
-            QStringLiteral("Restaurer « %1 » depuis une copie de chaque jour, ou depuis un autre fichier :")
+            window, QCoreApplication::translate("ShopFileActions", "Restaurer"),
+            QCoreApplication::translate(
+                "ShopFileActions",
+                "Restaurer « %1 » depuis une copie de chaque jour, ou depuis un autre fichier :")
                 .arg(shop.nom),
-            choices, QStringLiteral("Choisir"));
+            choices, QCoreApplication::translate("ShopFileActions", "Choisir"));
         if (!chosen)
             co_return std::nullopt;
         if (*chosen < static_cast<int>(copies.size()))
@@ -129,27 +138,33 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
         co_await checkRestoreSource(*source);
         const QString nom = shop.nom;
         if (!Confirmation::current().confirm(
-                window, QStringLiteral("Restaurer"),
-                QStringLiteral("Remplacer les lignes de « %1 » par celles de ce fichier ?").arg(nom),
-                QStringLiteral("Remplacer")))
+                window, QCoreApplication::translate("ShopFileActions", "Restaurer"),
+                QCoreApplication::translate("ShopFileActions",
+                                            "Remplacer les lignes de « %1 » par celles de ce fichier ?")
+                    .arg(nom),
+                QCoreApplication::translate("ShopFileActions", "Remplacer")))
             co_return;
         const LocalDateTime now = Clock::current().now();
         if (shop.isOnServer()) {
             // The server's lines are replaced; the ones it had are kept in a file here first.
             auto restoring = restoreServerShop(std::move(shop), *source, now);
             const QString aside = co_await std::move(restoring);
-            TransientMessage::show(window,
-                                   QStringLiteral("✅ Lignes restaurées sur le serveur pour ") + nom +
-                                       QStringLiteral(". Les anciennes lignes sont conservées : ") +
-                                       Paths::shown(aside),
-                                   8000);
+            TransientMessage::show(
+                window,
+                QCoreApplication::translate("ShopFileActions", "✅ Lignes restaurées sur le serveur pour ") +
+                    nom +
+                    QCoreApplication::translate("ShopFileActions",
+                                                ". Les anciennes lignes sont conservées : ") +
+                    Paths::shown(aside),
+                8000);
             co_return;
         }
         const RestoreResult result = co_await restoreShopFile(std::move(shop), *source, now);
-        QString done = QStringLiteral("✅ Base restaurée pour ") + nom;
+        QString done = QCoreApplication::translate("ShopFileActions", "✅ Base restaurée pour ") + nom;
         if (result.setAside) {
             logLine(QStringLiteral("🗄 Ancienne base renommée : ") + Paths::shown(*result.setAside));
-            done += QStringLiteral(". L'ancienne base est conservée : ") + Paths::shown(*result.setAside);
+            done += QCoreApplication::translate("ShopFileActions", ". L'ancienne base est conservée : ") +
+                    Paths::shown(*result.setAside);
         }
         TransientMessage::show(window, done, 8000);
         logLine(QStringLiteral("✅ Base restaurée depuis ") + Paths::shown(*source) +
@@ -158,7 +173,8 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
     } catch (...) {
         error = errorText(std::current_exception());
     }
-    TransientMessage::show(window, QStringLiteral("❌ Erreur lors de la restauration : ") + error,
-                           TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
+    TransientMessage::show(
+        window, QCoreApplication::translate("ShopFileActions", "❌ Erreur lors de la restauration : ") + error,
+        TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
     logLine(QStringLiteral("❌ Erreur restauration : ") + error);
 }

@@ -26,9 +26,9 @@
 
 std::vector<Boutique> HomeScreen::webLinks() {
     return {Boutique{QString::fromLatin1(Settings::kOnlineStoreUrl), QStringLiteral("Dorvel Online"),
-                     QStringLiteral("Site WEB")},
+                     tr("Site WEB")},
             Boutique{QString::fromLatin1(Settings::kInvoicingUrl), QStringLiteral("Kalvane Pro"),
-                     QStringLiteral("Site WEB")}};
+                     tr("Site WEB")}};
 }
 
 HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
@@ -62,7 +62,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(30);
-    auto* title = new QLabel(QStringLiteral("Choisir une boutique"), m_column);
+    auto* title = new QLabel(tr("Choisir une boutique"), m_column);
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -71,17 +71,17 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     m_shopArea = new QWidget(m_column);
     m_shopArea->setObjectName(QStringLiteral("shopArea"));
     m_shopFlow = new FlowLayout(m_shopArea, 20);
-    m_emptyText = new QLabel(QStringLiteral("Aucune boutique enregistrée"), m_column);
+    m_emptyText = new QLabel(tr("Aucune boutique enregistrée"), m_column);
     m_emptyText->setObjectName(QStringLiteral("noShopText"));
     m_emptyText->setAlignment(Qt::AlignCenter);
     column->addWidget(m_shopArea);
     column->addWidget(m_emptyText);
     column->addSpacing(20);
 
-    auto* add = new QPushButton(Theme::icon(Theme::Icon::add, Qt::white),
-                                QStringLiteral("Ajouter une boutique"), m_column);
+    auto* add =
+        new QPushButton(Theme::icon(Theme::Icon::add, Qt::white), tr("Ajouter une boutique"), m_column);
     add->setObjectName(QStringLiteral("addShopButton"));
-    add->setAccessibleName(QStringLiteral("Ajouter une boutique"));
+    add->setAccessibleName(tr("Ajouter une boutique"));
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(48);
     m_addButton = add;
@@ -92,7 +92,7 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     divider->setObjectName(QStringLiteral("divider"));
     column->addWidget(divider);
     column->addSpacing(5);
-    auto* linksTitle = new QLabel(QStringLiteral("Autres Sites Web"), m_column);
+    auto* linksTitle = new QLabel(tr("Autres Sites Web"), m_column);
     linksTitle->setObjectName(QStringLiteral("linksTitle"));
     linksTitle->setAlignment(Qt::AlignCenter);
     column->addWidget(linksTitle);
@@ -121,8 +121,8 @@ QCoro::Task<> HomeScreen::load() {
     try {
         shops = co_await loadBoutiques();
     } catch (...) {
-        reportFailure(self, QStringLiteral("❌ Échec du chargement des boutiques : ") +
-                                errorText(std::current_exception()));
+        reportFailure(self,
+                      tr("❌ Échec du chargement des boutiques : ") + errorText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -142,7 +142,7 @@ Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
     if (link) {
         connect(card, &Card::doubleClicked, this, [this, record] { openLink(record); });
     } else {
-        card->setToolTip(QStringLiteral("Double-clic pour ouvrir"));
+        card->setToolTip(tr("Double-clic pour ouvrir"));
         connect(card, &Card::singleClicked, this, [this, record] { openShopMenu(record); });
         connect(card, &Card::doubleClicked, this, [this, record] { runDetached(chooseShop(record)); });
     }
@@ -192,17 +192,17 @@ QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
     try {
         co_await selectBoutique(shop.id);
     } catch (...) {
-        reportFailure(window, QStringLiteral("❌ Impossible d'ouvrir la boutique : ") +
-                                  errorText(std::current_exception()));
+        reportFailure(window,
+                      tr("❌ Impossible d'ouvrir la boutique : ") + errorText(std::current_exception()));
         co_return;
     }
-    TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + QStringLiteral(" sélectionnée"));
+    TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + tr(" sélectionnée"));
 }
 
 void HomeScreen::openLink(const Boutique& link) {
     if (PageStack* stack = PageStack::of(this))
         stack->push(new WebPageScreen(link.id, link.nom));
-    TransientMessage::show(this, QStringLiteral("✅ ") + link.nom + QStringLiteral(" sélectionnée"));
+    TransientMessage::show(this, QStringLiteral("✅ ") + link.nom + tr(" sélectionnée"));
 }
 
 void HomeScreen::openShopMenu(const Boutique& shop) {
@@ -213,15 +213,15 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
     // screen that is gone.
     connect(this, &QObject::destroyed, sheet, &QObject::deleteLater);
     sheet->setTitle(shop.nom);
-    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, QStringLiteral("Modifier"),
-                    Theme::blueGrey, [self, guard, shop] {
+    sheet->addEntry(QStringLiteral("editEntry"), Theme::Icon::edit, tr("Modifier"), Theme::blueGrey,
+                    [self, guard, shop] {
                         if (guard)
                             guard->dismiss();
                         if (self)
                             self->openEditDialog(shop);
                     });
-    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteBin, QStringLiteral("Supprimer"),
-                    Theme::red, [self, guard, shop] {
+    sheet->addEntry(QStringLiteral("deleteEntry"), Theme::Icon::deleteBin, tr("Supprimer"), Theme::red,
+                    [self, guard, shop] {
                         if (guard)
                             guard->dismiss();
                         if (self)
@@ -229,16 +229,16 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
                     });
     // Where the shop lives: its lines move with it (see ShopDialog).
     if (shop.isOnServer())
-        sheet->addEntry(QStringLiteral("bringHomeEntry"), Theme::Icon::store,
-                        QStringLiteral("Rapatrier sur ce poste"), Theme::blueGrey, [self, guard, shop] {
+        sheet->addEntry(QStringLiteral("bringHomeEntry"), Theme::Icon::store, tr("Rapatrier sur ce poste"),
+                        Theme::blueGrey, [self, guard, shop] {
                             if (guard)
                                 guard->dismiss();
                             if (self)
                                 runDetached(self->bringHome(shop));
                         });
     else
-        sheet->addEntry(QStringLiteral("moveToServerEntry"), Theme::Icon::web,
-                        QStringLiteral("Déplacer vers un serveur"), Theme::blueGrey, [self, guard, shop] {
+        sheet->addEntry(QStringLiteral("moveToServerEntry"), Theme::Icon::web, tr("Déplacer vers un serveur"),
+                        Theme::blueGrey, [self, guard, shop] {
                             if (guard)
                                 guard->dismiss();
                             if (self)
@@ -246,7 +246,7 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
                         });
     sheet->addDivider();
     sheet->addEntry(QStringLiteral("restoreEntry"), Theme::Icon::restore,
-                    QStringLiteral("Restaurer depuis un fichier SQLite"), Theme::blue, [self, guard, shop] {
+                    tr("Restaurer depuis un fichier SQLite"), Theme::blue, [self, guard, shop] {
                         if (guard)
                             guard->dismiss();
                         if (self)
@@ -259,14 +259,14 @@ QCoro::Task<> HomeScreen::removeShop(Boutique shop) {
     QPointer<HomeScreen> self(this);
     QPointer<QWidget> window = this->window();
     if (!Confirmation::current().confirm(
-            window, QStringLiteral("Supprimer la boutique"),
-            QStringLiteral("Supprimer la boutique « %1 » ? Son fichier reste sur ce poste.").arg(shop.nom),
-            QStringLiteral("Supprimer")))
+            window, tr("Supprimer la boutique"),
+            tr("Supprimer la boutique « %1 » ? Son fichier reste sur ce poste.").arg(shop.nom),
+            tr("Supprimer")))
         co_return;
     try {
         co_await deleteBoutique(shop.id);
     } catch (...) {
-        reportFailure(window, QStringLiteral("❌ Échec de la suppression de la boutique : ") +
+        reportFailure(window, tr("❌ Échec de la suppression de la boutique : ") +
                                   errorText(std::current_exception()));
         co_return;
     }
@@ -274,7 +274,7 @@ QCoro::Task<> HomeScreen::removeShop(Boutique shop) {
         co_return;
     std::erase_if(m_shops, [&](const Boutique& b) { return b.id == shop.id; });
     rebuildShopCards();
-    TransientMessage::show(window, QStringLiteral("Boutique supprimée : ") + shop.nom);
+    TransientMessage::show(window, tr("Boutique supprimée : ") + shop.nom);
 }
 
 void HomeScreen::openAddDialog() {
@@ -282,7 +282,7 @@ void HomeScreen::openAddDialog() {
     connect(dialog, &ShopDialog::shopReady, this, [this](const Boutique& shop) {
         m_shops.push_back(shop);
         rebuildShopCards(shop.id);
-        TransientMessage::show(this, QStringLiteral("✅ Boutique ajoutée : ") + shop.nom);
+        TransientMessage::show(this, tr("✅ Boutique ajoutée : ") + shop.nom);
     });
     dialog->open();
 }
@@ -290,20 +290,19 @@ void HomeScreen::openAddDialog() {
 QCoro::Task<> HomeScreen::bringHome(Boutique shop) {
     QPointer<HomeScreen> self(this);
     QPointer<QWidget> window = this->window();
-    if (!Confirmation::current().confirm(
-            window, QStringLiteral("Rapatrier sur ce poste"),
-            QStringLiteral("Copier toutes les lignes de « %1 » du serveur dans un "
-                           "nouveau fichier de ce poste ? Les lignes du serveur restent.")
-                .arg(shop.nom),
-            QStringLiteral("Rapatrier")))
+    if (!Confirmation::current().confirm(window, tr("Rapatrier sur ce poste"),
+                                         tr("Copier toutes les lignes de « %1 » du serveur dans un "
+                                            "nouveau fichier de ce poste ? Les lignes du serveur restent.")
+                                             .arg(shop.nom),
+                                         tr("Rapatrier")))
         co_return;
     Boutique home;
     try {
         auto bringing = bringShopHome(shop);
         home = co_await std::move(bringing);
     } catch (...) {
-        reportFailure(window, QStringLiteral("❌ La boutique n’a pas pu être rapatriée : ") +
-                                  errorText(std::current_exception()));
+        reportFailure(window,
+                      tr("❌ La boutique n’a pas pu être rapatriée : ") + errorText(std::current_exception()));
         co_return;
     }
     if (!self)
@@ -312,7 +311,7 @@ QCoro::Task<> HomeScreen::bringHome(Boutique shop) {
         if (b.id == home.id)
             b = home;
     rebuildShopCards(home.id);
-    TransientMessage::show(window, QStringLiteral("✅ Boutique rapatriée sur ce poste : ") + home.nom);
+    TransientMessage::show(window, tr("✅ Boutique rapatriée sur ce poste : ") + home.nom);
 }
 
 void HomeScreen::openEditDialog(const Boutique& shop, bool showServer) {

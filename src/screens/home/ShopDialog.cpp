@@ -53,7 +53,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     m_town = field(QStringLiteral("townEdit"), townLabel);
     // "Avancé": where the shop lives. Empty, on this computer (its own file); else on a server
     // that several tills share.
-    auto* advanced = new QPushButton(QStringLiteral("Avancé ▸"), this);
+    auto* advanced = new QPushButton(tr("Avancé ▸"), this);
     advanced->setObjectName(QStringLiteral("advancedToggle"));
     advanced->setFlat(true);
     advanced->setCheckable(true);
@@ -62,15 +62,15 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     m_advanced->setObjectName(QStringLiteral("advancedPart"));
     auto* advancedLayout = new QVBoxLayout(m_advanced);
     advancedLayout->setContentsMargins(0, 0, 0, 0);
-    auto* serverCaption = new QLabel(QStringLiteral("Serveur PostgreSQL (facultatif)"), m_advanced);
+    auto* serverCaption = new QLabel(tr("Serveur PostgreSQL (facultatif)"), m_advanced);
     Theme::setLook(serverCaption, "caption");
     m_server = new QLineEdit(m_advanced);
     m_server->setObjectName(QStringLiteral("serverEdit"));
     m_server->setAccessibleName(serverCaption->text());
-    m_server->setPlaceholderText(QStringLiteral("host=serveur dbname=boutiquier user=caisse"));
+    m_server->setPlaceholderText(tr("host=serveur dbname=boutiquier user=caisse"));
     Theme::setLook(m_server, "underlined");
     serverCaption->setBuddy(m_server);
-    auto* passwordCaption = new QLabel(QStringLiteral("Mot de passe (facultatif)"), m_advanced);
+    auto* passwordCaption = new QLabel(tr("Mot de passe (facultatif)"), m_advanced);
     Theme::setLook(passwordCaption, "caption");
     m_password = new QLineEdit(m_advanced);
     m_password->setObjectName(QStringLiteral("passwordEdit"));
@@ -84,12 +84,11 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
         Theme::setLook(label, "note");
         return label;
     };
-    QLabel* serverNote = note(QStringLiteral("Vide : la boutique reste sur ce poste."));
-    QLabel* passwordNote =
-        note(QStringLiteral("Jamais mis dans les préférences : il va dans le fichier de mots de passe "
-                            "de PostgreSQL de ce poste (%1), lisible par vous seul.")
-                 .arg(QDir::toNativeSeparators(ServerPasswordFile::path())));
-    auto* test = new QPushButton(QStringLiteral("Tester la connexion"), m_advanced);
+    QLabel* serverNote = note(tr("Vide : la boutique reste sur ce poste."));
+    QLabel* passwordNote = note(tr("Jamais mis dans les préférences : il va dans le fichier de mots de passe "
+                                   "de PostgreSQL de ce poste (%1), lisible par vous seul.")
+                                    .arg(QDir::toNativeSeparators(ServerPasswordFile::path())));
+    auto* test = new QPushButton(tr("Tester la connexion"), m_advanced);
     test->setObjectName(QStringLiteral("testConnectionButton"));
     test->setFlat(true);
     m_connectionResult = new QLabel(m_advanced);
@@ -107,7 +106,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     m_advanced->hide();
     layout->addWidget(m_advanced);
     connect(advanced, &QPushButton::toggled, this, [this, advanced](bool shown) {
-        advanced->setText(shown ? QStringLiteral("Avancé ▾") : QStringLiteral("Avancé ▸"));
+        advanced->setText(shown ? tr("Avancé ▾") : tr("Avancé ▸"));
         m_advanced->setVisible(shown);
         fitContents();
     });
@@ -123,7 +122,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     // The platform's button order (Windows: confirm first; Linux desktops: cancel first).
     auto* buttons = new QDialogButtonBox(this);
     // Buttons made and styled first, then handed to the box (a box polishes what it makes).
-    auto* cancel = new QPushButton(QStringLiteral("Annuler"), this);
+    auto* cancel = new QPushButton(tr("Annuler"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setFlat(true);
     auto* confirm = new QPushButton(confirmText, this);
@@ -139,13 +138,13 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
 }
 
 ShopDialog* ShopDialog::newShop(QWidget* parent) {
-    return new ShopDialog(parent, QStringLiteral("Nouvelle boutique"), QStringLiteral("Nom de la boutique"),
-                          QStringLiteral("Ville"), QStringLiteral("Créer"));
+    return new ShopDialog(parent, tr("Nouvelle boutique"), tr("Nom de la boutique"), tr("Ville"),
+                          tr("Créer"));
 }
 
 ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
-    auto* dialog = new ShopDialog(parent, QStringLiteral("Modifier la boutique"), QStringLiteral("Nom"),
-                                  QStringLiteral("Ville"), QStringLiteral("Enregistrer"));
+    auto* dialog =
+        new ShopDialog(parent, tr("Modifier la boutique"), tr("Nom"), tr("Ville"), tr("Enregistrer"));
     dialog->m_editing = shop;
     dialog->m_name->setText(shop.nom);
     dialog->m_town->setText(shop.ville);
@@ -193,8 +192,8 @@ std::optional<QString> ShopDialog::server() const {
 bool ShopDialog::serverIsAcceptable() {
     const std::optional<QString> text = server();
     if (text && ServerPasswordFile::holdsPassword(*text)) {
-        showError(QStringLiteral("Le mot de passe ne doit pas être dans la chaîne de connexion : "
-                                 "tapez-le dans le champ « Mot de passe »."));
+        showError(tr("Le mot de passe ne doit pas être dans la chaîne de connexion : "
+                     "tapez-le dans le champ « Mot de passe »."));
         m_server->setFocus();
         return false;
     }
@@ -221,7 +220,7 @@ QCoro::Task<bool> ShopDialog::keepPassword() {
     if (failure.isEmpty())
         co_return true;
     setBusy(false);
-    showError(QStringLiteral("❌ Le mot de passe n’a pas pu être gardé : ") + failure);
+    showError(tr("❌ Le mot de passe n’a pas pu être gardé : ") + failure);
     m_password->setFocus();
     co_return false;
 }
@@ -231,11 +230,11 @@ QCoro::Task<> ShopDialog::testConnection() {
         co_return;
     const std::optional<QString> text = server();
     if (!text) {
-        m_connectionResult->setText(QStringLiteral("Aucun serveur : la boutique reste sur ce poste."));
+        m_connectionResult->setText(tr("Aucun serveur : la boutique reste sur ce poste."));
         co_return;
     }
     QPointer<ShopDialog> self(this);
-    m_connectionResult->setText(QStringLiteral("Connexion en cours…"));
+    m_connectionResult->setText(tr("Connexion en cours…"));
     QString outcome;
     try {
         auto trying = ServerWorker::instance().run([connectionString = *text, password = m_password->text()] {
@@ -245,7 +244,7 @@ QCoro::Task<> ShopDialog::testConnection() {
                 std::string(connection.query("SELECT current_database()").text(0, 0)));
         });
         const QString database = co_await std::move(trying);
-        outcome = QStringLiteral("✅ Connexion réussie (base « %1 »).").arg(database);
+        outcome = tr("✅ Connexion réussie (base « %1 »).").arg(database);
     } catch (...) {
         outcome = QStringLiteral("❌ ") + errorText(std::current_exception());
     }
@@ -274,7 +273,7 @@ void ShopDialog::fitContents() {
 QCoro::Task<> ShopDialog::create() {
     const QString name = m_name->text();
     if (name.trimmed().isEmpty()) {
-        showError(QStringLiteral("Le nom de la boutique est requis."));
+        showError(tr("Le nom de la boutique est requis."));
         m_name->setFocus();
         co_return; // the dialog stays open
     }
@@ -297,7 +296,7 @@ QCoro::Task<> ShopDialog::create() {
         co_return;
     setBusy(false);
     if (!shop) {
-        showError(QStringLiteral("❌ La boutique n'a pas pu être créée : ") + failure);
+        showError(tr("❌ La boutique n'a pas pu être créée : ") + failure);
         co_return;
     }
     m_result = *shop;
@@ -321,21 +320,19 @@ QCoro::Task<> ShopDialog::save() {
         shop.serveur = place;
     const bool moving = place != shop.serveur;
     if (moving && place && shop.serveur) {
-        showError(QStringLiteral("Pour changer de serveur, rapatriez d’abord la boutique sur ce poste."));
+        showError(tr("Pour changer de serveur, rapatriez d’abord la boutique sur ce poste."));
         m_server->setFocus();
         co_return;
     }
-    if (moving &&
-        !Confirmation::current().confirm(
-            this,
-            place ? QStringLiteral("Déplacer vers un serveur") : QStringLiteral("Rapatrier sur ce poste"),
-            place ? QStringLiteral("Copier toutes les lignes de « %1 » sur le serveur ? Le fichier de ce "
-                                   "poste reste tel quel.")
-                        .arg(shop.nom)
-                  : QStringLiteral("Copier toutes les lignes de « %1 » du serveur dans un nouveau fichier "
-                                   "de ce poste ? Les lignes du serveur restent.")
-                        .arg(shop.nom),
-            place ? QStringLiteral("Déplacer") : QStringLiteral("Rapatrier")))
+    if (moving && !Confirmation::current().confirm(
+                      this, place ? tr("Déplacer vers un serveur") : tr("Rapatrier sur ce poste"),
+                      place ? tr("Copier toutes les lignes de « %1 » sur le serveur ? Le fichier de ce "
+                                 "poste reste tel quel.")
+                                  .arg(shop.nom)
+                            : tr("Copier toutes les lignes de « %1 » du serveur dans un nouveau fichier "
+                                 "de ce poste ? Les lignes du serveur restent.")
+                                  .arg(shop.nom),
+                      place ? tr("Déplacer") : tr("Rapatrier")))
         co_return;
     setBusy(true);
     auto keeping = keepPassword();
@@ -360,7 +357,7 @@ QCoro::Task<> ShopDialog::save() {
         co_return;
     setBusy(false);
     if (!failure.isEmpty()) {
-        showError(QStringLiteral("❌ La boutique n'a pas pu être enregistrée : ") + failure);
+        showError(tr("❌ La boutique n'a pas pu être enregistrée : ") + failure);
         co_return;
     }
     m_result = shop;

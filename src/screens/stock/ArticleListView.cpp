@@ -12,6 +12,7 @@
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,8 +35,8 @@ QCoro::Task<> putBackLine(Article line, std::shared_ptr<StockLines> lines, QPoin
         auto inserting = lines->insert(std::move(line));
         co_await std::move(inserting);
     } catch (...) {
-        reportFailure(window,
-                      QStringLiteral("❌ Échec de l'annulation : ") + errorText(std::current_exception()));
+        reportFailure(window, QCoreApplication::translate("ArticleListView", "❌ Échec de l'annulation : ") +
+                                  errorText(std::current_exception()));
     }
 }
 
@@ -68,13 +69,13 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     if (m_params.typeCode < 0) {
         m_total = new QLabel(this);
         m_total->setObjectName(QStringLiteral("totalValue"));
-        m_total->setText(QString::fromUtf8(kFiguresLoading));
+        m_total->setText(tr(kFiguresLoading));
         layout->addWidget(m_total, 0, Qt::AlignHCenter);
     }
     // While a long list is read: its first rows show, and this says the rest is coming.
-    m_loading = new QLabel(QStringLiteral("Chargement…"), this);
+    m_loading = new QLabel(tr("Chargement…"), this);
     m_loading->setObjectName(QStringLiteral("loadingIndicator"));
-    m_loading->setAccessibleName(QStringLiteral("Chargement…"));
+    m_loading->setAccessibleName(tr("Chargement…"));
     layout->addWidget(m_loading, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
 
@@ -125,10 +126,10 @@ void ArticleListView::buildFilterBar() {
     auto* filters = new QHBoxLayout(m_filterBar);
     filters->setContentsMargins(8, 8, 8, 8);
     filters->setSpacing(10);
-    m_labelSearch = searchField(QStringLiteral("labelSearch"), QStringLiteral("Rechercher par libellé"),
+    m_labelSearch = searchField(QStringLiteral("labelSearch"), tr("Rechercher par libellé"),
                                 Theme::Icon::search, m_filterBar);
-    m_dateSearch = searchField(QStringLiteral("dateSearch"), QStringLiteral("Rechercher par date"),
-                               Theme::Icon::calendar, m_filterBar);
+    m_dateSearch = searchField(QStringLiteral("dateSearch"), tr("Rechercher par date"), Theme::Icon::calendar,
+                               m_filterBar);
     m_labelSearch->installEventFilter(this);
     m_dateSearch->setReadOnly(true);
     m_dateSearch->setCursor(Qt::PointingHandCursor);
@@ -137,7 +138,7 @@ void ArticleListView::buildFilterBar() {
     auto* clearDate =
         m_dateSearch->addAction(Theme::icon(Theme::Icon::close, Theme::grey), QLineEdit::TrailingPosition);
     clearDate->setObjectName(QStringLiteral("clearDateSearch"));
-    clearDate->setToolTip(QStringLiteral("Effacer la date"));
+    clearDate->setToolTip(tr("Effacer la date"));
     clearDate->setVisible(false);
     connect(clearDate, &QAction::triggered, m_dateSearch, &QLineEdit::clear);
     connect(m_dateSearch, &QLineEdit::textChanged, clearDate,
@@ -151,8 +152,7 @@ void ArticleListView::buildTable() {
     m_model = new ArticleTableModel(m_params.typeCode, m_params.criticalOnly, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("articleTable"));
-    m_table->setAccessibleName(m_params.formTitle.isEmpty() ? QStringLiteral("Articles")
-                                                            : m_params.formTitle);
+    m_table->setAccessibleName(m_params.formTitle.isEmpty() ? tr("Articles") : m_params.formTitle);
     m_table->setHorizontalHeader(new ListHeader(m_table));
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -225,18 +225,18 @@ void ArticleListView::buildTable() {
 
 QString ArticleListView::emptyText() const {
     if (!m_labelSearch->text().isEmpty() || !m_dateSearch->text().isEmpty())
-        return QStringLiteral("Aucune ligne ne correspond à la recherche.");
+        return tr("Aucune ligne ne correspond à la recherche.");
     if (m_params.criticalOnly)
-        return QStringLiteral("Aucun article en stock critique.");
+        return tr("Aucun article en stock critique.");
     switch (m_params.typeCode) {
     case EntryLine:
-        return QStringLiteral("Aucun article pour l’instant : tapez un libellé à droite.");
+        return tr("Aucun article pour l’instant : tapez un libellé à droite.");
     case PurchaseLine:
-        return QStringLiteral("Aucun achat pour l’instant : tapez un libellé à droite.");
+        return tr("Aucun achat pour l’instant : tapez un libellé à droite.");
     case SaleLine:
-        return QStringLiteral("Aucune vente pour l’instant : tapez un libellé à droite.");
+        return tr("Aucune vente pour l’instant : tapez un libellé à droite.");
     default:
-        return QStringLiteral("Aucun article pour l’instant : ajoutez-en dans « Inventaires ».");
+        return tr("Aucun article pour l’instant : ajoutez-en dans « Inventaires ».");
     }
 }
 
@@ -249,7 +249,7 @@ void ArticleListView::buildErrorPanel() {
     m_errorText->setObjectName(QStringLiteral("loadErrorText"));
     m_errorText->setWordWrap(true);
     m_errorText->setTextFormat(Qt::PlainText);
-    auto* retry = new QPushButton(QStringLiteral("Réessayer"), m_errorPanel);
+    auto* retry = new QPushButton(tr("Réessayer"), m_errorPanel);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setProperty("raised", true);
     retry->setCursor(Qt::PointingHandCursor);
@@ -317,7 +317,7 @@ QCoro::Task<> ArticleListView::reload() {
 void ArticleListView::showTotals() {
     // Counts and sums only once every row is in: those of the first rows would be wrong.
     const bool complete = m_model->list()->state() == StockList::State::Complete;
-    m_shownTotals->setText(complete ? m_model->shownTotalsText() : QString::fromUtf8(kFiguresLoading));
+    m_shownTotals->setText(complete ? m_model->shownTotalsText() : tr(kFiguresLoading));
     const bool empty = complete && m_model->rowCount() == 0;
     if (empty) {
         m_emptyText->setText(emptyText());
@@ -332,9 +332,9 @@ void ArticleListView::showListState() {
     showTotals(); // the list's sums are whole once a write's change is all in
     if (m_total)
         m_total->setText(list.state() == StockList::State::Complete
-                             ? QStringLiteral("Valeur Total ") + formatAmount(m_model->totalValue()) +
+                             ? tr("Valeur Total ") + formatAmount(m_model->totalValue()) +
                                    ArticleTableModel::uncountedText(list.uncountedRows())
-                             : QString::fromUtf8(kFiguresLoading));
+                             : tr(kFiguresLoading));
     // A list that could not be read has no sums to show (those of its former rows may be wrong).
     const bool failed = list.state() == StockList::State::Failed;
     m_shownTotals->setVisible(!failed);
@@ -355,9 +355,8 @@ void ArticleListView::showListState() {
     if (newLoad) {
         if (list.unreadable() > 0)
             TransientMessage::showFailure(
-                this,
-                QStringLiteral("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
-                    .arg(list.unreadable()));
+                this, tr("⚠️ %1 ligne(s) illisible(s) dans la base n'ont pas pu être affichées.")
+                          .arg(list.unreadable()));
         logLine(QStringLiteral("voici la taille des articles"));
         logLine(QString::number(list.rowCount()));
         logLine(QStringLiteral("fin -----------------"));
@@ -367,14 +366,14 @@ void ArticleListView::showListState() {
 
 void ArticleListView::showLoadFailure(const QString& reason) {
     logLine(QStringLiteral("❌ Échec du chargement des lignes : ") + reason);
-    m_errorText->setText(QStringLiteral("Impossible de charger les lignes.\n") + reason);
+    m_errorText->setText(tr("Impossible de charger les lignes.\n") + reason);
     m_table->hide();
     m_errorPanel->show();
     // A failure told just before (a save that failed when the server went away) stays readable:
     // the panel says why the list is not shown.
     const TransientMessage* shown = TransientMessage::current(this);
     if (!shown || !shown->isFailure())
-        TransientMessage::showFailure(this, QStringLiteral("❌ Échec du chargement : ") + reason);
+        TransientMessage::showFailure(this, tr("❌ Échec du chargement : ") + reason);
     emit linesFailed();
 }
 
@@ -393,13 +392,12 @@ QString ArticleListView::searchesText() const {
 
 void ArticleListView::pickFilterDate() {
     // A day, or a range: the second date is the last day ("Annuler" keeps the one day).
-    const auto from =
-        DatePicker::current().pickDate(this, QStringLiteral("Rechercher à partir du…"), QDate::currentDate(),
-                                       QDate(2000, 1, 1), QDate(2100, 1, 1));
+    const auto from = DatePicker::current().pickDate(
+        this, tr("Rechercher à partir du…"), QDate::currentDate(), QDate(2000, 1, 1), QDate(2100, 1, 1));
     if (!from)
         return;
-    const auto to = DatePicker::current().pickDate(
-        this, QStringLiteral("… jusqu’au (Annuler : ce seul jour)"), *from, *from, QDate(2100, 1, 1));
+    const auto to = DatePicker::current().pickDate(this, tr("… jusqu’au (Annuler : ce seul jour)"), *from,
+                                                   *from, QDate(2100, 1, 1));
     QString text = from->toString(QStringLiteral("yyyy-MM-dd"));
     if (to && *to > *from)
         text += QString::fromUtf8(ArticleTableModel::kDateRangeSeparator) +
@@ -411,8 +409,7 @@ void ArticleListView::pickFilterDate() {
 void ArticleListView::confirmDelete(const Article& line) {
     // One delete per question: a second click (or Enter) while it runs does nothing.
     Confirmation::current().askToRemove(
-        this,
-        QStringLiteral("Voulez-vous vraiment supprimer cet article : ") + line.libelle + QStringLiteral("?"),
+        this, tr("Voulez-vous vraiment supprimer cet article : ") + line.libelle + QStringLiteral("?"),
         [self = QPointer<ArticleListView>(this), line](QPointer<QWidget> question) {
             if (self)
                 runDetached(self->deleteConfirmed(line, std::move(question)));
@@ -432,12 +429,12 @@ QCoro::Task<> ArticleListView::deleteConfirmed(Article line, QPointer<QWidget> d
     if (dialog)
         dialog->close();
     if (!failure.isEmpty()) {
-        reportFailure(window, QStringLiteral("❌ Échec de la suppression : ") + failure);
+        reportFailure(window, tr("❌ Échec de la suppression : ") + failure);
         co_return;
     }
     // For a few seconds the line can be put back as it was, with its id.
     TransientMessage::showWithAction(
-        window, QStringLiteral("Ligne supprimée : ") + line.libelle, QStringLiteral("Annuler"),
+        window, tr("Ligne supprimée : ") + line.libelle, tr("Annuler"),
         [line, window, lines] { runDetached(putBackLine(line, lines, window)); });
     // Ctrl+Z puts the line back while the message shows, as its "Annuler" does.
     if (TransientMessage* message = window ? TransientMessage::current(window) : nullptr)
@@ -504,7 +501,7 @@ void ArticleListView::shareColumnWidths(int width) {
         } else {
             const QString typical = kind == ArticleTableModel::Date     ? QStringLiteral("0000-00-00")
                                     : kind == ArticleTableModel::Id     ? QStringLiteral("000000")
-                                    : kind == ArticleTableModel::Status ? QStringLiteral("😡 Critique")
+                                    : kind == ArticleTableModel::Status ? tr("😡 Critique")
                                                                         : QStringLiteral("00,000.00");
             need = std::max(titles.horizontalAdvance(
                                 m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),

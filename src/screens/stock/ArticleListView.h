@@ -4,6 +4,7 @@
 #include "screens/stock/ArticleTableModel.h"
 #include "store/StockLines.h"
 
+#include <QCoreApplication> // QT_TRANSLATE_NOOP
 #include <QCoroTask>
 #include <QWidget>
 
@@ -22,7 +23,7 @@ class ArticleListView final : public QWidget {
   public:
     static constexpr int kRowHeight = 40;
     // Where a count or a sum shows while the rows are still on their way.
-    static constexpr const char* kFiguresLoading = "Chargement…";
+    static constexpr const char* kFiguresLoading = QT_TRANSLATE_NOOP("ArticleListView", "Chargement…");
 
     // `lines` is the owner of the shop's lines; without one, the list makes its own for the
     // selected shop.

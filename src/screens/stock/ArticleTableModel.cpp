@@ -105,16 +105,15 @@ std::size_t ArticleTableModel::shownUncountedRows() const {
 QString ArticleTableModel::uncountedText(std::size_t rows) {
     if (rows == 0)
         return {};
-    return QStringLiteral(" (%1 %2 hors limites non %3)")
+    return tr(" (%1 %2 hors limites non %3)")
         .arg(rows)
-        .arg(rows > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
-             rows > 1 ? QStringLiteral("comptées") : QStringLiteral("comptée"));
+        .arg(rows > 1 ? tr("lignes") : tr("ligne"), rows > 1 ? tr("comptées") : tr("comptée"));
 }
 
 QString ArticleTableModel::shownTotalsText() const {
     const int count = rowCount();
-    return QStringLiteral("%1 %2 · Total %3")
-               .arg(formatAmount(count), count > 1 ? QStringLiteral("lignes") : QStringLiteral("ligne"),
+    return tr("%1 %2 · Total %3")
+               .arg(formatAmount(count), count > 1 ? tr("lignes") : tr("ligne"),
                     formatAmount(shownAmount())) +
            uncountedText(shownUncountedRows());
 }
@@ -483,7 +482,7 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return StockColumns::shownText(line, column, m_typeCode);
     case Qt::AccessibleTextRole:
-        return column == Actions ? QStringLiteral("Modifier, Supprimer")
+        return column == Actions ? tr("Modifier, Supprimer")
                                  : StockColumns::shownText(line, column, m_typeCode);
     case Qt::BackgroundRole:
         if (column == Label && !line.libelle.isEmpty() && line.libelle.back().isSpace()) {

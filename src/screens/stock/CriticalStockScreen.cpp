@@ -14,7 +14,7 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new AppBar(QStringLiteral("Stocks critiques"), true, this);
+    auto* bar = new AppBar(tr("Stocks critiques"), true, this);
     auto back = [this] {
         if (PageStack* stack = PageStack::of(this))
             stack->pop();
@@ -24,12 +24,12 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
         new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, back);
     // Its export is a purchase list: each label with how many to order.
-    auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
+    auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), tr("Exporter"));
     ListExport::attachMenu(
-        exporting, [this] { return m_list; }, [] { return QStringLiteral("Stocks critiques"); });
+        exporting, [this] { return m_list; }, [] { return tr("Stocks critiques"); });
     layout->addWidget(bar);
     ArticleListParams params;
-    params.formTitle = QStringLiteral("Stock Critique");
+    params.formTitle = tr("Stock Critique");
     params.aggregate = true;
     params.criticalOnly = true;
     params.typeCode = -1;

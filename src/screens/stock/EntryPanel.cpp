@@ -52,25 +52,25 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
         layout->addWidget(f);
         return f;
     };
-    m_label = field("labelField", QString::fromUtf8(kLabelCaption));
-    m_quantity = field("quantityField", QStringLiteral("Quantité"));
-    m_minimum = field("minimumField", QStringLiteral("Quantité Minimale"));
+    m_label = field("labelField", tr(kLabelCaption));
+    m_quantity = field("quantityField", tr("Quantité"));
+    m_minimum = field("minimumField", tr("Quantité Minimale"));
     m_minimum->setVisible(m_typeCode == EntryLine);
-    m_price = field("priceField", QStringLiteral("Prix unitaire"));
+    m_price = field("priceField", tr("Prix unitaire"));
     // The day of a new line: today, or an earlier day for a delivery entered late. A changed line
     // takes the day of the change, so the field is only there for a new one.
-    m_date = field("dateField", QStringLiteral("Date"));
+    m_date = field("dateField", tr("Date"));
     m_date->edit()->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     m_date->edit()->installEventFilter(this);
     auto* calendar = m_date->edit()->addAction(Theme::icon(Theme::Icon::calendar, Theme::grey),
                                                QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("pickLineDate"));
-    calendar->setToolTip(QStringLiteral("Choisir dans le calendrier (F4)"));
+    calendar->setToolTip(tr("Choisir dans le calendrier (F4)"));
     connect(calendar, &QAction::triggered, this, &EntryPanel::pickLineDate);
     connect(m_date->edit(), &QLineEdit::textEdited, this, [this] { m_dateChosen = true; });
     resetDate();
 
-    m_amount = new QLabel(QStringLiteral("Montant: "), this);
+    m_amount = new QLabel(tr("Montant: "), this);
     m_amount->setObjectName(QStringLiteral("amountLabel"));
     layout->addWidget(m_amount);
     m_stockAfter = new QLabel(this);
@@ -80,9 +80,9 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_cancel = new ActionButton(QStringLiteral("Annuler"), Theme::red, this);
+    m_cancel = new ActionButton(tr("Annuler"), Theme::red, this);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_save = new ActionButton(QStringLiteral("Enregistrer"), Theme::blue, this);
+    m_save = new ActionButton(tr("Enregistrer"), Theme::blue, this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     // A message at the bottom of the window goes above the buttons, never over them.
     TransientMessage::keepClear(m_cancel);
@@ -145,8 +145,8 @@ std::optional<QDate> EntryPanel::lineDay() const {
 void EntryPanel::pickLineDate() {
     const QDate today = Clock::current().now().date();
     const QDate shown = lineDay().value_or(today);
-    const auto day = DatePicker::current().pickDate(this, QStringLiteral("Date de la ligne"),
-                                                    std::min(shown, today), QDate(2000, 1, 1), today);
+    const auto day = DatePicker::current().pickDate(this, tr("Date de la ligne"), std::min(shown, today),
+                                                    QDate(2000, 1, 1), today);
     m_date->edit()->setFocus(Qt::OtherFocusReason);
     if (!day)
         return;
@@ -169,12 +169,11 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
 void EntryPanel::refreshMode() {
     m_cancel->setVisible(isModifying());
     m_date->setVisible(!isModifying());
-    const QString text = isModifying() ? QStringLiteral("Modifier") : QStringLiteral("Enregistrer");
+    const QString text = isModifying() ? tr("Modifier") : tr("Enregistrer");
     m_save->setText(text);
     m_save->setAccessibleName(text);
     // While changing a line, the title says which; a long label is cut to the panel's width.
-    const QString title =
-        isModifying() ? QStringLiteral("Modifier « %1 »").arg(m_currentLine.libelle) : m_addTitle;
+    const QString title = isModifying() ? tr("Modifier « %1 »").arg(m_currentLine.libelle) : m_addTitle;
     m_title->setText(m_title->fontMetrics().elidedText(title, Qt::ElideMiddle, width() - 20));
     m_title->setToolTip(isModifying() ? title : QString());
     emit modeChanged();
@@ -200,7 +199,7 @@ void EntryPanel::updateAmount() {
     const double amount = static_cast<double>(readQuantity(m_quantity->text()).value_or(0)) *
                           readPrice(m_price->text()).value_or(0.0);
     m_amountText = formatAmount(amount);
-    m_amount->setText(QStringLiteral("Montant: ") + m_amountText);
+    m_amount->setText(tr("Montant: ") + m_amountText);
 }
 
 void EntryPanel::proposeLabels(const QString& typed) {
@@ -263,7 +262,7 @@ void EntryPanel::updateStockAfter() {
         return;
     }
     const std::int64_t minimum = m_labelStock ? m_labelStock->quantite_minimale : 0;
-    m_stockAfter->setText(QStringLiteral("Stock après : ") + QString::number(after));
+    m_stockAfter->setText(tr("Stock après : ") + QString::number(after));
     // At or below the label's minimum, or below zero: in red. Nothing is refused for it (a shop may
     // sell before it records its stock).
     const bool low = after < 0 || after <= minimum;
@@ -292,11 +291,11 @@ QCoro::Task<std::optional<QString>> EntryPanel::checkNewLabel(QString label) {
         // Another spelling of an article the shop holds: the shop's spelling is the default.
         QStringList choices;
         for (const QString& other : others)
-            choices << QStringLiteral("Utiliser « %1 »").arg(other);
-        choices << QStringLiteral("Garder « %1 »").arg(label);
+            choices << tr("Utiliser « %1 »").arg(other);
+        choices << tr("Garder « %1 »").arg(label);
         const std::optional<int> choice = Confirmation::current().choose(
-            this, QStringLiteral("Libellé"),
-            QStringLiteral("« %1 » existe déjà dans cette boutique sous une autre écriture : « %2 ».")
+            this, tr("Libellé"),
+            tr("« %1 » existe déjà dans cette boutique sous une autre écriture : « %2 ».")
                 .arg(label, others.join(QStringLiteral(" », « "))),
             choices);
         if (!self || !choice)
@@ -310,9 +309,8 @@ QCoro::Task<std::optional<QString>> EntryPanel::checkNewLabel(QString label) {
     }
     if (m_typeCode != EntryLine) {
         const bool add = Confirmation::current().confirm(
-            this, QStringLiteral("Nouvel article"),
-            QStringLiteral("« %1 » n'existe pas encore dans cette boutique. L'ajouter ?").arg(label),
-            QStringLiteral("&Ajouter"));
+            this, tr("Nouvel article"),
+            tr("« %1 » n'existe pas encore dans cette boutique. L'ajouter ?").arg(label), tr("&Ajouter"));
         if (!self || !add)
             co_return std::nullopt;
         m_acceptedNewLabels << label;
@@ -326,7 +324,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     QPointer<EntryPanel> self(this);
     QString label = m_label->text().trimmed();
     if (label.isEmpty()) {
-        m_label->showWarning(QString::fromUtf8(kLabelRequired), kWarningMs);
+        m_label->showWarning(tr(kLabelRequired), kWarningMs);
         emit saveRefused();
         co_return;
     }
@@ -343,10 +341,10 @@ QCoro::Task<> EntryPanel::saveLine() {
             if (!valid) {
                 // A price that reads two ways says how to write each.
                 const QString hint = field == m_price ? ambiguousPriceHint(field->text()) : QString();
-                field->showWarning(hint.isEmpty() ? QString::fromUtf8(kInvalidNumber) : hint, kWarningMs);
+                field->showWarning(hint.isEmpty() ? tr(kInvalidNumber) : hint, kWarningMs);
             }
         if (!dayValid)
-            m_date->showWarning(QString::fromUtf8(day ? kFutureDate : kInvalidDate), kWarningMs);
+            m_date->showWarning(tr(day ? kFutureDate : kInvalidDate), kWarningMs);
         emit saveRefused();
         co_return;
     }
@@ -409,13 +407,14 @@ QCoro::Task<> EntryPanel::saveLine() {
     m_saving = false;
     m_save->setEnabled(true);
     if (labelTaken) {
-        m_label->showWarning(QString::fromUtf8(LabelTakenError::kText), kWarningMs);
+        m_label->showWarning(QCoreApplication::translate("ArticleQueries", LabelTakenError::kText),
+                             kWarningMs);
         emit saveRefused();
         co_return;
     }
     if (!failure.isEmpty()) {
         // Nothing typed is lost: the fields keep their text for another try.
-        reportFailure(this, QStringLiteral("❌ Échec de l'enregistrement : ") + failure);
+        reportFailure(this, tr("❌ Échec de l'enregistrement : ") + failure);
         emit saveRefused();
         co_return;
     }

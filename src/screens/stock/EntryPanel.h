@@ -3,6 +3,7 @@
 #include "model/Article.h"
 #include "screens/stock/ArticleListParams.h"
 
+#include <QCoreApplication> // QT_TRANSLATE_NOOP
 #include <QCoroTask>
 #include <QWidget>
 
@@ -24,11 +25,11 @@ class StockList;
 class EntryPanel final : public QWidget {
     Q_OBJECT
   public:
-    static constexpr const char* kLabelCaption = "Libellé*";
-    static constexpr const char* kLabelRequired = "Libellé requis";
-    static constexpr const char* kInvalidNumber = "Nombre invalide";
-    static constexpr const char* kInvalidDate = "Date invalide (jj/mm/aaaa)";
-    static constexpr const char* kFutureDate = "Date à venir refusée";
+    static constexpr const char* kLabelCaption = QT_TRANSLATE_NOOP("EntryPanel", "Libellé*");
+    static constexpr const char* kLabelRequired = QT_TRANSLATE_NOOP("EntryPanel", "Libellé requis");
+    static constexpr const char* kInvalidNumber = QT_TRANSLATE_NOOP("EntryPanel", "Nombre invalide");
+    static constexpr const char* kInvalidDate = QT_TRANSLATE_NOOP("EntryPanel", "Date invalide (jj/mm/aaaa)");
+    static constexpr const char* kFutureDate = QT_TRANSLATE_NOOP("EntryPanel", "Date à venir refusée");
     static constexpr int kWarningMs = 5000;
     static constexpr int kMaxProposals = 12;
 

@@ -1,5 +1,7 @@
 #include "screens/stock/LineStatus.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace LineStatus {
@@ -12,13 +14,13 @@ Rank rank(const Article& row) {
 QString text(const Article& row) {
     switch (rank(row)) {
     case OutOfRange:
-        return QStringLiteral("⚠️ Hors limites");
+        return QCoreApplication::translate("LineStatus", "⚠️ Hors limites");
     case Favourable:
-        return QStringLiteral("😄 Favorable");
+        return QCoreApplication::translate("LineStatus", "😄 Favorable");
     case Critical:
         break;
     }
-    return QStringLiteral("😡 Critique");
+    return QCoreApplication::translate("LineStatus", "😡 Critique");
 }
 
 std::int64_t toOrder(const Article& row) {

@@ -49,18 +49,20 @@ bool ListExport::reportWanted(const ArticleListView& view, QWidget* window) {
     if (pages <= kPagesWithoutAsking)
         return true;
     return Confirmation::current().confirm(
-        window, QStringLiteral("Rapport long"),
-        QStringLiteral("Le rapport fera %1 pages ; la fenêtre attendra pendant qu’il se fait. Continuer ? "
-                       "(Une recherche le raccourcit.)")
+        window, tr("Rapport long"),
+        tr("Le rapport fera %1 pages ; la fenêtre attendra pendant qu’il se fait. Continuer ? "
+           "(Une recherche le raccourcit.)")
             .arg(pages),
-        QStringLiteral("Continuer"));
+        tr("Continuer"));
 }
 
 QString ListExport::writePdf(const ArticleListView& view, const QString& shopName, const QString& listName) {
     const QDate day = Clock::current().now().date();
     const QString path = downloadPath(shopName, listName, day, QStringLiteral(".pdf"));
     if (path.isEmpty())
-        throw std::runtime_error("dossier des téléchargements introuvable");
+        throw std::runtime_error(
+            QCoreApplication::translate("ListExport", "dossier des téléchargements introuvable")
+                .toStdString());
     const ListReport::Content content =
         ListReport::fromModel(*view.model(), shopName, listName, view.searchesText(), day);
     // Drawn in memory, then written whole and checked: a full disk never leaves a cut document.
@@ -73,7 +75,9 @@ QString ListExport::writePdf(const ArticleListView& view, const QString& shopNam
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(150);
         if (!ListReport::paint(content, writer))
-            throw std::runtime_error("le rapport n'a pas pu être dessiné");
+            throw std::runtime_error(
+                QCoreApplication::translate("ListExport", "le rapport n'a pas pu être dessiné")
+                    .toStdString());
     }
     if (const QString error = WholeFileWriter::writeAll(path, document.data()); !error.isEmpty())
         throw std::runtime_error(error.toStdString());
@@ -85,13 +89,13 @@ void ListExport::print(const ArticleListView& view, const QString& shopName, con
     QPrinter printer;
     printer.setDocName(shopName + QStringLiteral(" — ") + listName);
     QPrintDialog dialog(&printer, window);
-    dialog.setWindowTitle(QStringLiteral("Imprimer"));
+    dialog.setWindowTitle(tr("Imprimer"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const ListReport::Content content = ListReport::fromModel(
         *view.model(), shopName, listName, view.searchesText(), Clock::current().now().date());
     if (!ListReport::paint(content, printer))
-        TransientMessage::show(window, QStringLiteral("❌ Échec de l'impression : l'imprimante ne répond pas"),
+        TransientMessage::show(window, tr("❌ Échec de l'impression : l'imprimante ne répond pas"),
                                TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
 }
 
@@ -99,11 +103,11 @@ void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*(
                             std::function<QString()> listName) {
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("exportMenu"));
-    auto* csv = menu->addAction(QStringLiteral("Fichier CSV (tableur)"));
+    auto* csv = menu->addAction(tr("Fichier CSV (tableur)"));
     csv->setObjectName(QStringLiteral("exportCsvAction"));
-    auto* pdf = menu->addAction(QStringLiteral("Document PDF"));
+    auto* pdf = menu->addAction(tr("Document PDF"));
     pdf->setObjectName(QStringLiteral("exportPdfAction"));
-    auto* printing = menu->addAction(QStringLiteral("Imprimer…"));
+    auto* printing = menu->addAction(tr("Imprimer…"));
     printing->setObjectName(QStringLiteral("printAction"));
     // Alt+E opens the menu, Ctrl+P prints, while the button shows.
     printing->setShortcut(QKeySequence::Print);
@@ -130,9 +134,9 @@ void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*(
         try {
             const QString path = writePdf(*view, shop->nom, listName());
             logLine(QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
-            TransientMessage::show(window, QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
+            TransientMessage::show(window, tr("Export réussi ✅ : ") + Paths::shown(path));
         } catch (const std::exception& error) {
-            reportFailure(window, QStringLiteral("❌ Échec de l'export : ") + QString::fromUtf8(error.what()));
+            reportFailure(window, tr("❌ Échec de l'export : ") + QString::fromUtf8(error.what()));
         }
     });
     QObject::connect(printing, &QAction::triggered, button, [button, shown, listName] {
@@ -148,9 +152,8 @@ ListExport* ListExport::start(ArticleTableModel* model, QWidget* window, const Q
     auto* exporting =
         new ListExport(model, window, csvPath(shopName, listName, Clock::current().now().date()));
     if (exporting->m_path.isEmpty()) {
-        QTimer::singleShot(0, exporting, [exporting] {
-            exporting->finish(QStringLiteral("dossier des téléchargements introuvable"));
-        });
+        QTimer::singleShot(0, exporting,
+                           [exporting] { exporting->finish(tr("dossier des téléchargements introuvable")); });
         return exporting;
     }
     QTimer::singleShot(0, exporting, &ListExport::copySlice);
@@ -168,9 +171,9 @@ ListExport::ListExport(ArticleTableModel* model, QWidget* window, QString path)
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { m_changed = true; });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_changed = true; });
     connect(model, &QAbstractItemModel::dataChanged, this, [this] { m_changed = true; });
-    m_progress = new QProgressDialog(QStringLiteral("Export en cours…"), QString(), 0, 100, window);
+    m_progress = new QProgressDialog(tr("Export en cours…"), QString(), 0, 100, window);
     m_progress->setObjectName(QStringLiteral("exportProgress"));
-    m_progress->setWindowTitle(QStringLiteral("Export"));
+    m_progress->setWindowTitle(tr("Export"));
     m_progress->setCancelButton(nullptr);
     m_progress->setMinimumDuration(300);
     m_progress->setAutoClose(false);
@@ -183,7 +186,7 @@ ListExport::~ListExport() {
 
 void ListExport::copySlice() {
     if (!m_model)
-        return finish(QStringLiteral("la liste a été fermée"));
+        return finish(tr("la liste a été fermée"));
     if (m_changed) {
         m_changed = false;
         m_rows.clear();
@@ -261,11 +264,11 @@ void ListExport::finish(const QString& error) {
         m_progress->deleteLater();
     if (error.isEmpty()) {
         logLine(QStringLiteral("Export réussi ✅ : ") + Paths::shown(m_path));
-        TransientMessage::show(m_window, QStringLiteral("Export réussi ✅ : ") + Paths::shown(m_path));
+        TransientMessage::show(m_window, tr("Export réussi ✅ : ") + Paths::shown(m_path));
     } else {
         logLine(QStringLiteral("❌ Échec de l'export : ") + error);
-        TransientMessage::show(m_window, QStringLiteral("❌ Échec de l'export : ") + error,
-                               TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
+        TransientMessage::show(m_window, tr("❌ Échec de l'export : ") + error, TransientMessage::kFailureMs,
+                               TransientMessage::Kind::Failure);
     }
     emit finished(error.isEmpty() ? m_path : QString(), error);
     deleteLater();

@@ -5,6 +5,7 @@
 #include "screens/stock/StockColumn.h"
 #include "ui/Theme.h"
 
+#include <QCoreApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -126,7 +127,7 @@ bool ListReport::paint(const Content& content, QPagedPaintDevice& device) {
         painter.setFont(text);
         QString subtitle = content.day.toString(QStringLiteral("dd/MM/yyyy"));
         if (!content.searches.isEmpty())
-            subtitle += QStringLiteral(" · Recherche : ") + content.searches;
+            subtitle += QCoreApplication::translate("ListReport", " · Recherche : ") + content.searches;
         painter.drawText(QRect(area.left(), y, area.width(), rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          subtitle);
         y += rowHeight * 3 / 2;
@@ -153,7 +154,7 @@ bool ListReport::paint(const Content& content, QPagedPaintDevice& device) {
         }
         painter.drawText(QRect(area.left(), area.bottom() - rowHeight, area.width(), rowHeight),
                          Qt::AlignVCenter | Qt::AlignRight,
-                         QStringLiteral("Page %1 / %2").arg(p + 1).arg(pages));
+                         QCoreApplication::translate("ListReport", "Page %1 / %2").arg(p + 1).arg(pages));
     }
     return painter.end();
 }

@@ -20,6 +20,7 @@
 #include "ui/RunShown.h"
 #include "ui/TransientMessage.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGestureEvent>
 #include <QPointer>
@@ -35,17 +36,24 @@ ArticleListParams tabParams(int index) {
     ArticleListParams params;
     switch (index) {
     case 0:
-        params = {false, QStringLiteral("Ajouter un article"),  true, false,
+        params = {false, QCoreApplication::translate("ShopScreen", "Ajouter un article"),
+                  true,  false,
                   -1,    QStringList{QStringLiteral("libelle")}};
         break;
     case 1:
-        params = {true, QStringLiteral("Ajouter un article"), false, false, EntryLine, std::nullopt};
+        params = {true,      QCoreApplication::translate("ShopScreen", "Ajouter un article"),
+                  false,     false,
+                  EntryLine, std::nullopt};
         break;
     case 2:
-        params = {true, QStringLiteral("Ajouter un achat"), false, false, PurchaseLine, std::nullopt};
+        params = {true,         QCoreApplication::translate("ShopScreen", "Ajouter un achat"),
+                  false,        false,
+                  PurchaseLine, std::nullopt};
         break;
     default:
-        params = {true, QStringLiteral("Ajouter une vente"), false, false, SaleLine, std::nullopt};
+        params = {true,     QCoreApplication::translate("ShopScreen", "Ajouter une vente"),
+                  false,    false,
+                  SaleLine, std::nullopt};
         break;
     }
     return params;
@@ -60,17 +68,14 @@ ShopScreen::ShopScreen(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_bar = new AppBar(QString(), false, this);
-    auto* accounts = m_bar->addTextButton(QStringLiteral("accountsButton"), QStringLiteral("Comptes"));
-    auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), QStringLiteral("Urgent Stock"));
-    auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), QStringLiteral("Sauvegarder"));
-    auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), QStringLiteral("Exporter"));
-    accounts->setToolTip(QStringLiteral("Revenir au choix des boutiques (Alt+Début)"));
-    urgent->setToolTip(
-        QStringLiteral("Voir les articles au minimum ou en dessous, et combien en commander (Alt+U)"));
-    backup->setToolTip(
-        QStringLiteral("Enregistrer une copie de la boutique dans vos téléchargements (Alt+S)"));
-    exporting->setToolTip(
-        QStringLiteral("Exporter la liste affichée : tableur, PDF (Alt+E) ou impression (Ctrl+P)"));
+    auto* accounts = m_bar->addTextButton(QStringLiteral("accountsButton"), tr("Comptes"));
+    auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), tr("Urgent Stock"));
+    auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), tr("Sauvegarder"));
+    auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), tr("Exporter"));
+    accounts->setToolTip(tr("Revenir au choix des boutiques (Alt+Début)"));
+    urgent->setToolTip(tr("Voir les articles au minimum ou en dessous, et combien en commander (Alt+U)"));
+    backup->setToolTip(tr("Enregistrer une copie de la boutique dans vos téléchargements (Alt+S)"));
+    exporting->setToolTip(tr("Exporter la liste affichée : tableur, PDF (Alt+E) ou impression (Ctrl+P)"));
     // The bar's buttons from anywhere on the screen. (Alt: Ctrl+U and Ctrl+E edit a field's line.)
     for (const auto& [button, keys] : {std::pair{accounts, QKeySequence(Qt::ALT | Qt::Key_Home)},
                                        std::pair{urgent, QKeySequence(Qt::ALT | Qt::Key_U)},
@@ -87,17 +92,17 @@ ShopScreen::ShopScreen(QWidget* parent)
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);
     m_tabs->setDocumentMode(true);
-    m_tabs->setAccessibleName(QStringLiteral("Onglets"));
-    for (const char* label : {"Articles", "Inventaires", "Achats", "Ventes"})
-        m_tabs->addTab(QString::fromUtf8(label));
+    m_tabs->setAccessibleName(tr("Onglets"));
+    for (const char* label :
+         {QT_TR_NOOP("Articles"), QT_TR_NOOP("Inventaires"), QT_TR_NOOP("Achats"), QT_TR_NOOP("Ventes")})
+        m_tabs->addTab(tr(label));
     layout->addWidget(m_tabs);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 8, 0, 0);
     layout->addLayout(m_body, 1);
 
     connect(accounts, &QPushButton::clicked, this, [this] {
-        runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "),
-                 selectBoutique(QStringLiteral("0")));
+        runShown(this, tr("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
     });
     connect(urgent, &QPushButton::clicked, this, [this] {
         if (PageStack* stack = PageStack::of(this))
@@ -164,17 +169,16 @@ QCoro::Task<> ShopScreen::openMissingFile(QString copy) {
     const auto shop = currentBoutique();
     const QString day = QFileInfo(copy).lastModified().date().toString(QStringLiteral("dd/MM/yyyy"));
     const std::optional<int> choice = Confirmation::current().choose(
-        window(), QStringLiteral("Fichier introuvable"),
-        QStringLiteral("Le fichier de la boutique « %1 » est introuvable : %2\n\n"
-                       "Sa copie automatique la plus récente date du %3 : la restaurer, ou commencer "
-                       "la boutique vide ?")
+        window(), tr("Fichier introuvable"),
+        tr("Le fichier de la boutique « %1 » est introuvable : %2\n\n"
+           "Sa copie automatique la plus récente date du %3 : la restaurer, ou commencer "
+           "la boutique vide ?")
             .arg(shop ? shop->nom : shopId, Paths::shown(path), day),
-        {QStringLiteral("Restaurer la copie du %1").arg(day), QStringLiteral("Commencer vide")});
+        {tr("Restaurer la copie du %1").arg(day), tr("Commencer vide")});
     if (!self)
         co_return;
     if (!choice) {
-        runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "),
-                 selectBoutique(QStringLiteral("0")));
+        runShown(this, tr("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
         co_return;
     }
     if (*choice == 0) {
@@ -188,14 +192,13 @@ QCoro::Task<> ShopScreen::openMissingFile(QString copy) {
         if (!self)
             co_return;
         if (!error.isEmpty()) {
-            reportFailure(window(), QStringLiteral("❌ Erreur lors de la restauration : ") + error);
-            runShown(this, QStringLiteral("❌ Retour aux boutiques impossible : "),
-                     selectBoutique(QStringLiteral("0")));
+            reportFailure(window(), tr("❌ Erreur lors de la restauration : ") + error);
+            runShown(this, tr("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
             co_return;
         }
         logLine(QStringLiteral("✅ Base restaurée depuis ") + Paths::shown(copy) + QStringLiteral(" vers ") +
                 Paths::shown(path));
-        TransientMessage::show(window(), QStringLiteral("✅ Copie du %1 restaurée").arg(day));
+        TransientMessage::show(window(), tr("✅ Copie du %1 restaurée").arg(day));
     } else {
         logLine(QStringLiteral("🆕 Boutique commencée vide, fichier introuvable : ") + Paths::shown(path));
     }

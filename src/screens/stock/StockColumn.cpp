@@ -1,5 +1,7 @@
 #include "screens/stock/StockColumn.h"
 
+#include <QCoreApplication>
+
 #include "model/AmountFormat.h"
 #include "model/CsvFormat.h"
 #include "screens/stock/LineStatus.h"
@@ -56,21 +58,21 @@ QString title(StockColumn column) {
     case StockColumn::Id:
         return QStringLiteral("ID");
     case StockColumn::Label:
-        return QStringLiteral("Libellé");
+        return QCoreApplication::translate("StockColumn", "Libellé");
     case StockColumn::Quantity:
-        return QStringLiteral("Quantité");
+        return QCoreApplication::translate("StockColumn", "Quantité");
     case StockColumn::Price:
-        return QStringLiteral("Prix");
+        return QCoreApplication::translate("StockColumn", "Prix");
     case StockColumn::Date:
-        return QStringLiteral("Date");
+        return QCoreApplication::translate("StockColumn", "Date");
     case StockColumn::Amount:
-        return QStringLiteral("Montant");
+        return QCoreApplication::translate("StockColumn", "Montant");
     case StockColumn::Minimum:
-        return QStringLiteral("Minimum");
+        return QCoreApplication::translate("StockColumn", "Minimum");
     case StockColumn::ToOrder:
-        return QStringLiteral("À commander");
+        return QCoreApplication::translate("StockColumn", "À commander");
     case StockColumn::Actions:
-        return QStringLiteral("Actions");
+        return QCoreApplication::translate("StockColumn", "Actions");
     }
     return {};
 }

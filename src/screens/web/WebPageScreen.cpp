@@ -54,7 +54,7 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     loadingColumn->addStretch();
     loadingColumn->addWidget(new Spinner(m_loadingLayer), 0, Qt::AlignHCenter);
     loadingColumn->addSpacing(12);
-    auto* loadingText = new QLabel(QStringLiteral("Chargement en cours..."), m_loadingLayer);
+    auto* loadingText = new QLabel(tr("Chargement en cours..."), m_loadingLayer);
     loadingText->setObjectName(QStringLiteral("loadingText"));
     loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingColumn->addStretch();
@@ -73,13 +73,13 @@ WebPageScreen::WebPageScreen(QString url, QString title, QWidget* parent)
     m_failure->setObjectName(QStringLiteral("pageFailure"));
     auto* failureColumn = new QVBoxLayout(m_failure);
     failureColumn->addStretch();
-    auto* failureText = new QLabel(QString::fromUtf8(kUnreachable), m_failure);
+    auto* failureText = new QLabel(tr(kUnreachable), m_failure);
     failureText->setObjectName(QStringLiteral("pageFailureText"));
     failureText->setWordWrap(true);
     failureText->setAlignment(Qt::AlignCenter);
     failureColumn->addWidget(failureText);
     failureColumn->addSpacing(16);
-    auto* retryButton = new QPushButton(QStringLiteral("Réessayer"), m_failure);
+    auto* retryButton = new QPushButton(tr("Réessayer"), m_failure);
     retryButton->setObjectName(QStringLiteral("retryButton"));
     retryButton->setProperty("raised", true);
     retryButton->setCursor(Qt::PointingHandCursor);
@@ -144,7 +144,7 @@ QCoro::Task<> WebPageScreen::start() {
         const QString error = errorText(std::current_exception());
         logLine(QStringLiteral("Erreur WebView: ") + error);
         if (self)
-            TransientMessage::show(this, QStringLiteral("Erreur de chargement : ") + error);
+            TransientMessage::show(this, tr("Erreur de chargement : ") + error);
     }
 }
 
@@ -158,8 +158,7 @@ QCoro::Task<> WebPageScreen::retry() {
         co_await m_view->loadUrl(url);
     } catch (...) {
         if (self)
-            TransientMessage::show(this, QStringLiteral("Erreur de chargement : ") +
-                                             errorText(std::current_exception()));
+            TransientMessage::show(this, tr("Erreur de chargement : ") + errorText(std::current_exception()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "screens/web/WebView.h"
 
+#include <QCoreApplication> // QT_TRANSLATE_NOOP
 #include <QCoroTask>
 #include <QWidget>
 
@@ -22,7 +23,8 @@ class WebPageScreen final : public QWidget {
     bool isLoadingShown() const { return m_loading; }
     // Whether the page could not be loaded (the French message and "Réessayer" show).
     bool isFailureShown() const { return m_failed; }
-    static constexpr const char* kUnreachable = "Page inaccessible. Vérifiez la connexion Internet.";
+    static constexpr const char* kUnreachable =
+        QT_TRANSLATE_NOOP("WebPageScreen", "Page inaccessible. Vérifiez la connexion Internet.");
     WebView* webView() const { return m_view.get(); }
     // The script a vertical wheel movement of `dy` logical pixels runs in the page.
     static QString scrollScript(double dy);

@@ -42,7 +42,8 @@ std::unique_ptr<WebView> createEngineView() {
             create = reinterpret_cast<CreateFunction>(module.resolve("boutiquierCreateWebView"));
             if (create)
                 break;
-            failure = QStringLiteral("moteur web indisponible (%1)").arg(module.errorString());
+            failure = QCoreApplication::translate("WebView", "moteur web indisponible (%1)")
+                          .arg(module.errorString());
         }
         if (create)
             failure.clear();

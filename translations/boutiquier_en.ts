@@ -1,0 +1,1258 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="fr_FR">
+<context>
+    <name>AppBar</name>
+    <message>
+        <source>Retour</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>AppRoot</name>
+    <message>
+        <source>❌ Lecture de l&apos;entreprise impossible : </source>
+        <translation>❌ The company could not be read: </translation>
+    </message>
+    <message>
+        <source>❌ Lecture de la boutique sélectionnée impossible : </source>
+        <translation>❌ The selected shop could not be read: </translation>
+    </message>
+    <message>
+        <source>Préférences illisibles</source>
+        <translation>Unreadable preferences</translation>
+    </message>
+    <message>
+        <source>Le fichier des préférences était illisible : Boutiquier a démarré sans votre liste de boutiques.
+
+Une copie du fichier a été conservée :
+%1
+
+Les fichiers des boutiques n&apos;ont pas été touchés. Pour retrouver la liste, fermez Boutiquier, réparez cette copie (ou demandez de l&apos;aide) et remettez-la à la place de :
+%2</source>
+        <translation>The preferences file could not be read: Boutiquier started without your list of shops.
+
+A copy of the file was kept:
+%1
+
+The shops&apos; files were not touched. To get the list back, close Boutiquier, repair this copy (or ask for help) and put it back in place of:
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>Application</name>
+    <message>
+        <source>Boutiquier n’a pas pu démarrer.
+
+</source>
+        <translation>Boutiquier could not start.
+
+</translation>
+    </message>
+    <message>
+        <source>
+
+Vos fichiers n’ont pas été modifiés.</source>
+        <translation>
+
+Your files were not changed.</translation>
+    </message>
+</context>
+<context>
+    <name>ArticleListView</name>
+    <message>
+        <source>❌ Échec de l&apos;annulation : </source>
+        <translation>❌ The undo failed: </translation>
+    </message>
+    <message>
+        <source>Chargement…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>Rechercher par libellé</source>
+        <translation>Search by label</translation>
+    </message>
+    <message>
+        <source>Rechercher par date</source>
+        <translation>Search by date</translation>
+    </message>
+    <message>
+        <source>Effacer la date</source>
+        <translation>Clear the date</translation>
+    </message>
+    <message>
+        <source>Articles</source>
+        <translation>Articles</translation>
+    </message>
+    <message>
+        <source>Aucune ligne ne correspond à la recherche.</source>
+        <translation>No line matches the search.</translation>
+    </message>
+    <message>
+        <source>Aucun article en stock critique.</source>
+        <translation>No article is at a critical stock.</translation>
+    </message>
+    <message>
+        <source>Aucun article pour l’instant : tapez un libellé à droite.</source>
+        <translation>No article yet: type a label on the right.</translation>
+    </message>
+    <message>
+        <source>Aucun achat pour l’instant : tapez un libellé à droite.</source>
+        <translation>No purchase yet: type a label on the right.</translation>
+    </message>
+    <message>
+        <source>Aucune vente pour l’instant : tapez un libellé à droite.</source>
+        <translation>No sale yet: type a label on the right.</translation>
+    </message>
+    <message>
+        <source>Aucun article pour l’instant : ajoutez-en dans « Inventaires ».</source>
+        <translation>No article yet: add some in “Stock entries”.</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Valeur Total </source>
+        <translation>Total value </translation>
+    </message>
+    <message>
+        <source>⚠️ %1 ligne(s) illisible(s) dans la base n&apos;ont pas pu être affichées.</source>
+        <translation>⚠️ %1 unreadable line(s) in the database could not be shown.</translation>
+    </message>
+    <message>
+        <source>Impossible de charger les lignes.
+</source>
+        <translation>The lines could not be loaded.
+</translation>
+    </message>
+    <message>
+        <source>❌ Échec du chargement : </source>
+        <translation>❌ Loading failed: </translation>
+    </message>
+    <message>
+        <source>Rechercher à partir du…</source>
+        <translation>Search from…</translation>
+    </message>
+    <message>
+        <source>… jusqu’au (Annuler : ce seul jour)</source>
+        <translation>… until (Cancel: this day only)</translation>
+    </message>
+    <message>
+        <source>Voulez-vous vraiment supprimer cet article : </source>
+        <translation>Do you really want to delete this article: </translation>
+    </message>
+    <message>
+        <source>❌ Échec de la suppression : </source>
+        <translation>❌ The delete failed: </translation>
+    </message>
+    <message>
+        <source>Ligne supprimée : </source>
+        <translation>Line deleted: </translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>😡 Critique</source>
+        <translation>😡 Critical</translation>
+    </message>
+</context>
+<context>
+    <name>ArticleQueries</name>
+    <message>
+        <source>%1 (« %2 »)</source>
+        <translation>%1 (“%2”)</translation>
+    </message>
+    <message>
+        <source>Ce nom existe déjà</source>
+        <translation>This name already exists</translation>
+    </message>
+</context>
+<context>
+    <name>ArticleTableModel</name>
+    <message>
+        <source> (%1 %2 hors limites non %3)</source>
+        <translation> (%1 %2 out of range not %3)</translation>
+    </message>
+    <message>
+        <source>comptées</source>
+        <translation>counted</translation>
+    </message>
+    <message>
+        <source>comptée</source>
+        <translation>counted</translation>
+    </message>
+    <message>
+        <source>%1 %2 · Total %3</source>
+        <translation>%1 %2 · Total %3</translation>
+    </message>
+    <message>
+        <source>Modifier, Supprimer</source>
+        <translation>Edit, Delete</translation>
+    </message>
+    <message>
+        <source>lignes</source>
+        <translation>lines</translation>
+    </message>
+    <message>
+        <source>ligne</source>
+        <translation>line</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>(aucun)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>Affiche cette aide et quitte.</source>
+        <translation>Shows this help and quits.</translation>
+    </message>
+    <message>
+        <source>Affiche la version et quitte.</source>
+        <translation>Shows the version and quits.</translation>
+    </message>
+    <message>
+        <source>boutiquier : option inconnue : %1
+Voir « boutiquier --help ».</source>
+        <translation>boutiquier: unknown option: %1
+See “boutiquier --help”.</translation>
+    </message>
+    <message>
+        <source>boutiquier : argument inattendu : %1
+Voir « boutiquier --help ».</source>
+        <translation>boutiquier: unexpected argument: %1
+See “boutiquier --help”.</translation>
+    </message>
+</context>
+<context>
+    <name>Connection</name>
+    <message>
+        <source>La base de la boutique est verrouillée par un autre programme depuis plus de %1 s. Fermez-le puis réessayez.</source>
+        <translation>The shop&apos;s database has been locked by another program for more than %1 s. Close it, then try again.</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant.</source>
+        <translation>Not enough disk space.</translation>
+    </message>
+    <message>
+        <source>Le fichier de la base ne peut pas être ouvert en écriture.</source>
+        <translation>The database file cannot be opened for writing.</translation>
+    </message>
+    <message>
+        <source>Le fichier de la base est endommagé.</source>
+        <translation>The database file is damaged.</translation>
+    </message>
+    <message>
+        <source>Erreur de lecture ou d&apos;écriture sur le disque.</source>
+        <translation>Disk read or write error.</translation>
+    </message>
+    <message>
+        <source>la base de la boutique a été fermée pendant l&apos;opération (restauration ou déplacement de la boutique) : réessayez</source>
+        <translation>the shop&apos;s database was closed during the operation (the shop was restored or moved): try again</translation>
+    </message>
+</context>
+<context>
+    <name>CriticalStockScreen</name>
+    <message>
+        <source>Stocks critiques</source>
+        <translation>Critical stock</translation>
+    </message>
+    <message>
+        <source>Exporter</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Stock Critique</source>
+        <translation>Critical Stock</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseFiles</name>
+    <message>
+        <source>le mode de journal de %1 reste %2</source>
+        <translation>the journal mode of %1 stays %2</translation>
+    </message>
+    <message>
+        <source>impossible de déplacer %1 vers %2 : %3</source>
+        <translation>%1 could not be moved to %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>EntryPanel</name>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Quantité Minimale</source>
+        <translation>Minimum Quantity</translation>
+    </message>
+    <message>
+        <source>Prix unitaire</source>
+        <translation>Unit price</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Choisir dans le calendrier (F4)</source>
+        <translation>Pick in the calendar (F4)</translation>
+    </message>
+    <message>
+        <source>Montant: </source>
+        <translation>Amount: </translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Date de la ligne</source>
+        <translation>Date of the line</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Modifier « %1 »</source>
+        <translation>Edit “%1”</translation>
+    </message>
+    <message>
+        <source>Stock après : </source>
+        <translation>Stock after: </translation>
+    </message>
+    <message>
+        <source>Utiliser « %1 »</source>
+        <translation>Use “%1”</translation>
+    </message>
+    <message>
+        <source>Garder « %1 »</source>
+        <translation>Keep “%1”</translation>
+    </message>
+    <message>
+        <source>Libellé</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>« %1 » existe déjà dans cette boutique sous une autre écriture : « %2 ».</source>
+        <translation>“%1” already exists in this shop spelt otherwise: “%2”.</translation>
+    </message>
+    <message>
+        <source>Nouvel article</source>
+        <translation>New article</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;existe pas encore dans cette boutique. L&apos;ajouter ?</source>
+        <translation>“%1” does not exist in this shop yet. Add it?</translation>
+    </message>
+    <message>
+        <source>&amp;Ajouter</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>❌ Échec de l&apos;enregistrement : </source>
+        <translation>❌ The save failed: </translation>
+    </message>
+    <message>
+        <source>Libellé*</source>
+        <translation>Label*</translation>
+    </message>
+    <message>
+        <source>Libellé requis</source>
+        <translation>Label required</translation>
+    </message>
+    <message>
+        <source>Nombre invalide</source>
+        <translation>Invalid number</translation>
+    </message>
+    <message>
+        <source>Date invalide (jj/mm/aaaa)</source>
+        <translation>Invalid date (dd/mm/yyyy)</translation>
+    </message>
+    <message>
+        <source>Date à venir refusée</source>
+        <translation>Date to come refused</translation>
+    </message>
+</context>
+<context>
+    <name>HomeScreen</name>
+    <message>
+        <source>Site WEB</source>
+        <translation>Web site</translation>
+    </message>
+    <message>
+        <source>Choisir une boutique</source>
+        <translation>Choose a shop</translation>
+    </message>
+    <message>
+        <source>Aucune boutique enregistrée</source>
+        <translation>No shop recorded</translation>
+    </message>
+    <message>
+        <source>Ajouter une boutique</source>
+        <translation>Add a shop</translation>
+    </message>
+    <message>
+        <source>Autres Sites Web</source>
+        <translation>Other Web Sites</translation>
+    </message>
+    <message>
+        <source>❌ Échec du chargement des boutiques : </source>
+        <translation>❌ The shops could not be loaded: </translation>
+    </message>
+    <message>
+        <source>Double-clic pour ouvrir</source>
+        <translation>Double-click to open</translation>
+    </message>
+    <message>
+        <source>❌ Impossible d&apos;ouvrir la boutique : </source>
+        <translation>❌ The shop could not be opened: </translation>
+    </message>
+    <message>
+        <source> sélectionnée</source>
+        <translation> selected</translation>
+    </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Rapatrier sur ce poste</source>
+        <translation>Bring back to this computer</translation>
+    </message>
+    <message>
+        <source>Déplacer vers un serveur</source>
+        <translation>Move to a server</translation>
+    </message>
+    <message>
+        <source>Restaurer depuis un fichier SQLite</source>
+        <translation>Restore from an SQLite file</translation>
+    </message>
+    <message>
+        <source>Supprimer la boutique</source>
+        <translation>Delete the shop</translation>
+    </message>
+    <message>
+        <source>Supprimer la boutique « %1 » ? Son fichier reste sur ce poste.</source>
+        <translation>Delete the shop “%1”? Its file stays on this computer.</translation>
+    </message>
+    <message>
+        <source>❌ Échec de la suppression de la boutique : </source>
+        <translation>❌ The shop could not be deleted: </translation>
+    </message>
+    <message>
+        <source>Boutique supprimée : </source>
+        <translation>Shop deleted: </translation>
+    </message>
+    <message>
+        <source>✅ Boutique ajoutée : </source>
+        <translation>✅ Shop added: </translation>
+    </message>
+    <message>
+        <source>Copier toutes les lignes de « %1 » du serveur dans un nouveau fichier de ce poste ? Les lignes du serveur restent.</source>
+        <translation>Copy every line of “%1” from the server into a new file on this computer? The server&apos;s lines stay.</translation>
+    </message>
+    <message>
+        <source>Rapatrier</source>
+        <translation>Bring back</translation>
+    </message>
+    <message>
+        <source>❌ La boutique n’a pas pu être rapatriée : </source>
+        <translation>❌ The shop could not be brought back: </translation>
+    </message>
+    <message>
+        <source>✅ Boutique rapatriée sur ce poste : </source>
+        <translation>✅ Shop brought back to this computer: </translation>
+    </message>
+</context>
+<context>
+    <name>InstanceLock</name>
+    <message>
+        <source>Le verrou de l&apos;application est un dossier qui ne peut pas être déplacé : %1</source>
+        <translation>The application&apos;s lock is a folder that cannot be moved: %1</translation>
+    </message>
+    <message>
+        <source>Le verrou de l&apos;application ne peut pas être remplacé : %1</source>
+        <translation>The application&apos;s lock cannot be replaced: %1</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier de l&apos;application : %1</source>
+        <translation>The application&apos;s folder could not be created: %1</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le verrou de l&apos;application dans %1</source>
+        <translation>The application&apos;s lock could not be created in %1</translation>
+    </message>
+</context>
+<context>
+    <name>LineStatus</name>
+    <message>
+        <source>⚠️ Hors limites</source>
+        <translation>⚠️ Out of range</translation>
+    </message>
+    <message>
+        <source>😄 Favorable</source>
+        <translation>😄 Good</translation>
+    </message>
+    <message>
+        <source>😡 Critique</source>
+        <translation>😡 Critical</translation>
+    </message>
+</context>
+<context>
+    <name>ListExport</name>
+    <message>
+        <source>Rapport long</source>
+        <translation>Long report</translation>
+    </message>
+    <message>
+        <source>Le rapport fera %1 pages ; la fenêtre attendra pendant qu’il se fait. Continuer ? (Une recherche le raccourcit.)</source>
+        <translation>The report will have %1 pages; the window will wait while it is made. Go on? (A search makes it shorter.)</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Go on</translation>
+    </message>
+    <message>
+        <source>dossier des téléchargements introuvable</source>
+        <translation>downloads folder not found</translation>
+    </message>
+    <message>
+        <source>le rapport n&apos;a pas pu être dessiné</source>
+        <translation>the report could not be drawn</translation>
+    </message>
+    <message>
+        <source>Imprimer</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>❌ Échec de l&apos;impression : l&apos;imprimante ne répond pas</source>
+        <translation>❌ Printing failed: the printer does not answer</translation>
+    </message>
+    <message>
+        <source>Fichier CSV (tableur)</source>
+        <translation>CSV file (spreadsheet)</translation>
+    </message>
+    <message>
+        <source>Document PDF</source>
+        <translation>PDF document</translation>
+    </message>
+    <message>
+        <source>Imprimer…</source>
+        <translation>Print…</translation>
+    </message>
+    <message>
+        <source>Export réussi ✅ : </source>
+        <translation>Export done ✅: </translation>
+    </message>
+    <message>
+        <source>❌ Échec de l&apos;export : </source>
+        <translation>❌ The export failed: </translation>
+    </message>
+    <message>
+        <source>Export en cours…</source>
+        <translation>Exporting…</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>la liste a été fermée</source>
+        <translation>the list was closed</translation>
+    </message>
+</context>
+<context>
+    <name>ListReport</name>
+    <message>
+        <source> · Recherche : </source>
+        <translation> · Search: </translation>
+    </message>
+    <message>
+        <source>Page %1 / %2</source>
+        <translation>Page %1 / %2</translation>
+    </message>
+</context>
+<context>
+    <name>NumberReading</name>
+    <message>
+        <source>%1 ou %2 ?</source>
+        <translation>%1 or %2?</translation>
+    </message>
+</context>
+<context>
+    <name>Paths</name>
+    <message>
+        <source>le dossier personnel de ce compte est introuvable (HOME n&apos;est pas défini) : Boutiquier ne sait pas où garder ses données</source>
+        <translation>this account&apos;s home folder was not found (HOME is not set): Boutiquier does not know where to keep its data</translation>
+    </message>
+    <message>
+        <source>le fichier existe déjà : </source>
+        <translation>the file already exists: </translation>
+    </message>
+</context>
+<context>
+    <name>Pickers</name>
+    <message>
+        <source>SQLite (%1)</source>
+        <translation>SQLite (%1)</translation>
+    </message>
+    <message>
+        <source>Choisir une date</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <source>Confirmer</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>PreferencesStore</name>
+    <message>
+        <source>Impossible de lire %1 : %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>Le fichier de préférences est illisible et n&apos;a pas pu être copié à part (%1) : %2</source>
+        <translation>The preferences file is unreadable and could not be copied aside (%1): %2</translation>
+    </message>
+    <message>
+        <source>La valeur enregistrée sous « %1 » est endommagée : un texte est attendu, pas %2.</source>
+        <translation>The value stored under “%1” is damaged: a text is expected, not %2.</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant</source>
+        <translation>Not enough disk space</translation>
+    </message>
+</context>
+<context>
+    <name>RunDetached</name>
+    <message>
+        <source>erreur inconnue</source>
+        <translation>unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>ServerConnection</name>
+    <message>
+        <source>réponse du serveur illisible : « %1 » n’est pas un nombre entier</source>
+        <translation>unreadable answer from the server: “%1” is not a whole number</translation>
+    </message>
+    <message>
+        <source>réponse du serveur illisible : « %1 » n’est pas un nombre</source>
+        <translation>unreadable answer from the server: “%1” is not a number</translation>
+    </message>
+    <message>
+        <source>la chaîne de connexion de cette boutique contient un mot de passe : il ne doit pas être gardé dans les préférences. Dans « Modifier », « Avancé », retirez-le de la chaîne de connexion et tapez-le dans « Mot de passe »</source>
+        <translation>this shop&apos;s connection string holds a password: it must not be kept in the preferences. In “Edit”, “Advanced”, take it out of the connection string and type it in “Password”</translation>
+    </message>
+    <message>
+        <source>connexion au serveur impossible%1</source>
+        <translation>the server could not be reached%1</translation>
+    </message>
+    <message>
+        <source>le serveur ne répond pas depuis %1 secondes : la liaison est peut-être coupée</source>
+        <translation>the server has not answered for %1 seconds: the link may be cut</translation>
+    </message>
+    <message>
+        <source>le serveur ne répond plus</source>
+        <translation>the server no longer answers</translation>
+    </message>
+    <message>
+        <source>la liaison avec le serveur est perdue</source>
+        <translation>the link with the server is lost</translation>
+    </message>
+    <message>
+        <source>erreur du serveur : %1</source>
+        <translation>server error: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerConnections</name>
+    <message>
+        <source>le serveur ne répond pas : la liaison est peut-être coupée</source>
+        <translation>the server does not answer: the link may be cut</translation>
+    </message>
+</context>
+<context>
+    <name>ServerNotifications</name>
+    <message>
+        <source>la liaison avec le serveur est perdue : les lignes affichées ne sont peut-être plus à jour.</source>
+        <translation>the link with the server is lost: the lines shown may no longer be up to date.</translation>
+    </message>
+</context>
+<context>
+    <name>ServerPasswordFile</name>
+    <message>
+        <source>chaîne de connexion illisible : %1</source>
+        <translation>unreadable connection string: %1</translation>
+    </message>
+    <message>
+        <source>le mot de passe ne peut pas contenir de retour à la ligne</source>
+        <translation>the password cannot contain a line break</translation>
+    </message>
+    <message>
+        <source>lecture impossible de %1 : %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ServerQueries</name>
+    <message>
+        <source>la base du serveur a été faite par une version plus récente de Boutiquier (version %1) : mettez Boutiquier à jour</source>
+        <translation>the server&apos;s database was made by a newer version of Boutiquier (version %1): update Boutiquier</translation>
+    </message>
+</context>
+<context>
+    <name>ShopDialog</name>
+    <message>
+        <source>Avancé ▸</source>
+        <translation>Advanced ▸</translation>
+    </message>
+    <message>
+        <source>Serveur PostgreSQL (facultatif)</source>
+        <translation>PostgreSQL server (optional)</translation>
+    </message>
+    <message>
+        <source>host=serveur dbname=boutiquier user=caisse</source>
+        <translation>host=server dbname=boutiquier user=till</translation>
+    </message>
+    <message>
+        <source>Mot de passe (facultatif)</source>
+        <translation>Password (optional)</translation>
+    </message>
+    <message>
+        <source>Vide : la boutique reste sur ce poste.</source>
+        <translation>Empty: the shop stays on this computer.</translation>
+    </message>
+    <message>
+        <source>Jamais mis dans les préférences : il va dans le fichier de mots de passe de PostgreSQL de ce poste (%1), lisible par vous seul.</source>
+        <translation>Never put in the preferences: it goes into this computer&apos;s PostgreSQL password file (%1), readable by you alone.</translation>
+    </message>
+    <message>
+        <source>Tester la connexion</source>
+        <translation>Test the connection</translation>
+    </message>
+    <message>
+        <source>Avancé ▾</source>
+        <translation>Advanced ▾</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nouvelle boutique</source>
+        <translation>New shop</translation>
+    </message>
+    <message>
+        <source>Nom de la boutique</source>
+        <translation>Name of the shop</translation>
+    </message>
+    <message>
+        <source>Ville</source>
+        <translation>Town</translation>
+    </message>
+    <message>
+        <source>Créer</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Modifier la boutique</source>
+        <translation>Edit the shop</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Le mot de passe ne doit pas être dans la chaîne de connexion : tapez-le dans le champ « Mot de passe ».</source>
+        <translation>The password must not be in the connection string: type it in the “Password” field.</translation>
+    </message>
+    <message>
+        <source>❌ Le mot de passe n’a pas pu être gardé : </source>
+        <translation>❌ The password could not be kept: </translation>
+    </message>
+    <message>
+        <source>Aucun serveur : la boutique reste sur ce poste.</source>
+        <translation>No server: the shop stays on this computer.</translation>
+    </message>
+    <message>
+        <source>Connexion en cours…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>✅ Connexion réussie (base « %1 »).</source>
+        <translation>✅ Connected (database “%1”).</translation>
+    </message>
+    <message>
+        <source>Le nom de la boutique est requis.</source>
+        <translation>The shop&apos;s name is required.</translation>
+    </message>
+    <message>
+        <source>❌ La boutique n&apos;a pas pu être créée : </source>
+        <translation>❌ The shop could not be created: </translation>
+    </message>
+    <message>
+        <source>Pour changer de serveur, rapatriez d’abord la boutique sur ce poste.</source>
+        <translation>To change servers, first bring the shop back to this computer.</translation>
+    </message>
+    <message>
+        <source>Déplacer vers un serveur</source>
+        <translation>Move to a server</translation>
+    </message>
+    <message>
+        <source>Rapatrier sur ce poste</source>
+        <translation>Bring back to this computer</translation>
+    </message>
+    <message>
+        <source>Copier toutes les lignes de « %1 » sur le serveur ? Le fichier de ce poste reste tel quel.</source>
+        <translation>Copy every line of “%1” to the server? The file on this computer stays as it is.</translation>
+    </message>
+    <message>
+        <source>Copier toutes les lignes de « %1 » du serveur dans un nouveau fichier de ce poste ? Les lignes du serveur restent.</source>
+        <translation>Copy every line of “%1” from the server into a new file on this computer? The server&apos;s lines stay.</translation>
+    </message>
+    <message>
+        <source>Déplacer</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Rapatrier</source>
+        <translation>Bring back</translation>
+    </message>
+    <message>
+        <source>❌ La boutique n&apos;a pas pu être enregistrée : </source>
+        <translation>❌ The shop could not be saved: </translation>
+    </message>
+</context>
+<context>
+    <name>ShopFileActions</name>
+    <message>
+        <source>Sauvegarde réussie ✅ : </source>
+        <translation>Backup done ✅: </translation>
+    </message>
+    <message>
+        <source>Erreur lors de la sauvegarde  ❌:  </source>
+        <translation>Backup failed  ❌:  </translation>
+    </message>
+    <message>
+        <source>⚠️ L&apos;horloge de l&apos;ordinateur indique le %1, avant la dernière copie automatique de la boutique (du %2) : vérifiez la date et l&apos;heure.</source>
+        <translation>⚠️ The computer&apos;s clock says %1, before the shop&apos;s last automatic copy (of %2): check the date and time.</translation>
+    </message>
+    <message>
+        <source>❌ Sauvegarde automatique impossible : </source>
+        <translation>❌ Automatic backup failed: </translation>
+    </message>
+    <message>
+        <source>aucune ligne</source>
+        <translation>no line</translation>
+    </message>
+    <message>
+        <source>1 ligne</source>
+        <translation>1 line</translation>
+    </message>
+    <message>
+        <source> lignes</source>
+        <translation> lines</translation>
+    </message>
+    <message>
+        <source>Copie du %1 à %2 — %3</source>
+        <translation>Copy of %1 at %2 — %3</translation>
+    </message>
+    <message>
+        <source>Autre fichier…</source>
+        <translation>Another file…</translation>
+    </message>
+    <message>
+        <source>Restaurer</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Restaurer « %1 » depuis une copie de chaque jour, ou depuis un autre fichier :</source>
+        <translation>Restore “%1” from a daily copy, or from another file:</translation>
+    </message>
+    <message>
+        <source>Choisir</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Remplacer les lignes de « %1 » par celles de ce fichier ?</source>
+        <translation>Replace the lines of “%1” with those of this file?</translation>
+    </message>
+    <message>
+        <source>Remplacer</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>✅ Lignes restaurées sur le serveur pour </source>
+        <translation>✅ Lines restored on the server for </translation>
+    </message>
+    <message>
+        <source>. Les anciennes lignes sont conservées : </source>
+        <translation>. The former lines are kept: </translation>
+    </message>
+    <message>
+        <source>✅ Base restaurée pour </source>
+        <translation>✅ Database restored for </translation>
+    </message>
+    <message>
+        <source>. L&apos;ancienne base est conservée : </source>
+        <translation>. The former database is kept: </translation>
+    </message>
+    <message>
+        <source>❌ Erreur lors de la restauration : </source>
+        <translation>❌ The restore failed: </translation>
+    </message>
+    <message>
+        <source>illisible</source>
+        <translation>unreadable</translation>
+    </message>
+</context>
+<context>
+    <name>ShopFileBackup</name>
+    <message>
+        <source>impossible de lire %1 : %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>le fichier n&apos;est pas une base SQLite : %1</source>
+        <translation>the file is not an SQLite database: %1</translation>
+    </message>
+    <message>
+        <source>base SQLite endommagée (%1) : %2</source>
+        <translation>damaged SQLite database (%1): %2</translation>
+    </message>
+    <message>
+        <source>la base ne contient pas de table articles : %1</source>
+        <translation>the database has no articles table: %1</translation>
+    </message>
+    <message>
+        <source>la base n&apos;a pas de version (user_version 0) : %1</source>
+        <translation>the database has no version (user_version 0): %1</translation>
+    </message>
+    <message>
+        <source>la table articles n&apos;a pas les colonnes d&apos;une boutique (%1) : %2</source>
+        <translation>the articles table does not have a shop&apos;s columns (%1): %2</translation>
+    </message>
+    <message>
+        <source>fichier introuvable : %1</source>
+        <translation>file not found: %1</translation>
+    </message>
+    <message>
+        <source>impossible de créer le dossier %1</source>
+        <translation>the folder %1 could not be created</translation>
+    </message>
+    <message>
+        <source>impossible de nommer la copie %1 : %2</source>
+        <translation>the copy %1 could not be named: %2</translation>
+    </message>
+    <message>
+        <source>dossier des téléchargements introuvable</source>
+        <translation>downloads folder not found</translation>
+    </message>
+</context>
+<context>
+    <name>ShopMoves</name>
+    <message>
+        <source>la boutique est déjà sur un serveur</source>
+        <translation>the shop is already on a server</translation>
+    </message>
+    <message>
+        <source>la boutique est déjà sur ce poste</source>
+        <translation>the shop is already on this computer</translation>
+    </message>
+    <message>
+        <source>la boutique n’est pas sur un serveur</source>
+        <translation>the shop is not on a server</translation>
+    </message>
+</context>
+<context>
+    <name>ShopOperations</name>
+    <message>
+        <source>aucune entreprise n’est enregistrée sur ce poste</source>
+        <translation>no company is recorded on this computer</translation>
+    </message>
+    <message>
+        <source>aucune boutique ne porte l’identifiant « %1 » : elle a peut-être été supprimée</source>
+        <translation>no shop has the id “%1”: it may have been deleted</translation>
+    </message>
+</context>
+<context>
+    <name>ShopScreen</name>
+    <message>
+        <source>Ajouter un article</source>
+        <translation>Add an article</translation>
+    </message>
+    <message>
+        <source>Ajouter un achat</source>
+        <translation>Add a purchase</translation>
+    </message>
+    <message>
+        <source>Ajouter une vente</source>
+        <translation>Add a sale</translation>
+    </message>
+    <message>
+        <source>Comptes</source>
+        <translation>Accounts</translation>
+    </message>
+    <message>
+        <source>Urgent Stock</source>
+        <translation>Urgent Stock</translation>
+    </message>
+    <message>
+        <source>Sauvegarder</source>
+        <translation>Back up</translation>
+    </message>
+    <message>
+        <source>Exporter</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Revenir au choix des boutiques (Alt+Début)</source>
+        <translation>Back to the choice of shops (Alt+Home)</translation>
+    </message>
+    <message>
+        <source>Voir les articles au minimum ou en dessous, et combien en commander (Alt+U)</source>
+        <translation>See the articles at or below their minimum, and how many to order (Alt+U)</translation>
+    </message>
+    <message>
+        <source>Enregistrer une copie de la boutique dans vos téléchargements (Alt+S)</source>
+        <translation>Save a copy of the shop in your downloads (Alt+S)</translation>
+    </message>
+    <message>
+        <source>Exporter la liste affichée : tableur, PDF (Alt+E) ou impression (Ctrl+P)</source>
+        <translation>Export the list shown: spreadsheet, PDF (Alt+E) or print (Ctrl+P)</translation>
+    </message>
+    <message>
+        <source>Onglets</source>
+        <translation>Tabs</translation>
+    </message>
+    <message>
+        <source>❌ Retour aux boutiques impossible : </source>
+        <translation>❌ Could not go back to the shops: </translation>
+    </message>
+    <message>
+        <source>Fichier introuvable</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Le fichier de la boutique « %1 » est introuvable : %2
+
+Sa copie automatique la plus récente date du %3 : la restaurer, ou commencer la boutique vide ?</source>
+        <translation>The file of the shop “%1” was not found: %2
+
+Its most recent automatic copy is of %3: restore it, or start the shop empty?</translation>
+    </message>
+    <message>
+        <source>Restaurer la copie du %1</source>
+        <translation>Restore the copy of %1</translation>
+    </message>
+    <message>
+        <source>Commencer vide</source>
+        <translation>Start empty</translation>
+    </message>
+    <message>
+        <source>❌ Erreur lors de la restauration : </source>
+        <translation>❌ The restore failed: </translation>
+    </message>
+    <message>
+        <source>✅ Copie du %1 restaurée</source>
+        <translation>✅ Copy of %1 restored</translation>
+    </message>
+    <message>
+        <source>Articles</source>
+        <translation>Articles</translation>
+    </message>
+    <message>
+        <source>Inventaires</source>
+        <translation>Stock entries</translation>
+    </message>
+    <message>
+        <source>Achats</source>
+        <translation>Purchases</translation>
+    </message>
+    <message>
+        <source>Ventes</source>
+        <translation>Sales</translation>
+    </message>
+</context>
+<context>
+    <name>ShopTransfer</name>
+    <message>
+        <source>la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit</source>
+        <translation>the copy read back does not match the original lines: nothing was written</translation>
+    </message>
+    <message>
+        <source>des lignes du fichier sont illisibles (%1) : réparez le fichier avant de déplacer la boutique</source>
+        <translation>some lines of the file are unreadable (%1): repair the file before moving the shop</translation>
+    </message>
+    <message>
+        <source>des lignes du serveur sont illisibles (%1) : corrigez-les sur le serveur avant de rapatrier la boutique</source>
+        <translation>some lines on the server are unreadable (%1): correct them on the server before bringing the shop back</translation>
+    </message>
+    <message>
+        <source>le fichier de la boutique contient déjà des lignes</source>
+        <translation>the shop&apos;s file already holds lines</translation>
+    </message>
+    <message>
+        <source>le serveur contient déjà des lignes de cette boutique</source>
+        <translation>the server already holds lines of this shop</translation>
+    </message>
+</context>
+<context>
+    <name>Spinner</name>
+    <message>
+        <source>Chargement</source>
+        <translation>Loading</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Impossible de créer le dossier de l&apos;application : %1</source>
+        <translation>The application&apos;s folder could not be created: %1</translation>
+    </message>
+    <message>
+        <source>
+Une copie du fichier a été conservée : </source>
+        <translation>
+A copy of the file was kept: </translation>
+    </message>
+    <message>
+        <source>La fiche de l&apos;entreprise enregistrée est illisible : %1</source>
+        <translation>The stored company record is unreadable: %1</translation>
+    </message>
+</context>
+<context>
+    <name>StockColumn</name>
+    <message>
+        <source>Libellé</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Prix</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Montant</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>À commander</source>
+        <translation>To order</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+</context>
+<context>
+    <name>StockDatabase</name>
+    <message>
+        <source>Identifiant de boutique refusé : « %1 » ne peut pas nommer un fichier de ce dossier.</source>
+        <translation>Shop id refused: “%1” cannot name a file of this folder.</translation>
+    </message>
+    <message>
+        <source>⚠️ Aucune boutique sélectionnée — impossible d&apos;ouvrir la base !</source>
+        <translation>⚠️ No shop selected — the database cannot be opened!</translation>
+    </message>
+</context>
+<context>
+    <name>StockLines</name>
+    <message>
+        <source>une ligne enregistrée sur un autre poste n’a pas pu être lue : </source>
+        <translation>a line saved on another computer could not be read: </translation>
+    </message>
+    <message>
+        <source>la ligne enregistrée est introuvable dans la base</source>
+        <translation>the saved line is not found in the database</translation>
+    </message>
+    <message>
+        <source>la ligne n&apos;existe plus dans la base</source>
+        <translation>the line no longer exists in the database</translation>
+    </message>
+</context>
+<context>
+    <name>WebPageScreen</name>
+    <message>
+        <source>Chargement en cours...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Erreur de chargement : </source>
+        <translation>Loading error: </translation>
+    </message>
+    <message>
+        <source>Page inaccessible. Vérifiez la connexion Internet.</source>
+        <translation>Page unreachable. Check the Internet connection.</translation>
+    </message>
+</context>
+<context>
+    <name>WebView</name>
+    <message>
+        <source>moteur web indisponible (%1)</source>
+        <translation>web engine unavailable (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>WholeFileWriter</name>
+    <message>
+        <source>Espace disque insuffisant : </source>
+        <translation>Not enough disk space: </translation>
+    </message>
+    <message>
+        <source>écriture impossible de </source>
+        <translation>could not write </translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Boutiquier est déjà ouvert, mais ne répond pas.</source>
+        <translation>Boutiquier is already open, but does not answer.</translation>
+    </message>
+</context>
+</TS>
