@@ -695,7 +695,8 @@ TEST_F(StockScreensTest, TheDateFieldGivesANewLineItsDayAndRefusesADayToCome) {
 // 800 × 600: a long shop name gives way to the bar's buttons, a label ends with "…" (whole on
 // hover), dates stay whole, and the columns fit the table.
 TEST_F(StockScreensTest, OnASmallScreenTextsEndWithAnEllipsisAndDatesStayWhole) {
-    const QString longName = "Épicerie fine et droguerie générale du Vieux-Port de Marseille, quai de Rive-Neuve";
+    const QString longName =
+        "Épicerie fine et droguerie générale du Vieux-Port de Marseille, quai de Rive-Neuve";
     sqliteExec(shopFile(),
                "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
                "('Riz parfumé long grain de Camargue, sac de 5 kg', -2, 6.5, '2024-05-17T10:00:00.000', 2)");
@@ -724,6 +725,17 @@ TEST_F(StockScreensTest, OnASmallScreenTextsEndWithAnEllipsisAndDatesStayWhole) 
     QApplication::sendEvent(table->viewport(), &hover);
     EXPECT_EQ(QToolTip::text(), "Riz parfumé long grain de Camargue, sac de 5 kg");
     QToolTip::hideText();
+
+    // In "Articles" too the label has the room the numbers leave, not the last column.
+    openTab(Articles);
+    ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() == 1; }));
+    auto* articles = list()->findChild<QTableView*>();
+    const int labelColumn = list()->model()->columnOf(ArticleTableModel::Label);
+    for (int c = 0; c < list()->model()->columnCount(); ++c)
+        EXPECT_LE(articles->horizontalHeader()->sectionSize(c),
+                  articles->horizontalHeader()->sectionSize(labelColumn))
+            << c;
+    EXPECT_LE(articles->horizontalHeader()->length(), articles->viewport()->width());
 }
 
 TEST_F(StockScreensTest, AMistypedNumberIsRefusedWithItsCaptionAndNothingIsWritten) {

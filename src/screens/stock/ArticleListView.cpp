@@ -167,7 +167,8 @@ void ArticleListView::buildTable() {
     m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive); // the user widens a column by its edge
-    header->setStretchLastSection(true);
+    // The label column takes the width the others leave (see shareColumnWidths), never the last one.
+    header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(40);
     // A click on a column title sorts by it, again the other way; the buttons' column does not.
@@ -182,8 +183,7 @@ void ArticleListView::buildTable() {
                 [this, header] { header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder()); },
                 Qt::QueuedConnection);
     });
-    // A column's edge dragged, or double-clicked: the user's widths from then on. (The last column
-    // also follows the table's width by itself.)
+    // A column's edge dragged, or double-clicked: the user's widths from then on.
     connect(header, &QHeaderView::sectionResized, this, [this] {
         if (!m_sharingColumns && QGuiApplication::mouseButtons() != Qt::NoButton)
             m_userColumnWidths = true;
@@ -204,7 +204,6 @@ void ArticleListView::buildTable() {
         const int actions = m_model->columnCount() - 1;
         auto* delegate = new ActionsDelegate(m_table);
         m_table->setItemDelegateForColumn(actions, delegate);
-        header->setStretchLastSection(false);
         header->setSectionResizeMode(actions, QHeaderView::Fixed);
         header->resizeSection(actions, 100);
         connect(delegate, &ActionsDelegate::editRequested, this, [this](int r) {
