@@ -154,10 +154,6 @@ Your files were not changed.</translation>
         <source>Annuler</source>
         <translation>Cancel</translation>
     </message>
-    <message>
-        <source>😡 Critique</source>
-        <translation>😡 Critical</translation>
-    </message>
 </context>
 <context>
     <name>ArticleQueries</name>

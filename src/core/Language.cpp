@@ -50,12 +50,11 @@ void installUiLanguage(UiLanguage language) {
                                 : QLocale(QLocale::English, QLocale::UnitedStates));
         return;
     }
-    for (const char* name : {"qtbase_fr"}) {
-        auto qt = std::make_unique<QTranslator>();
-        if (loadQtCatalogue(*qt, QLatin1String(name)))
-            install(std::move(qt));
-        else
-            logLine(QStringLiteral("⚠️ Textes de Qt en français introuvables : ") + QLatin1String(name));
-    }
+    // Qt's widgets, dialogs and print support are all in its "qtbase" catalogue.
+    auto qt = std::make_unique<QTranslator>();
+    if (loadQtCatalogue(*qt, QStringLiteral("qtbase_fr")))
+        install(std::move(qt));
+    else
+        logLine(QStringLiteral("⚠️ Textes de Qt en français introuvables : qtbase_fr"));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }

@@ -86,13 +86,12 @@ QCoro::Task<std::vector<AutomaticCopy>> listAutomaticBackups(QString shopId) {
     StockDatabase::shopFilePath(shopId); // refuses an unsafe id
     auto work = DatabaseWorker::instance().run([shopId] {
         const QString folder = automaticBackupFolder();
+        const std::string count = std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant
         std::vector<AutomaticCopy> listed;
         const auto copies = copiesByTime(folder, shopId);
         for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
             AutomaticCopy item{Paths::join(folder, copy->second), copy->first, std::nullopt};
             try {
-                const std::string count =
-                    std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant of the program
                 bool ok = false;
                 const qint64 lines =
                     DatabaseFiles::FileDatabase(item.path).single(count.c_str()).toLongLong(&ok);

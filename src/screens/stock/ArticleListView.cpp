@@ -6,6 +6,7 @@
 #include "model/AmountFormat.h"
 #include "screens/stock/ActionsDelegate.h"
 #include "screens/stock/EntryPanel.h"
+#include "screens/stock/LineStatus.h"
 #include "screens/stock/ListHeader.h"
 #include "ui/Pickers.h"
 #include "ui/RunShown.h"
@@ -478,42 +479,39 @@ void ArticleListView::shareColumnWidths(int width) {
     // Each column as wide as its title or a typical cell (a date, a number) needs; the label
     // takes the rest. On a narrow window the label gives way first, then the others together
     // (their cells end with "…", whole on hover).
-    const auto keepsWidth = [this, header](int c) {
+    // A date or a line's number cut is no use: those keep their width, the others share.
+    const auto keepsWidth = [this](int c) {
         const auto kind = m_model->columnKind(c);
-        return header->sectionResizeMode(c) != QHeaderView::Fixed &&
-               (kind == ArticleTableModel::Date || kind == ArticleTableModel::Id);
+        return kind == ArticleTableModel::Date || kind == ArticleTableModel::Id;
     };
     const QFontMetrics cells = m_table->fontMetrics();
     const QFontMetrics titles = header->fontMetrics();
     const int padding = 28; // the cell's margins and the sort arrow
     std::vector<int> needs(static_cast<size_t>(m_model->columnCount()), 0);
-    int label = -1, needed = 0, fixed = 0;
+    int label = -1, needed = 0, fixed = 0, kept = 0;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const auto kind = m_model->columnKind(c);
-        int& need = needs[static_cast<size_t>(c)];
         if (header->sectionResizeMode(c) == QHeaderView::Fixed) {
             fixed += header->sectionSize(c);
             continue;
-        } else if (kind == ArticleTableModel::Label) {
+        }
+        if (kind == ArticleTableModel::Label) {
             label = c;
             continue;
-        } else {
-            const QString typical = kind == ArticleTableModel::Date     ? QStringLiteral("0000-00-00")
-                                    : kind == ArticleTableModel::Id     ? QStringLiteral("000000")
-                                    : kind == ArticleTableModel::Status ? tr("😡 Critique")
-                                                                        : QStringLiteral("00,000.00");
-            need = std::max(titles.horizontalAdvance(
-                                m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
-                            cells.horizontalAdvance(typical)) +
-                   padding;
         }
+        const QString typical = kind == ArticleTableModel::Date     ? QStringLiteral("0000-00-00")
+                                : kind == ArticleTableModel::Id     ? QStringLiteral("000000")
+                                : kind == ArticleTableModel::Status ? LineStatus::textOf(LineStatus::Critical)
+                                                                    : QStringLiteral("00,000.00");
+        const int need = std::max(titles.horizontalAdvance(
+                                      m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
+                                  cells.horizontalAdvance(typical)) +
+                         padding;
+        needs[static_cast<size_t>(c)] = need;
         needed += need;
-    }
-    // A date or a line's number cut is no use: those keep their width, the others share.
-    int kept = 0;
-    for (int c = 0; c < m_model->columnCount(); ++c)
         if (keepsWidth(c))
-            kept += needs[static_cast<size_t>(c)];
+            kept += need;
+    }
     const int labelWidth = std::max(width - fixed - needed, std::min(width / 4, 160));
     const int rest = std::max(0, width - fixed - labelWidth - kept);
     const int sharing = needed - kept;

@@ -12,7 +12,11 @@ Rank rank(const Article& row) {
 }
 
 QString text(const Article& row) {
-    switch (rank(row)) {
+    return textOf(rank(row));
+}
+
+QString textOf(Rank rank) {
+    switch (rank) {
     case OutOfRange:
         return QCoreApplication::translate("LineStatus", "⚠️ Hors limites");
     case Favourable:

@@ -14,6 +14,7 @@ enum Rank { Critical = 0, Favourable = 1, OutOfRange = 2 };
 Rank rank(const Article& row);
 // "😡 Critique", "😄 Favorable" or "⚠️ Hors limites".
 QString text(const Article& row);
+QString textOf(Rank rank);
 // How many to order to be back above the minimum: never below 0, never past the 64-bit range.
 std::int64_t toOrder(const Article& row);
 } // namespace LineStatus
