@@ -1,6 +1,7 @@
 #include "db/ArticleQueries.h"
 
 #include "db/ArticleSchema.h"
+#include "db/LabelSums.h"
 #include "db/ListDescription.h"
 #include "model/LabelFolding.h"
 
@@ -61,6 +62,12 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     BuiltStatement built;
     built.fewRows = list.fewRows;
     std::string& sql = built.sql;
+    if (list.perLabel && list.filters.empty()) {
+        // Every label: from the sums the file keeps per label.
+        sql = LabelSums::perLabelStatement(list.criticalOnly);
+        built.rowsOf = LabelSums::kTable;
+        return built;
+    }
     sql = "SELECT ";
     if (list.perLabel) {
         // SQLite takes the bare columns (price, date, kind, id) from the line that gave the MAX.
@@ -195,7 +202,7 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built, c
     FetchedLines fetched;
     std::vector<Article>& articles = fetched.lines;
     if (!built.fewRows)
-        articles.reserve(connection.rowCountHint(built.sql));
+        articles.reserve(connection.rowCountHint(built.sql, built.rowsOf));
     std::vector<std::int64_t>& orderIds = fetched.orderIds;
     if (orderIdColumn >= 0)
         orderIds.reserve(articles.capacity());

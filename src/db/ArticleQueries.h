@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ArticleSchema.h"
 #include "db/Connection.h"
 #include "db/FetchParams.h"
 #include "db/ReadInterruption.h"
@@ -25,7 +26,8 @@ struct FetchedLines {
 struct BuiltStatement {
     std::string sql;
     std::vector<SqlValue> values;
-    bool fewRows = false; // one label or one line: no room is reserved ahead
+    bool fewRows = false;                       // one label or one line: no room is reserved ahead
+    const char* rowsOf = ArticleSchema::kTable; // the table that has at least as many rows
 };
 
 // A change of a shop's lines made by another writer (another till, as its server announced it; another

@@ -1,12 +1,9 @@
 #include "db/Connection.h"
 
-#include "db/ArticleSchema.h"
 #include "model/Article.h"
 #include "model/LabelFolding.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -117,7 +114,7 @@ std::int64_t Connection::execute(const std::string& sql, const std::vector<SqlVa
     return sqlite3_changes64(m_db);
 }
 
-size_t Connection::rowCountHint(const std::string& sql) {
+size_t Connection::rowCountHint(const std::string& sql, const char* table) {
     if (auto it = m_rowCounts.find(sql); it != m_rowCounts.end())
         return it->second + it->second / 16 + 16;
     sqlite3_stmt* statement = nullptr;
@@ -125,8 +122,8 @@ size_t Connection::rowCountHint(const std::string& sql) {
     // The number of lines, never the highest id: one line numbered 40,000,000 must not reserve
     // room for forty million. A failure here only means no hint: the query reports the error.
     if (m_db &&
-        sqlite3_prepare_v2(m_db, (std::string("SELECT count(*) FROM ") + ArticleSchema::kTable).c_str(), -1,
-                           &statement, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(m_db, (std::string("SELECT count(*) FROM ") + table).c_str(), -1, &statement,
+                           nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         rows = static_cast<size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(statement, 0)));
     sqlite3_finalize(statement);
@@ -235,71 +232,4 @@ void prepareConnection(sqlite3* db) {
     sqlite3_create_function_v2(db, "libelle_identite", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                new IdentityCache, labelIdentityFunction, nullptr, nullptr,
                                [](void* cache) { delete static_cast<IdentityCache*>(cache); });
-}
-
-ConnectionFactory& ConnectionFactory::instance() {
-    static ConnectionFactory factory;
-    return factory;
-}
-
-ConnectionPtr ConnectionFactory::find(const QString& path) const {
-    const auto it = m_connections.find(path);
-    return it == m_connections.end() ? nullptr : it->second;
-}
-
-ConnectionPtr ConnectionFactory::open(const QString& path) {
-    if (ConnectionPtr existing = find(path))
-        return existing;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    sqlite3* db = nullptr;
-    // One thread uses each connection: SQLite need not lock around every call.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    ConnectionPtr connection(new Connection(path, db));
-    if (rc != SQLITE_OK)
-        connection->fail("open " + path.toStdString());
-    prepareConnection(db);
-    try {
-        inTransaction(*connection, "BEGIN EXCLUSIVE", [&] {
-            sqlite3_stmt* statement = connection->prepare("PRAGMA user_version");
-            if (sqlite3_step(statement) != SQLITE_ROW)
-                connection->fail("PRAGMA user_version");
-            const int version = sqlite3_column_int(statement, 0);
-            sqlite3_reset(statement);
-            if (version == 0)
-                connection->execute(ArticleSchema::createTable());
-            if (version != ArticleSchema::kVersion)
-                connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
-            connection->execute(ArticleSchema::kCreateLabelIndex);
-            connection->execute(ArticleSchema::kCreateInventoryIndex);
-        });
-    } catch (...) {
-        connection->close();
-        throw;
-    }
-    m_connections.emplace(path, connection);
-    return connection;
-}
-
-void ConnectionFactory::release(const QString& path) {
-    const auto it = m_connections.find(path);
-    if (it == m_connections.end())
-        return;
-    if (it->second.use_count() == 1)
-        it->second->close();
-    m_connections.erase(it);
-}
-
-void ConnectionFactory::close(const QString& path) {
-    const auto it = m_connections.find(path);
-    if (it == m_connections.end())
-        return;
-    it->second->close();
-    m_connections.erase(it);
-}
-
-void ConnectionFactory::closeAll() {
-    for (auto& entry : m_connections)
-        entry.second->close();
-    m_connections.clear();
 }

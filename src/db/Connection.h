@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -52,9 +51,9 @@ class Connection final {
     void rollBack() noexcept;
     void close();
 
-    // How many rows to expect from a query: what it gave last time, else the highest row id of
-    // the stock lines.
-    size_t rowCountHint(const std::string& sql);
+    // How many rows to expect from a query: what it gave last time, else the number of rows of
+    // `table` (a program's constant), the most it can give.
+    size_t rowCountHint(const std::string& sql, const char* table);
     void setRowCountHint(const std::string& sql, size_t rows) { m_rowCounts[sql] = rows; }
 
     [[noreturn]] void fail(const std::string& context = {}) const;
@@ -95,25 +94,3 @@ auto inTransaction(AnyConnection& connection, const char* begin, Work&& work) {
 }
 
 using ConnectionPtr = std::shared_ptr<Connection>;
-
-// Keeps at most one open connection per file path. Worker thread only.
-class ConnectionFactory final {
-  public:
-    static ConnectionFactory& instance();
-
-    // The open connection of `path`, or a new one: the file and its missing parent directories are
-    // created, and the schema version is checked in one exclusive transaction.
-    ConnectionPtr open(const QString& path);
-    // Forgets the connection of `path`: it closes now when nobody else holds it, else when its
-    // last holder lets it go (a read or a save still running on it ends normally).
-    void release(const QString& path);
-    // Closes and forgets the connection of `path` now, whoever holds it (before its file is
-    // replaced or moved): a holder's next statement fails with the reason.
-    void close(const QString& path);
-    bool hasOpen(const QString& path) const { return m_connections.count(path) != 0; }
-    ConnectionPtr find(const QString& path) const;
-    void closeAll();
-
-  private:
-    std::map<QString, ConnectionPtr> m_connections;
-};

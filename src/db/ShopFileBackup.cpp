@@ -5,6 +5,7 @@
 #include "core/Retry.h"
 #include "db/ArticleSchema.h"
 #include "db/BackupNames.h"
+#include "db/ConnectionFactory.h"
 #include "db/DatabaseFiles.h"
 #include "db/StockDatabase.h"
 

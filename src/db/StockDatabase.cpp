@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "db/ConnectionFactory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "db/BackupNames.h"
+#include "db/ConnectionFactory.h"
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"

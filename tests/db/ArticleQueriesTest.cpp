@@ -36,22 +36,32 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
     };
     Article stored = line("Riz", 3, 1.5, 1);
     stored.id = 7;
+    FetchParams oneLabel = kArticles;
+    oneLabel.label = QStringLiteral("Riz");
     const Case cases[] = {
         {buildFetchStatement(plain(2)), "SELECT * FROM articles WHERE type = ? ORDER BY id DESC", 1},
+        // Every label: from the sums the file keeps, the labels not summed exactly from their lines.
         {buildFetchStatement(kArticles),
-         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
-         "quantite_minimale, "
-         "date, type, id as id_ordre "
-         "FROM articles NOT INDEXED GROUP BY libelle ORDER BY id DESC",
+         "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
+         "sommes_par_libelle WHERE typeof(stock) = 'integer' UNION ALL SELECT libelle, somme_stock(quantite) "
+         "AS quantite, prix, MAX(quantite_minimale) AS quantite_minimale, date, type, id AS id_ordre FROM "
+         "articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> 'integer') "
+         "GROUP BY libelle ORDER BY id_ordre DESC",
          0},
         {buildFetchStatement(kCritical),
-         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
-         "quantite_minimale, "
-         "date, type, id as id_ordre "
-         "FROM articles NOT INDEXED GROUP BY libelle HAVING somme_stock(quantite) <= MAX(quantite_minimale) "
-         "ORDER BY id "
-         "DESC",
+         "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
+         "sommes_par_libelle WHERE typeof(stock) = 'integer' AND stock <= quantite_minimale UNION ALL SELECT "
+         "libelle, somme_stock(quantite) AS quantite, prix, MAX(quantite_minimale) AS quantite_minimale, "
+         "date, type, id AS id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle "
+         "WHERE typeof(stock) <> 'integer') GROUP BY libelle HAVING somme_stock(quantite) <= "
+         "MAX(quantite_minimale) ORDER BY id_ordre DESC",
          0},
+        // One label (read back after a write): summed from its lines.
+        {buildFetchStatement(oneLabel),
+         "SELECT libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as "
+         "quantite_minimale, date, type, id as id_ordre FROM articles WHERE libelle = ? GROUP BY libelle "
+         "ORDER BY id DESC",
+         1},
         {buildInsertStatement(line("Riz", 3, 1.5, 1)),
          "INSERT INTO articles (id, libelle, quantite, prix, date, type, quantite_minimale) VALUES (NULL, ?, "
          "?, ?, ?, ?, ?)",
@@ -202,10 +212,11 @@ TEST_F(ArticleQueriesTest, MemoryIsNeverSizedByTheHighestId) {
                   "(40000000, 'Riz', 1, 1.0, '2024-01-01T00:00:00.000')");
     ConnectionPtr connection = await(StockDatabase::instance().database("shop"));
     const BuiltStatement built = buildFetchStatement(plain(0));
-    const size_t hint = await([](ConnectionPtr c, std::string sql) -> QCoro::Task<size_t> {
-        auto work = DatabaseWorker::instance().run([c, sql] { return c->rowCountHint(sql); });
+    const size_t hint = await([](ConnectionPtr c, BuiltStatement statement) -> QCoro::Task<size_t> {
+        auto work = DatabaseWorker::instance().run(
+            [c, statement] { return c->rowCountHint(statement.sql, statement.rowsOf); });
         co_return co_await std::move(work);
-    }(connection, built.sql));
+    }(connection, built));
     EXPECT_EQ(hint, 1u);
     EXPECT_LT(fetch(plain(0)).capacity(), 1000u);
 }

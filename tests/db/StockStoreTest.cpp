@@ -2,6 +2,7 @@
 // after the same writes. The server is a real throw-away cluster (scripts/pg-test-cluster.sh, started
 // by the test command), named by BOUTIQUIER_TEST_PG.
 #include "db/StockStore.h"
+#include "db/ConnectionFactory.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerQueries.h"
 #include "db/ServerSchema.h"

@@ -3,6 +3,7 @@
 // cluster (BOUTIQUIER_TEST_PG).
 #include "store/ShopMoves.h"
 
+#include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
 #include "db/ShopFileBackup.h"
@@ -51,15 +52,17 @@ class ShopMovesTest : public ServerShopFixture {
 };
 
 TEST_F(ShopMovesTest, AShopGoesToTheServerAndComesBackWithEveryLineAndItsIds) {
+    // A label with what the lines' stream to the server escapes: backslash, tab, line ends.
+    const QString odd = QStringLiteral("Sel \\ fin\tgris\r\nbio « é » \\N");
     {
         StockLines local(shopId, std::nullopt);
         await(local.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
-        await(local.insert(stockLine("Sel", 3, 1, PurchaseLine)));
+        await(local.insert(stockLine(odd, 3, 1, PurchaseLine)));
         const Article last = await(local.insert(stockLine("Thé", -2, 3, SaleLine)));
         await(local.remove(*last.id)); // id 3 was given: it is never given again
     }
     const QStringList before = lines(std::nullopt);
-    ASSERT_EQ(before, QStringList({"2|Sel|3", "1|Riz|10"}));
+    ASSERT_EQ(before, QStringList({"2|" + odd + "|3", "1|Riz|10"}));
 
     const Boutique moved = await(moveShopToServer(shop(), server));
     EXPECT_EQ(moved.serveur, server);
@@ -74,7 +77,7 @@ TEST_F(ShopMovesTest, AShopGoesToTheServerAndComesBackWithEveryLineAndItsIds) {
     const Boutique home = await(bringShopHome(shop()));
     EXPECT_FALSE(home.serveur.has_value());
     EXPECT_FALSE(shop().serveur.has_value());
-    EXPECT_EQ(lines(std::nullopt), QStringList({"4|Café|5", "2|Sel|3", "1|Riz|10"}));
+    EXPECT_EQ(lines(std::nullopt), QStringList({"4|Café|5", "2|" + odd + "|3", "1|Riz|10"}));
     // The file it had before its move is kept aside, never replaced.
     EXPECT_TRUE(QFileInfo::exists(supportDir() + QStringLiteral("/%1_avant_rapatriement.db").arg(shopId)));
     StockLines local(shopId, std::nullopt);

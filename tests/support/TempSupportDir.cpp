@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "core/ProcessInstance.h"
 #include "db/Connection.h"
+#include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "model/Json.h"

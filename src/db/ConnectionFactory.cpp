@@ -1,0 +1,77 @@
+#include "db/ConnectionFactory.h"
+
+#include "db/ArticleSchema.h"
+#include "db/LabelSums.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+ConnectionFactory& ConnectionFactory::instance() {
+    static ConnectionFactory factory;
+    return factory;
+}
+
+ConnectionPtr ConnectionFactory::find(const QString& path) const {
+    const auto it = m_connections.find(path);
+    return it == m_connections.end() ? nullptr : it->second;
+}
+
+ConnectionPtr ConnectionFactory::open(const QString& path) {
+    if (ConnectionPtr existing = find(path))
+        return existing;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* db = nullptr;
+    // One thread uses each connection: SQLite need not lock around every call.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    ConnectionPtr connection(new Connection(path, db));
+    if (rc != SQLITE_OK)
+        connection->fail("open " + path.toStdString());
+    prepareConnection(db);
+    try {
+        inTransaction(*connection, "BEGIN EXCLUSIVE", [&] {
+            sqlite3_stmt* statement = connection->prepare("PRAGMA user_version");
+            if (sqlite3_step(statement) != SQLITE_ROW)
+                connection->fail("PRAGMA user_version");
+            const int version = sqlite3_column_int(statement, 0);
+            sqlite3_reset(statement);
+            if (version == 0)
+                connection->execute(ArticleSchema::createTable());
+            if (version != ArticleSchema::kVersion)
+                connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
+            connection->execute(ArticleSchema::kCreateLabelIndex);
+            connection->execute(ArticleSchema::kCreateInventoryIndex);
+            LabelSums::ensure(*connection);
+        });
+    } catch (...) {
+        connection->close();
+        throw;
+    }
+    m_connections.emplace(path, connection);
+    return connection;
+}
+
+void ConnectionFactory::release(const QString& path) {
+    const auto it = m_connections.find(path);
+    if (it == m_connections.end())
+        return;
+    if (it->second.use_count() == 1)
+        it->second->close();
+    m_connections.erase(it);
+}
+
+void ConnectionFactory::close(const QString& path) {
+    const auto it = m_connections.find(path);
+    if (it == m_connections.end())
+        return;
+    it->second->close();
+    m_connections.erase(it);
+}
+
+void ConnectionFactory::closeAll() {
+    for (auto& entry : m_connections)
+        entry.second->close();
+    m_connections.clear();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "db/Connection.h"
+
+#include <QString>
+
+#include <map>
+
+// Keeps at most one open connection per file path. Worker thread only.
+class ConnectionFactory final {
+  public:
+    static ConnectionFactory& instance();
+
+    // The open connection of `path`, or a new one: the file and its missing parent directories are
+    // created, and the schema version is checked in one exclusive transaction.
+    ConnectionPtr open(const QString& path);
+    // Forgets the connection of `path`: it closes now when nobody else holds it, else when its
+    // last holder lets it go (a read or a save still running on it ends normally).
+    void release(const QString& path);
+    // Closes and forgets the connection of `path` now, whoever holds it (before its file is
+    // replaced or moved): a holder's next statement fails with the reason.
+    void close(const QString& path);
+    bool hasOpen(const QString& path) const { return m_connections.count(path) != 0; }
+    ConnectionPtr find(const QString& path) const;
+    void closeAll();
+
+  private:
+    std::map<QString, ConnectionPtr> m_connections;
+};

@@ -1,0 +1,173 @@
+#include "db/LabelSums.h"
+
+#include "db/ArticleSchema.h"
+#include "db/Connection.h"
+
+#include <sqlite3.h>
+
+#include <array>
+
+namespace {
+// Untyped columns: each value is kept as the lines give it, as the grouped read returns it.
+// `dernier_id` is at least the highest id of the label's lines (never lower): a line added with a
+// higher id comes last in the label's id order, so it is weighed against the kept row alone.
+constexpr const char* kCreateTable =
+    "CREATE TABLE sommes_par_libelle (libelle PRIMARY KEY, stock, lignes, dernier_id, "
+    "quantite_minimale, prix, date, type, id)";
+
+// A quantity the kept stock counts exactly: a whole number of at most 2^40 either way. With larger
+// ones the sum in another order than the lines' could pass the 64-bit range where the grouped read's
+// does not, or the other way round; such a label is summed from its lines, in their order.
+std::string countedExactly(const std::string& quantity) {
+    return "(typeof(" + quantity + ") = 'integer' AND " + quantity +
+           " BETWEEN -1099511627776 AND 1099511627776)";
+}
+
+// The stock once `sign` `line`.quantite is counted in, or the marker 0.5.
+std::string stockWith(const char* sign, const char* line) {
+    const std::string quantity = std::string(line) + ".quantite";
+    return "CASE WHEN " + countedExactly(quantity) + " THEN stock " + sign + " " + quantity + " ELSE 0.5 END";
+}
+
+// Takes the row that carries the largest minimum of `label` again from its lines (the first in id
+// order, as MAX picks it in the grouped read), when `condition` holds for its row `s`.
+std::string pickAgain(const char* label, const char* condition) {
+    return std::string("INSERT OR REPLACE INTO sommes_par_libelle (libelle, stock, lignes, dernier_id, "
+                       "quantite_minimale, prix, date, type, id) SELECT s.libelle, s.stock, s.lignes, "
+                       "s.dernier_id, a.quantite_minimale, a.prix, a.date, a.type, a.id FROM "
+                       "sommes_par_libelle s, (SELECT MAX(quantite_minimale) AS quantite_minimale, prix, "
+                       "date, type, id FROM articles WHERE libelle = ") +
+           label + ") a WHERE s.libelle = " + label + " AND " + condition + ";";
+}
+
+// A line counted into its label's row (made when missing); the line is weighed against the kept
+// row when it comes last in id order, else the row is picked again from the lines.
+std::string addLine(const char* line) {
+    const std::string l = line;
+    const std::string takes = "(lignes = 0 OR (" + l + ".id > dernier_id AND (quantite_minimale IS NULL OR " +
+                              l + ".quantite_minimale > quantite_minimale)))";
+    std::string sql =
+        "INSERT OR IGNORE INTO sommes_par_libelle (libelle, stock, lignes, dernier_id) VALUES (" + l +
+        ".libelle, 0, 0, 0);";
+    sql += pickAgain((l + ".libelle").c_str(), ("s.lignes > 0 AND s.dernier_id >= " + l + ".id").c_str());
+    sql += "UPDATE sommes_par_libelle SET stock = " + stockWith("+", line) +
+           ", lignes = lignes + 1, dernier_id = max(dernier_id, " + l + ".id)";
+    for (const char* column : {"quantite_minimale", "prix", "date", "type", "id"})
+        sql += std::string(", ") + column + " = CASE WHEN " + takes + " THEN " + l + "." + column + " ELSE " +
+               column + " END";
+    sql += " WHERE libelle = " + l + ".libelle;";
+    return sql;
+}
+
+// A line taken out of its label's row (the row goes with its last line).
+std::string removeLine(const char* line) {
+    const std::string l = line;
+    return "UPDATE sommes_par_libelle SET stock = " + stockWith("-", line) +
+           ", lignes = lignes - 1 WHERE libelle = " + l + ".libelle;" +
+           "DELETE FROM sommes_par_libelle WHERE libelle = " + l + ".libelle AND lignes <= 0;";
+}
+
+// A change that keeps the line's label, id and minimum moves the stock alone (and the kept
+// row's price, date and kind when it is that line): the row picked stays the same.
+constexpr const char* kSameRow =
+    "old.libelle IS new.libelle AND old.id = new.id AND old.quantite_minimale IS new.quantite_minimale";
+
+struct Trigger {
+    const char* name;
+    std::string sql;
+};
+
+std::array<Trigger, 4> triggers() {
+    return {{
+        {"sommes_ajout",
+         "CREATE TRIGGER sommes_ajout AFTER INSERT ON articles BEGIN " + addLine("new") + " END"},
+        {"sommes_retrait", "CREATE TRIGGER sommes_retrait AFTER DELETE ON articles BEGIN " +
+                               removeLine("old") + pickAgain("old.libelle", "s.id = old.id") + " END"},
+        {"sommes_changement_simple",
+         std::string("CREATE TRIGGER sommes_changement_simple AFTER UPDATE ON articles WHEN ") + kSameRow +
+             " BEGIN UPDATE sommes_par_libelle SET stock = CASE WHEN " + countedExactly("old.quantite") +
+             " AND " + countedExactly("new.quantite") +
+             " THEN stock - old.quantite + new.quantite ELSE 0.5 END, "
+             "quantite_minimale = CASE WHEN id = new.id THEN new.quantite_minimale ELSE quantite_minimale "
+             "END, prix = CASE WHEN id = new.id THEN new.prix ELSE prix END, date = CASE WHEN id = new.id "
+             "THEN new.date ELSE date END, type = CASE WHEN id = new.id THEN new.type ELSE type END WHERE "
+             "libelle = new.libelle; END"},
+        {"sommes_changement",
+         std::string("CREATE TRIGGER sommes_changement AFTER UPDATE ON articles WHEN NOT (") + kSameRow +
+             ") BEGIN " + removeLine("old") + addLine("new") +
+             pickAgain("old.libelle", "old.libelle IS NOT new.libelle") + pickAgain("new.libelle", "1") +
+             " END"},
+    }};
+}
+
+// The one text `sql` gives, or an empty one when it gives no row.
+std::string single(Connection& connection, const std::string& sql, const std::vector<SqlValue>& values = {}) {
+    sqlite3_stmt* statement = connection.prepare(sql);
+    connection.bind(statement, values);
+    std::string text;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
+        text.assign(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                    static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+    sqlite3_reset(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        connection.fail(sql);
+    return text;
+}
+
+std::string schemaText(Connection& connection, const char* type, const char* name) {
+    return single(connection, "SELECT sql FROM sqlite_master WHERE type = ? AND name = ?",
+                  {QString::fromLatin1(type), QString::fromLatin1(name)});
+}
+} // namespace
+
+namespace LabelSums {
+bool ensure(Connection& connection) {
+    bool refill = false;
+    if (schemaText(connection, "table", kTable) != kCreateTable) {
+        connection.execute(std::string("DROP TABLE IF EXISTS ") + kTable);
+        connection.execute(kCreateTable);
+        refill = true;
+    }
+    for (const Trigger& trigger : triggers())
+        if (schemaText(connection, "trigger", trigger.name) != trigger.sql) {
+            connection.execute(std::string("DROP TRIGGER IF EXISTS ") + trigger.name);
+            connection.execute(trigger.sql);
+            refill = true;
+        }
+    if (!refill)
+        refill = single(connection, std::string("SELECT (SELECT count(*) FROM ") + ArticleSchema::kTable +
+                                        ") = (SELECT total(lignes) FROM " + kTable + ")") != "1";
+    if (!refill)
+        return false;
+    const std::string highestId = single(connection, "SELECT max(id) FROM articles");
+    connection.execute(std::string("DELETE FROM ") + kTable);
+    // The same rows as the grouped read (same scan, same MAX), the stock exact or the marker.
+    // (No MIN beside the MAX: the bare columns are those of the MAX's line only when it is alone.)
+    connection.execute(
+        "INSERT INTO sommes_par_libelle (libelle, stock, lignes, dernier_id, quantite_minimale, prix, date, "
+        "type, id) SELECT libelle, CASE WHEN SUM(NOT " +
+            countedExactly("quantite") +
+            ") = 0 THEN somme_stock(quantite) ELSE 0.5 END, COUNT(*), ?, MAX(quantite_minimale), prix, date, "
+            "type, "
+            "id FROM articles NOT INDEXED GROUP BY libelle",
+        {highestId.empty() ? SqlValue(std::int64_t{0}) : SqlValue(std::stoll(highestId))});
+    return true;
+}
+
+std::string perLabelStatement(bool criticalOnly) {
+    std::string sql =
+        "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre "
+        "FROM sommes_par_libelle WHERE typeof(stock) = 'integer'";
+    if (criticalOnly)
+        sql += " AND stock <= quantite_minimale";
+    // The labels whose stock is not kept exactly, summed from their lines as the grouped read does.
+    sql +=
+        " UNION ALL SELECT libelle, somme_stock(quantite) AS quantite, prix, MAX(quantite_minimale) AS "
+        "quantite_minimale, date, type, id AS id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM "
+        "sommes_par_libelle WHERE typeof(stock) <> 'integer') GROUP BY libelle";
+    if (criticalOnly)
+        sql += " HAVING somme_stock(quantite) <= MAX(quantite_minimale)";
+    return sql + " ORDER BY id_ordre DESC";
+}
+} // namespace LabelSums
