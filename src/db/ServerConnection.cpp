@@ -290,6 +290,97 @@ void ServerConnection::rollBack() noexcept {
     }
 }
 
+namespace {
+// `text` in COPY's text form: the backslash, the tab and the line ends escaped.
+void appendCopyText(std::string& out, const std::string& text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+} // namespace
+
+std::int64_t ServerConnection::copyIn(const std::string& copy, std::size_t rowCount, const CopyRow& rows) {
+    if (m_broken)
+        throw ServerError(
+            QCoreApplication::translate("ServerConnection", "la liaison avec le serveur est perdue")
+                .toStdString());
+    const std::string lost =
+        QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString();
+    if (!PQsendQuery(m_connection, copy.c_str()))
+        fail(lost);
+    // The server's answer to COPY: ready for the rows, or an error (then the statement's result).
+    while (PQisBusy(m_connection)) {
+        const int ready = waitReadable(PQsocket(m_connection), readLimitMs());
+        if (ready <= 0 || !PQconsumeInput(m_connection)) {
+            m_broken = true;
+            fail(lost);
+        }
+    }
+    {
+        ServerResult ready(PQgetResult(m_connection));
+        if (!ready.m_result || PQresultStatus(ready.m_result) != PGRES_COPY_IN) {
+            ServerResult rest(awaitResult()); // the link is back to statements
+            throw ServerError(
+                QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
+                    .arg(QString::fromStdString(trimmed(ready.m_result ? PQresultErrorMessage(ready.m_result)
+                                                                       : PQerrorMessage(m_connection))))
+                    .toStdString());
+        }
+    }
+    std::string buffer;
+    std::vector<SqlValue> values;
+    auto send = [&] {
+        if (PQputCopyData(m_connection, buffer.data(), static_cast<int>(buffer.size())) != 1)
+            fail(lost);
+        buffer.clear();
+    };
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        values.clear();
+        rows(row, values);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                buffer += '\t';
+            if (std::holds_alternative<std::monostate>(values[i]))
+                buffer += "\\N";
+            else
+                appendCopyText(buffer, serverText(values[i]));
+        }
+        buffer += '\n';
+        if (buffer.size() > 256 * 1024)
+            send();
+    }
+    if (!buffer.empty())
+        send();
+    if (PQputCopyEnd(m_connection, nullptr) != 1)
+        fail(lost);
+    ServerResult result(awaitResult());
+    if (!result.m_result)
+        fail(lost);
+    if (PQresultStatus(result.m_result) != PGRES_COMMAND_OK) {
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            fail(lost);
+        throw ServerError(QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
+                              .arg(QString::fromStdString(trimmed(PQresultErrorMessage(result.m_result))))
+                              .toStdString());
+    }
+    return result.changedRows();
+}
+
 std::int64_t ServerConnection::execute(const std::string& sql, const std::vector<SqlValue>& values) {
     return query(sql, values).changedRows();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,6 +67,11 @@ class ServerConnection final {
 
     ServerResult query(const std::string& sql, const std::vector<SqlValue>& values = {});
     std::int64_t execute(const std::string& sql, const std::vector<SqlValue>& values = {});
+    // Runs `copy` ("COPY … FROM STDIN") with the rows `rows` gives, `rowCount` of them, in COPY's
+    // text form: each row its values (bound as for a statement: none, a number, a text) split by
+    // tabs. Gives the number of rows the server took; throws ServerError as a statement does.
+    using CopyRow = std::function<void(std::size_t row, std::vector<SqlValue>& values)>;
+    std::int64_t copyIn(const std::string& copy, std::size_t rowCount, const CopyRow& rows);
     pg_conn* handle() const { return m_connection; }
     // Whether the connection still works (false after the server went away). Between statements
     // it also reads what the server may have sent meanwhile: a server restarted since the last

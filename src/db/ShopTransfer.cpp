@@ -39,22 +39,6 @@ std::int64_t fileLastId(Connection& connection, std::int64_t highestLine) {
     return last;
 }
 
-constexpr std::size_t kLinesPerInsert = 1000;
-constexpr std::size_t kInsertedColumns = 9;
-
-// An INSERT of `count` lines of one shop, every value bound.
-std::string insertLines(std::size_t count) {
-    std::string sql = "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                      "quantite_minimale, identite) VALUES ";
-    for (std::size_t row = 0; row < count; ++row) {
-        sql += row == 0 ? "(" : ", (";
-        for (std::size_t column = 1; column <= kInsertedColumns; ++column)
-            sql += (column == 1 ? "$" : ", $") + std::to_string(row * kInsertedColumns + column);
-        sql += ')';
-    }
-    return sql;
-}
-
 const char* const kNotTheSame = QT_TRANSLATE_NOOP(
     "ShopTransfer", "la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit");
 } // namespace
@@ -63,11 +47,11 @@ ShopLines readFileLines(Connection& connection) {
     ShopLines shop;
     FetchedLines fetched = readArticles(connection, buildFetchStatement(everyLine()));
     if (fetched.unreadable > 0)
-        throw DatabaseError(
-            QCoreApplication::translate("ShopTransfer", "des lignes du fichier sont illisibles (%1) : "
+        throw DatabaseError(QCoreApplication::translate("ShopTransfer",
+                                                        "des lignes du fichier sont illisibles (%1) : "
                                                         "réparez le fichier avant de déplacer la boutique")
-                .arg(QString::fromStdString(fetched.firstProblem))
-                .toStdString());
+                                .arg(QString::fromStdString(fetched.firstProblem))
+                                .toStdString());
     shop.lines = byId(std::move(fetched.lines));
     shop.lastId = fileLastId(connection, shop.lines.empty() ? 0 : shop.lines.back().id.value_or(0));
     return shop;
@@ -122,25 +106,23 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
             throw ServerError(QCoreApplication::translate(
                                   "ShopTransfer", "le serveur contient déjà des lignes de cette boutique")
                                   .toStdString());
-        // Many lines per statement: one round trip per line would take minutes over a network.
+        // Every line in one COPY: the server takes them as one stream, without a statement per
+        // thousand lines to parse and plan.
         QHash<QString, SqlValue> identities; // labels repeat over many lines: each folded once
-        for (std::size_t first = 0; first < shop.lines.size(); first += kLinesPerInsert) {
-            const std::size_t count = std::min(kLinesPerInsert, shop.lines.size() - first);
-            std::vector<SqlValue> values;
-            values.reserve(count * kInsertedColumns);
-            for (std::size_t i = first; i < first + count; ++i) {
-                const Article& line = shop.lines[i];
-                values.insert(values.end(),
-                              {shopId, line.id.value_or(0), line.libelle, line.quantite, line.prix,
-                               line.date.toIsoText(), line.type, line.quantite_minimale,
-                               line.type == EntryLine
-                                   ? identities.contains(line.libelle)
-                                         ? identities.value(line.libelle)
-                                         : *identities.insert(line.libelle, serverLabelIdentity(line))
-                                   : SqlValue(std::monostate{})});
-            }
-            connection.execute(insertLines(count), values);
-        }
+        connection.copyIn("COPY boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
+                          "quantite_minimale, identite) FROM STDIN",
+                          shop.lines.size(), [&](std::size_t i, std::vector<SqlValue>& values) {
+                              const Article& line = shop.lines[i];
+                              values.insert(
+                                  values.end(),
+                                  {shopId, line.id.value_or(0), line.libelle, line.quantite, line.prix,
+                                   line.date.toIsoText(), line.type, line.quantite_minimale,
+                                   line.type == EntryLine
+                                       ? identities.contains(line.libelle)
+                                             ? identities.value(line.libelle)
+                                             : *identities.insert(line.libelle, serverLabelIdentity(line))
+                                       : SqlValue(std::monostate{})});
+                          });
         connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
                            "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
                            "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
