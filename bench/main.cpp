@@ -1,7 +1,9 @@
 // Measures Boutiquier at N stock lines against SQLite itself. Prints a table for people and one JSON
 // line per figure for scripts; exits non-zero only when it could not measure.
 //
-//   boutiquier_bench [--runs R] [N ...]      (N = 100000 1000000 by default)
+//   boutiquier_bench [--runs R] [--data shop|uniform] [N ...]      (N = 100000 1000000 by default)
+//
+// --data: how the shops are made (see makeShop); "shop" by default.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -73,8 +75,29 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-// A shop file with n lines: ~10,000 labels with accents, dates over three years. With
-// `oneKind`, every line is an inventory line (to fill one list with n rows).
+// How the bench's shops are made: as a shop's lines come (the default), or as the bench made them
+// until now (kept to compare figures with earlier ones).
+enum class BenchData { Shop, Uniform };
+BenchData benchData = BenchData::Shop;
+// The kind of every line of the shop that fills one list, and that list.
+std::int64_t flatKind() {
+    return benchData == BenchData::Shop ? 2 : 0;
+}
+
+const char* const words[] = {"Riz",  "Farine", "Sucre",  "Crème", "Café", "Thé",    "Pâtes", "Huile",
+                             "Œufs", "Pâté",   "Épices", "Sel",   "Lait", "Beurre", "Miel",  "Noix"};
+// The label of number `label` in the bench's shops.
+QString benchLabel(int label) {
+    return QStringLiteral("%1 n°%2").arg(QString::fromUtf8(words[label % 16])).arg(label);
+}
+
+// A shop file with n lines. With `oneKind`, every line is of flatKind() (to fill one list with n
+// rows).
+//   Shop: 800 labels, a few sold far more than others (the k-th most sold about 1/k as often: the
+//   first has thousands of lines even at 100,000), typed over three years in date order with the
+//   labels interleaved; each label's first line is its inventory line, then 80 % sales of 1 to 5
+//   and 20 % purchases of 5 to 20, each label at its own price.
+//   Uniform: ~10,000 labels drawn evenly, the three kinds drawn evenly, dates drawn at random.
 void makeShop(const QString& path, long long n, bool oneKind) {
     QFile::remove(path);
     sqlite3* db = nullptr;
@@ -87,27 +110,49 @@ void makeShop(const QString& path, long long n, bool oneKind) {
                        "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) "
                        "VALUES (?, ?, ?, ?, ?, ?)",
                        -1, &insert, nullptr);
-    static const char* const words[] = {"Riz",   "Farine", "Sucre", "Crème", "Café",   "Thé",
-                                        "Pâtes", "Huile",  "Œufs",  "Pâté",  "Épices", "Sel",
-                                        "Lait",  "Beurre", "Miel",  "Noix"};
     std::mt19937 random(42);
     const LocalDateTime start = *LocalDateTime::fromParts(2023, 1, 1);
+    const std::int64_t threeYears = 3ll * 365 * 86400 * 1'000'000;
+    const bool shop = benchData == BenchData::Shop;
+    const int labelCount = shop ? 800 : 10000;
+    std::vector<double> weights;
+    for (int k = 1; k <= labelCount; ++k)
+        weights.push_back(shop ? 1.0 / k : 1.0);
+    std::discrete_distribution<int> labelOf(weights.begin(), weights.end());
+    std::vector<bool> seen(static_cast<size_t>(labelCount), false);
     for (long long i = 0; i < n; ++i) {
-        const int label = static_cast<int>(random() % 10000);
-        const QByteArray text =
-            QStringLiteral("%1 n°%2").arg(QString::fromUtf8(words[label % 16])).arg(label).toUtf8();
-        const int type = oneKind ? 0 : static_cast<int>(random() % 3);
-        const LocalDateTime date = LocalDateTime::fromMicros(
-            start.micros() + static_cast<std::int64_t>(random() % (3ull * 365 * 86400)) * 1'000'000 +
-            static_cast<std::int64_t>(random() % 1000) * 1000);
-        const QByteArray dateText = date.toIsoText().toLatin1();
+        const int label = labelOf(random);
+        const QByteArray text = benchLabel(label).toUtf8();
+        int type = 0;
+        std::int64_t quantity = 0, minimum = 0;
+        double price = 0;
+        std::int64_t micros = 0;
+        if (shop) {
+            micros = threeYears * i / n + static_cast<std::int64_t>(random() % 1000) * 1000;
+            type = oneKind                             ? static_cast<int>(flatKind())
+                   : !seen[static_cast<size_t>(label)] ? 0
+                   : random() % 5 == 0                 ? 1
+                                                       : 2;
+            seen[static_cast<size_t>(label)] = true;
+            quantity = type == 0 ? 20 + random() % 80 : type == 1 ? 5 + random() % 16 : -(1 + random() % 5);
+            minimum = type == 0 ? 5 + random() % 25 : 0;
+            price = 0.5 + (label * 7919 % 10000) / 100.0 + (random() % 3) * 0.1;
+        } else {
+            type = oneKind ? 0 : static_cast<int>(random() % 3);
+            micros = static_cast<std::int64_t>(random() % (3ull * 365 * 86400)) * 1'000'000 +
+                     static_cast<std::int64_t>(random() % 1000) * 1000;
+            quantity = type == 2 ? -static_cast<std::int64_t>(1 + random() % 5) : 1 + random() % 50;
+            price = 0.5 + (random() % 10000) / 100.0;
+            minimum = type == 0 ? static_cast<int>(random() % 20) : 0;
+        }
+        const QByteArray dateText = LocalDateTime::fromMicros(start.micros() + micros).toIsoText().toLatin1();
         sqlite3_bind_text(insert, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 2, type == 2 ? -(1 + random() % 5) : 1 + random() % 50);
-        sqlite3_bind_double(insert, 3, 0.5 + (random() % 10000) / 100.0);
+        sqlite3_bind_int64(insert, 2, quantity);
+        sqlite3_bind_double(insert, 3, price);
         sqlite3_bind_text(insert, 4, dateText.constData(), static_cast<int>(dateText.size()),
                           SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 5, type);
-        sqlite3_bind_int(insert, 6, type == 0 ? static_cast<int>(random() % 20) : 0);
+        sqlite3_bind_int64(insert, 6, minimum);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -231,7 +276,40 @@ class BlockedLoopProbe final {
     double m_longest = 0;
 };
 
-const ArticleListParams kInventory{true, QStringLiteral("Ajouter un article"), false, false, 0, std::nullopt};
+// The list the one-kind shop fills.
+ArticleListParams flatList() {
+    return {true, QStringLiteral("Ajouter une ligne"), false, false, flatKind(), std::nullopt};
+}
+const ArticleListParams kArticlesTab{false, QStringLiteral("Ajouter un article"),  true, false,
+                                     -1,    QStringList{QStringLiteral("libelle")}};
+const ArticleListParams kCriticalPage{false, QStringLiteral("Stock Critique"),      true, true,
+                                      -1,    QStringList{QStringLiteral("libelle")}};
+
+// A label to save in the list of the one-kind shop: a new one for inventory lines, one the shop holds
+// for a sale (a new one would be asked about first).
+QString savedLabel(const QString& newOne, int s) {
+    return flatKind() == 0 ? newOne : benchLabel(400 + s);
+}
+
+// "Enregistrer" with `label` until `view` shows the new line on top: the time in ms.
+double saveUntilShown(ArticleListView* view, const QString& label) {
+    view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))->setText(label);
+    view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))->setText(QStringLiteral("3"));
+    view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
+    const int before = view->model()->rowCount();
+    QElapsedTimer t;
+    t.start();
+    view->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
+    if (!QTest::qWaitFor(
+            [&] {
+                return view->model()->rowCount() == before + 1 && view->model()->lineAt(0).libelle == label;
+            },
+            120000))
+        throw std::runtime_error("the saved line was not shown: " +
+                                 view->model()->lineAt(0).libelle.toStdString());
+    view->table()->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
 
 void measureView(const QString& supportDir, long long n, int runs) {
     makeShop(Paths::join(supportDir, QStringLiteral("flat.db")), n, true);
@@ -245,7 +323,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
     double perLine = 0;
     {
         const double before = residentBytes();
-        auto* view = new ArticleListView(kInventory, lines, &window);
+        auto* view = new ArticleListView(flatList(), lines, &window);
         if (!QTest::qWaitFor([&] { return !view->isLoading(); }, 120000))
             throw std::runtime_error("the list did not load");
         perLine = (residentBytes() - before) / static_cast<double>(n);
@@ -257,7 +335,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
         QElapsedTimer timer;
         timer.start();
         BlockedLoopProbe probe;
-        auto* view = new ArticleListView(kInventory, lines, &window);
+        auto* view = new ArticleListView(flatList(), lines, &window);
         view->resize(1280, 700);
         view->show();
         probe.tick();
@@ -306,7 +384,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
                     QElapsedTimer t;
                     t.start();
                     auto* exporting = ListExport::start(view->model(), &window, QStringLiteral("Bench"),
-                                                        QStringLiteral("Inventaires"));
+                                                        QStringLiteral("Liste"));
                     QObject::connect(exporting, &ListExport::finished,
                                      [&](const QString&, const QString& e) { error = e; });
                     if (!QTest::qWaitFor([&] { return error != QLatin1String("not finished"); }, 120000) ||
@@ -347,19 +425,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
                 waitForTask(view->reload());
                 reloads.push_back(reload.nsecsElapsed() / 1e6);
 
-                view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))
-                    ->setText(QStringLiteral("Nouveau %1").arg(s));
-                view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))
-                    ->setText(QStringLiteral("3"));
-                view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
-                const QString label = QStringLiteral("Nouveau %1").arg(s);
-                QElapsedTimer t;
-                t.start();
-                view->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
-                if (!QTest::qWaitFor([&] { return view->model()->lineAt(0).libelle == label; }, 120000))
-                    throw std::runtime_error("the saved line was not shown");
-                view->table()->viewport()->repaint();
-                saves.push_back(t.nsecsElapsed() / 1e6);
+                saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Nouveau %1").arg(s), s)));
             }
             record("reload_until_shown_ms", n, median(reloads), "ms");
             record("save_until_shown_ms", n, median(saves), "ms");
@@ -401,6 +467,38 @@ void measureSwitch(long long n, int runs, std::shared_ptr<StockLines> lines, con
         delete second;
     }
     record(figure, n, median(switches), "ms");
+}
+
+// "Articles" and the critical page opened in the shop of every kind: until the first screenful,
+// until the whole list.
+void measurePerLabel(long long n, int runs, std::shared_ptr<StockLines> lines, const char* prefix) {
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    for (const auto& [params, name] :
+         {std::pair{kArticlesTab, "articles"}, std::pair{kCriticalPage, "critical"}}) {
+        std::vector<double> firsts, wholes;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            auto* view = new ArticleListView(params, lines, &window);
+            view->resize(1280, 700);
+            view->show();
+            waitForFirstScreenful(view);
+            firsts.push_back(timer.nsecsElapsed() / 1e6);
+            if (!QTest::qWaitFor([&] { return !view->isLoading(); }, 600000))
+                throw std::runtime_error("the list did not load");
+            wholes.push_back(timer.nsecsElapsed() / 1e6);
+            delete view;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        record(QStringLiteral("%1%2_first_rows_shown_ms")
+                   .arg(QString::fromLatin1(prefix), QString::fromLatin1(name)),
+               n, median(firsts), "ms");
+        record(
+            QStringLiteral("%1%2_until_whole_ms").arg(QString::fromLatin1(prefix), QString::fromLatin1(name)),
+            n, median(wholes), "ms");
+    }
 }
 
 // `sql` with its bound values written in (our own numbers and shop ids), for psql.
@@ -515,7 +613,7 @@ void measureServer(const QString& server, long long n, int runs) {
     window.show();
     QElapsedTimer opening;
     opening.start();
-    auto* view = new ArticleListView(kInventory, lines, &window);
+    auto* view = new ArticleListView(flatList(), lines, &window);
     view->resize(1280, 700);
     view->show();
     waitForFirstScreenful(view);
@@ -525,24 +623,13 @@ void measureServer(const QString& server, long long n, int runs) {
     record("server_show_until_table_full_ms", n, opening.nsecsElapsed() / 1e6, "ms");
     std::vector<double> saves;
     for (int s = 0; s < std::max(runs, 5); ++s) {
-        const QString label = QStringLiteral("Au serveur %1").arg(s); // a label of its own: the top row
-        view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))->setText(label);
-        view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))->setText(QStringLiteral("3"));
-        view->findChild<QLineEdit*>(QStringLiteral("priceFieldEdit"))->setText(QStringLiteral("2.5"));
-        QElapsedTimer t;
-        t.start();
-        view->findChild<QPushButton*>(QStringLiteral("saveButton"))->click();
-        if (!QTest::qWaitFor([&] { return view->model()->lineAt(0).libelle == label; }, 120000))
-            throw std::runtime_error(
-                "the saved line was not shown: " + view->model()->lineAt(0).libelle.toStdString() + " " +
-                std::to_string(view->model()->rowCount()));
-        view->table()->viewport()->repaint();
-        saves.push_back(t.nsecsElapsed() / 1e6);
+        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Au serveur %1").arg(s), s)));
     }
     record("server_save_until_shown_ms", n, median(saves), "ms");
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
+    measurePerLabel(n, runs, std::make_shared<StockLines>(mixed, server), "server_");
     psqlMs(server,
            QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique IN ('%1', '%2')").arg(mixed, flat));
 }
@@ -582,6 +669,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, atoi(argv[++i]));
+        else if (qstrcmp(argv[i], "--data") == 0 && i + 1 < argc)
+            benchData = qstrcmp(argv[++i], "uniform") == 0 ? BenchData::Uniform : BenchData::Shop;
         else
             sizes.push_back(atoll(argv[i]));
     }
@@ -605,6 +694,7 @@ int main(int argc, char** argv) {
             measureFetch(support, n, runs);
             measureSwitch(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")),
                           "switch_until_shown_ms");
+            measurePerLabel(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")), "");
             waitForTask(StockDatabase::instance().closeDatabase());
             measureView(support, n, runs);
             if (!server.isEmpty())
@@ -619,8 +709,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const Figure& f : figures)
-        std::printf("{\"name\":\"%s\",\"n\":%lld,\"median\":%.3f,\"unit\":\"%s\"}\n",
-                    f.name.toUtf8().constData(), f.n, f.median, f.unit.toUtf8().constData());
+        std::printf("{\"name\":\"%s\",\"n\":%lld,\"median\":%.3f,\"unit\":\"%s\",\"data\":\"%s\"}\n",
+                    f.name.toUtf8().constData(), f.n, f.median, f.unit.toUtf8().constData(),
+                    benchData == BenchData::Shop ? "shop" : "uniform");
     ServerWorker::shutdown();
     DatabaseWorker::shutdown();
     return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds an optimised Boutiquier and runs the benchmark, with a throw-away
 # PostgreSQL cluster for the server shop's figures (stopped at the end, also on failure).
-#   scripts/bench.sh [--runs R] [N ...]     (N = 100000 1000000 by default)
+#   scripts/bench.sh [--runs R] [--data shop|uniform] [N ...]     (N = 100000 1000000 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
