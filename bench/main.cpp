@@ -255,6 +255,21 @@ void waitForFirstScreenful(ArticleListView* view) {
     view->table()->viewport()->repaint();
 }
 
+// A list opened in `window` as a tab shows it.
+ArticleListView* openList(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
+                          QWidget* window) {
+    auto* view = new ArticleListView(params, std::move(lines), window);
+    view->resize(1280, 700);
+    view->show();
+    return view;
+}
+
+// Waits until `view` has read its whole list.
+void waitUntilLoaded(ArticleListView* view, int timeoutMs = 120000) {
+    if (!QTest::qWaitFor([&] { return !view->isLoading(); }, timeoutMs))
+        throw std::runtime_error("the list did not load");
+}
+
 // The longest time the event loop goes without turning while it lives.
 class BlockedLoopProbe final {
   public:
@@ -324,8 +339,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
     {
         const double before = residentBytes();
         auto* view = new ArticleListView(flatList(), lines, &window);
-        if (!QTest::qWaitFor([&] { return !view->isLoading(); }, 120000))
-            throw std::runtime_error("the list did not load");
+        waitUntilLoaded(view);
         perLine = (residentBytes() - before) / static_cast<double>(n);
         delete view;
     }
@@ -335,9 +349,7 @@ void measureView(const QString& supportDir, long long n, int runs) {
         QElapsedTimer timer;
         timer.start();
         BlockedLoopProbe probe;
-        auto* view = new ArticleListView(flatList(), lines, &window);
-        view->resize(1280, 700);
-        view->show();
+        auto* view = openList(flatList(), lines, &window);
         probe.tick();
         waitForFirstScreenful(view);
         firsts.push_back(timer.nsecsElapsed() / 1e6);
@@ -457,13 +469,10 @@ void measureSwitch(long long n, int runs, std::shared_ptr<StockLines> lines, con
         QElapsedTimer timer;
         timer.start();
         delete first; // as the shop screen does on a tab change
-        auto* second = new ArticleListView(sales, lines, &window);
-        second->resize(1280, 700);
-        second->show();
+        auto* second = openList(sales, lines, &window);
         waitForFirstScreenful(second);
         switches.push_back(timer.nsecsElapsed() / 1e6);
-        if (!QTest::qWaitFor([&] { return !second->isLoading(); }, 120000))
-            throw std::runtime_error("the list did not load");
+        waitUntilLoaded(second);
         delete second;
     }
     record(figure, n, median(switches), "ms");
@@ -481,13 +490,10 @@ void measurePerLabel(long long n, int runs, std::shared_ptr<StockLines> lines, c
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
-            auto* view = new ArticleListView(params, lines, &window);
-            view->resize(1280, 700);
-            view->show();
+            auto* view = openList(params, lines, &window);
             waitForFirstScreenful(view);
             firsts.push_back(timer.nsecsElapsed() / 1e6);
-            if (!QTest::qWaitFor([&] { return !view->isLoading(); }, 600000))
-                throw std::runtime_error("the list did not load");
+            waitUntilLoaded(view, 600000);
             wholes.push_back(timer.nsecsElapsed() / 1e6);
             delete view;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -613,9 +619,7 @@ void measureServer(const QString& server, long long n, int runs) {
     window.show();
     QElapsedTimer opening;
     opening.start();
-    auto* view = new ArticleListView(flatList(), lines, &window);
-    view->resize(1280, 700);
-    view->show();
+    auto* view = openList(flatList(), lines, &window);
     waitForFirstScreenful(view);
     record("server_first_rows_shown_ms", n, opening.nsecsElapsed() / 1e6, "ms");
     if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))

@@ -13,8 +13,6 @@
 
 namespace {
 const char* const kTable = ArticleSchema::kTable;
-// The id an aggregated row is ordered by.
-constexpr std::string_view kOrderIdColumn = "id_ordre";
 
 SqlValue toSqlValue(const QVariant& value) {
     if (value.isNull())
@@ -69,23 +67,12 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
         return built;
     }
     sql = "SELECT ";
-    if (list.perLabel) {
-        // SQLite takes the bare columns (price, date, kind, id) from the line that gave the MAX.
-        // somme_stock is SUM that survives a label past the 64-bit range (see Connection). The id
-        // the labels are ordered by comes along (as id_ordre: grouped rows carry no id), so that a
-        // label read back after a write finds its place among the others.
-        sql +=
-            "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
-            "date, type, id as " +
-            std::string(kOrderIdColumn) + " ";
-    } else {
-        sql += "* ";
-    }
+    sql += list.perLabel ? ArticleSchema::kLabelRow + " " : std::string("* ");
     sql += "FROM ";
     sql += kTable;
-    // A whole per-label list reads the table in row order and sorts it by label, twice as fast as
-    // through the label index. Both ways visit a label's rows in id order, so a label read back
-    // alone (through the index) gets the same row picked for its price and date.
+    // A per-label list of every label of a kind reads the table in row order and sorts it by
+    // label, twice as fast as through the label index. Both ways visit a label's rows in id order,
+    // so a label read back alone (through the index) gets the same row picked for its price and date.
     if (list.perLabel && !params.label)
         sql += " NOT INDEXED";
     const char* joiner = " WHERE ";
@@ -99,7 +86,7 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     if (list.perLabel)
         sql += " GROUP BY libelle";
     if (list.criticalOnly)
-        sql += " HAVING somme_stock(quantite) <= MAX(quantite_minimale)";
+        sql += std::string(" HAVING ") + ArticleSchema::kLabelIsCritical;
     sql += " ORDER BY id DESC";
     return built;
 }
@@ -161,7 +148,7 @@ struct ResultColumns {
         ResultColumns columns;
         for (int i = 0, n = sqlite3_column_count(statement); i < n; ++i) {
             const std::string_view name = sqlite3_column_name(statement, i);
-            if (name == kOrderIdColumn)
+            if (name == std::string_view(ArticleSchema::kOrderIdColumn))
                 columns.orderId = i;
             for (size_t c = 0; c < ArticleSchema::kColumns.size(); ++c)
                 if (name == ArticleSchema::kColumns[c].name && positions[c] < 0)

@@ -68,6 +68,21 @@ inline constexpr const char* kInventoryLinesOfIdentity =
     "SELECT a.id, a.libelle FROM temp.inventaire_identites i JOIN main.articles a ON a.id = i.id "
     "WHERE i.identite = libelle_identite(?)";
 
+// The id a label's row is ordered by (a grouped row carries no id of its own).
+inline constexpr const char* kOrderIdColumn = "id_ordre";
+// A label's row of a per-label list, read from its lines grouped by label. SQLite takes the bare
+// columns (price, date, kind, id) from the line that gave the MAX: the first of the label's lines in
+// id order carrying its largest minimum. somme_stock is SUM that survives a label past the 64-bit
+// range (see Connection). The id the labels are ordered by comes along, so that a label read back
+// after a write finds its place among the others.
+inline const std::string kLabelRow =
+    std::string(
+        "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+        "date, type, id as ") +
+    kOrderIdColumn;
+// A label's row is critical: its stock at or under its minimum (in a grouped read).
+inline constexpr const char* kLabelIsCritical = "somme_stock(quantite) <= MAX(quantite_minimale)";
+
 // The statement that creates the table.
 inline std::string createTable() {
     std::string sql = std::string("CREATE TABLE ") + kTable + " (";

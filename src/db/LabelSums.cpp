@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <initializer_list>
 
 namespace {
 // Untyped columns: each value is kept as the lines give it, as the grouped read returns it.
@@ -36,8 +37,19 @@ std::string pickAgain(const char* label, const char* condition) {
                        "quantite_minimale, prix, date, type, id) SELECT s.libelle, s.stock, s.lignes, "
                        "s.dernier_id, a.quantite_minimale, a.prix, a.date, a.type, a.id FROM "
                        "sommes_par_libelle s, (SELECT MAX(quantite_minimale) AS quantite_minimale, prix, "
-                       "date, type, id FROM articles WHERE libelle = ") +
-           label + ") a WHERE s.libelle = " + label + " AND " + condition + ";";
+                       "date, type, id FROM ") +
+           ArticleSchema::kTable + " WHERE libelle = " + label + ") a WHERE s.libelle = " + label + " AND " +
+           condition + ";";
+}
+
+// The assignments that take `columns` from `line` when `condition` holds, else keep them.
+std::string takeWhen(const std::string& condition, const std::string& line,
+                     std::initializer_list<const char*> columns) {
+    std::string sql;
+    for (const char* column : columns)
+        sql += std::string(", ") + column + " = CASE WHEN " + condition + " THEN " + line + "." + column +
+               " ELSE " + column + " END";
+    return sql;
 }
 
 // A line counted into its label's row (made when missing); the line is weighed against the kept
@@ -52,9 +64,7 @@ std::string addLine(const char* line) {
     sql += pickAgain((l + ".libelle").c_str(), ("s.lignes > 0 AND s.dernier_id >= " + l + ".id").c_str());
     sql += "UPDATE sommes_par_libelle SET stock = " + stockWith("+", line) +
            ", lignes = lignes + 1, dernier_id = max(dernier_id, " + l + ".id)";
-    for (const char* column : {"quantite_minimale", "prix", "date", "type", "id"})
-        sql += std::string(", ") + column + " = CASE WHEN " + takes + " THEN " + l + "." + column + " ELSE " +
-               column + " END";
+    sql += takeWhen(takes, l, {"quantite_minimale", "prix", "date", "type", "id"});
     sql += " WHERE libelle = " + l + ".libelle;";
     return sql;
 }
@@ -77,27 +87,28 @@ struct Trigger {
     std::string sql;
 };
 
+// A trigger of the lines' table: after `event`, when `condition` holds (always when empty).
+Trigger trigger(const char* name, const char* event, const std::string& condition, const std::string& body) {
+    return {name, std::string("CREATE TRIGGER ") + name + " AFTER " + event + " ON " + ArticleSchema::kTable +
+                      (condition.empty() ? "" : " WHEN " + condition) + " BEGIN " + body + " END"};
+}
+
 std::array<Trigger, 4> triggers() {
-    return {{
-        {"sommes_ajout",
-         "CREATE TRIGGER sommes_ajout AFTER INSERT ON articles BEGIN " + addLine("new") + " END"},
-        {"sommes_retrait", "CREATE TRIGGER sommes_retrait AFTER DELETE ON articles BEGIN " +
-                               removeLine("old") + pickAgain("old.libelle", "s.id = old.id") + " END"},
-        {"sommes_changement_simple",
-         std::string("CREATE TRIGGER sommes_changement_simple AFTER UPDATE ON articles WHEN ") + kSameRow +
-             " BEGIN UPDATE sommes_par_libelle SET stock = CASE WHEN " + countedExactly("old.quantite") +
-             " AND " + countedExactly("new.quantite") +
-             " THEN stock - old.quantite + new.quantite ELSE 0.5 END, "
-             "quantite_minimale = CASE WHEN id = new.id THEN new.quantite_minimale ELSE quantite_minimale "
-             "END, prix = CASE WHEN id = new.id THEN new.prix ELSE prix END, date = CASE WHEN id = new.id "
-             "THEN new.date ELSE date END, type = CASE WHEN id = new.id THEN new.type ELSE type END WHERE "
-             "libelle = new.libelle; END"},
-        {"sommes_changement",
-         std::string("CREATE TRIGGER sommes_changement AFTER UPDATE ON articles WHEN NOT (") + kSameRow +
-             ") BEGIN " + removeLine("old") + addLine("new") +
-             pickAgain("old.libelle", "old.libelle IS NOT new.libelle") + pickAgain("new.libelle", "1") +
-             " END"},
-    }};
+    return {
+        trigger("sommes_ajout", "INSERT", {}, addLine("new")),
+        trigger("sommes_retrait", "DELETE", {},
+                removeLine("old") + pickAgain("old.libelle", "s.id = old.id")),
+        trigger("sommes_changement_simple", "UPDATE", kSameRow,
+                "UPDATE sommes_par_libelle SET stock = CASE WHEN " + countedExactly("old.quantite") +
+                    " AND " + countedExactly("new.quantite") +
+                    " THEN stock - old.quantite + new.quantite ELSE 0.5 END" +
+                    takeWhen("id = new.id", "new", {"quantite_minimale", "prix", "date", "type"}) +
+                    " WHERE libelle = new.libelle;"),
+        trigger("sommes_changement", "UPDATE", std::string("NOT (") + kSameRow + ")",
+                removeLine("old") + addLine("new") +
+                    pickAgain("old.libelle", "old.libelle IS NOT new.libelle") +
+                    pickAgain("new.libelle", "1")),
+    };
 }
 
 // The one text `sql` gives, or an empty one when it gives no row.
@@ -140,18 +151,17 @@ bool ensure(Connection& connection) {
                                         ") = (SELECT total(lignes) FROM " + kTable + ")") != "1";
     if (!refill)
         return false;
-    const std::string highestId = single(connection, "SELECT max(id) FROM articles");
     connection.execute(std::string("DELETE FROM ") + kTable);
-    // The same rows as the grouped read (same scan, same MAX), the stock exact or the marker.
-    // (No MIN beside the MAX: the bare columns are those of the MAX's line only when it is alone.)
+    // The rows of the grouped read, the stock exact or the marker. (The exactness is a SUM: a MIN
+    // beside the MAX would leave the bare columns to no line in particular.)
     connection.execute(
-        "INSERT INTO sommes_par_libelle (libelle, stock, lignes, dernier_id, quantite_minimale, prix, date, "
-        "type, id) SELECT libelle, CASE WHEN SUM(NOT " +
-            countedExactly("quantite") +
-            ") = 0 THEN somme_stock(quantite) ELSE 0.5 END, COUNT(*), ?, MAX(quantite_minimale), prix, date, "
-            "type, "
-            "id FROM articles NOT INDEXED GROUP BY libelle",
-        {highestId.empty() ? SqlValue(std::int64_t{0}) : SqlValue(std::stoll(highestId))});
+        std::string("INSERT INTO sommes_par_libelle (libelle, stock, lignes, dernier_id, "
+                    "quantite_minimale, prix, date, type, id) SELECT libelle, CASE WHEN exact THEN "
+                    "quantite ELSE 0.5 END, lignes, (SELECT coalesce(max(id), 0) FROM ") +
+        ArticleSchema::kTable + "), quantite_minimale, prix, date, type, " + ArticleSchema::kOrderIdColumn +
+        " FROM (SELECT " + ArticleSchema::kLabelRow + ", COUNT(*) AS lignes, SUM(NOT " +
+        countedExactly("quantite") + ") = 0 AS exact FROM " + ArticleSchema::kTable +
+        " NOT INDEXED GROUP BY libelle)");
     return true;
 }
 
@@ -162,12 +172,12 @@ std::string perLabelStatement(bool criticalOnly) {
     if (criticalOnly)
         sql += " AND stock <= quantite_minimale";
     // The labels whose stock is not kept exactly, summed from their lines as the grouped read does.
-    sql +=
-        " UNION ALL SELECT libelle, somme_stock(quantite) AS quantite, prix, MAX(quantite_minimale) AS "
-        "quantite_minimale, date, type, id AS id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM "
-        "sommes_par_libelle WHERE typeof(stock) <> 'integer') GROUP BY libelle";
+    sql += " UNION ALL SELECT " + ArticleSchema::kLabelRow + " FROM " + ArticleSchema::kTable +
+           " WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> 'integer') "
+           "GROUP BY "
+           "libelle";
     if (criticalOnly)
-        sql += " HAVING somme_stock(quantite) <= MAX(quantite_minimale)";
+        sql += std::string(" HAVING ") + ArticleSchema::kLabelIsCritical;
     return sql + " ORDER BY id_ordre DESC";
 }
 } // namespace LabelSums

@@ -205,28 +205,33 @@ bool ServerConnection::isUsable() {
     return !m_broken && PQstatus(m_connection) == CONNECTION_OK;
 }
 
+void ServerConnection::waitWhileBusy() {
+    while (PQisBusy(m_connection)) {
+        const int ready = waitReadable(PQsocket(m_connection), readLimitMs());
+        if (ready == 0) {
+            // Nothing for too long: the link is given up; a later statement uses a new one.
+            m_broken = true;
+            m_silent = true; // no cancel request: it would wait on the same quiet link
+            throw ServerSilentError(
+                QCoreApplication::translate(
+                    "ServerConnection",
+                    "le serveur ne répond pas depuis %1 secondes : la liaison est peut-être coupée")
+                    .arg(QString::fromStdString(std::to_string(readLimitMs() / 1000)))
+                    .toStdString());
+        }
+        if (ready < 0 || !PQconsumeInput(m_connection))
+            fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
+    }
+}
+
 pg_result* ServerConnection::awaitResult() {
     pg_result* last = nullptr;
     for (;;) {
-        while (PQisBusy(m_connection)) {
-            const int ready = waitReadable(PQsocket(m_connection), readLimitMs());
-            if (ready == 0) {
-                // Nothing for too long: the link is given up; a later statement uses a new one.
-                PQclear(last);
-                m_broken = true;
-                m_silent = true; // no cancel request: it would wait on the same quiet link
-                throw ServerSilentError(
-                    QCoreApplication::translate(
-                        "ServerConnection",
-                        "le serveur ne répond pas depuis %1 secondes : la liaison est peut-être coupée")
-                        .arg(QString::fromStdString(std::to_string(readLimitMs() / 1000)))
-                        .toStdString());
-            }
-            if (ready < 0 || !PQconsumeInput(m_connection)) {
-                PQclear(last);
-                fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus")
-                         .toStdString());
-            }
+        try {
+            waitWhileBusy();
+        } catch (...) {
+            PQclear(last);
+            throw;
         }
         pg_result* next = PQgetResult(m_connection);
         if (!next)
@@ -239,6 +244,29 @@ pg_result* ServerConnection::awaitResult() {
         PQclear(last);
         last = next;
     }
+}
+
+void ServerConnection::ensureUsable() const {
+    if (m_broken)
+        throw ServerError(
+            QCoreApplication::translate("ServerConnection", "la liaison avec le serveur est perdue")
+                .toStdString());
+}
+
+ServerResult ServerConnection::checked(ServerResult result) const {
+    const std::string lost =
+        QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString();
+    if (!result.m_result)
+        fail(lost);
+    const ExecStatusType status = PQresultStatus(result.m_result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            fail(lost);
+        throw ServerError(QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
+                              .arg(QString::fromStdString(trimmed(PQresultErrorMessage(result.m_result))))
+                              .toStdString());
+    }
+    return result;
 }
 
 void ServerConnection::fail(const std::string& context) const {
@@ -259,25 +287,11 @@ ServerResult ServerConnection::query(const std::string& sql, const std::vector<S
             pointers.push_back(texts.back().c_str());
         }
     }
-    if (m_broken)
-        throw ServerError(
-            QCoreApplication::translate("ServerConnection", "la liaison avec le serveur est perdue")
-                .toStdString());
+    ensureUsable();
     if (!PQsendQueryParams(m_connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
                            pointers.data(), nullptr, nullptr, 0))
         fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
-    ServerResult result(awaitResult());
-    if (!result.m_result)
-        fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
-    const ExecStatusType status = PQresultStatus(result.m_result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        if (PQstatus(m_connection) != CONNECTION_OK)
-            fail(QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString());
-        throw ServerError(QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
-                              .arg(QString::fromStdString(trimmed(PQresultErrorMessage(result.m_result))))
-                              .toStdString());
-    }
-    return result;
+    return checked(ServerResult(awaitResult()));
 }
 
 void ServerConnection::rollBack() noexcept {
@@ -315,32 +329,19 @@ void appendCopyText(std::string& out, const std::string& text) {
 } // namespace
 
 std::int64_t ServerConnection::copyIn(const std::string& copy, std::size_t rowCount, const CopyRow& rows) {
-    if (m_broken)
-        throw ServerError(
-            QCoreApplication::translate("ServerConnection", "la liaison avec le serveur est perdue")
-                .toStdString());
+    ensureUsable();
     const std::string lost =
         QCoreApplication::translate("ServerConnection", "le serveur ne répond plus").toStdString();
     if (!PQsendQuery(m_connection, copy.c_str()))
         fail(lost);
-    // The server's answer to COPY: ready for the rows, or an error (then the statement's result).
-    while (PQisBusy(m_connection)) {
-        const int ready = waitReadable(PQsocket(m_connection), readLimitMs());
-        if (ready <= 0 || !PQconsumeInput(m_connection)) {
-            m_broken = true;
-            fail(lost);
-        }
-    }
-    {
-        ServerResult ready(PQgetResult(m_connection));
-        if (!ready.m_result || PQresultStatus(ready.m_result) != PGRES_COPY_IN) {
-            ServerResult rest(awaitResult()); // the link is back to statements
-            throw ServerError(
-                QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
-                    .arg(QString::fromStdString(trimmed(ready.m_result ? PQresultErrorMessage(ready.m_result)
-                                                                       : PQerrorMessage(m_connection))))
-                    .toStdString());
-        }
+    // The server's answer to COPY: ready for the rows, or its refusal (the link then back to
+    // statements before it is reported).
+    waitWhileBusy();
+    if (ServerResult ready(PQgetResult(m_connection));
+        !ready.m_result || PQresultStatus(ready.m_result) != PGRES_COPY_IN) {
+        ServerResult rest(awaitResult());
+        checked(std::move(ready));
+        fail(lost); // an answer that is neither
     }
     std::string buffer;
     std::vector<SqlValue> values;
@@ -368,17 +369,7 @@ std::int64_t ServerConnection::copyIn(const std::string& copy, std::size_t rowCo
         send();
     if (PQputCopyEnd(m_connection, nullptr) != 1)
         fail(lost);
-    ServerResult result(awaitResult());
-    if (!result.m_result)
-        fail(lost);
-    if (PQresultStatus(result.m_result) != PGRES_COMMAND_OK) {
-        if (PQstatus(m_connection) != CONNECTION_OK)
-            fail(lost);
-        throw ServerError(QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
-                              .arg(QString::fromStdString(trimmed(PQresultErrorMessage(result.m_result))))
-                              .toStdString());
-    }
-    return result.changedRows();
+    return checked(ServerResult(awaitResult())).changedRows();
 }
 
 std::int64_t ServerConnection::execute(const std::string& sql, const std::vector<SqlValue>& values) {

@@ -92,8 +92,15 @@ class ServerConnection final {
 
   private:
     [[noreturn]] void fail(const std::string& context) const;
+    // Throws when the link was lost before: a statement is not even sent.
+    void ensureUsable() const;
+    // Waits until the server's answer is in, no longer than the read limit between two bytes.
+    void waitWhileBusy();
     // Waits for the statement's results, no longer than the read limit between two bytes.
     pg_result* awaitResult();
+    // `result` when it says the statement went through; else its error thrown (a link gone: "le
+    // serveur ne répond plus"; the server's refusal with its message).
+    ServerResult checked(ServerResult result) const;
     pg_conn* m_connection = nullptr;
     bool m_broken = false;
     bool m_silent = false;

@@ -44,15 +44,15 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
         {buildFetchStatement(kArticles),
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
          "sommes_par_libelle WHERE typeof(stock) = 'integer' UNION ALL SELECT libelle, somme_stock(quantite) "
-         "AS quantite, prix, MAX(quantite_minimale) AS quantite_minimale, date, type, id AS id_ordre FROM "
+         "as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type, id as id_ordre FROM "
          "articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> 'integer') "
          "GROUP BY libelle ORDER BY id_ordre DESC",
          0},
         {buildFetchStatement(kCritical),
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
          "sommes_par_libelle WHERE typeof(stock) = 'integer' AND stock <= quantite_minimale UNION ALL SELECT "
-         "libelle, somme_stock(quantite) AS quantite, prix, MAX(quantite_minimale) AS quantite_minimale, "
-         "date, type, id AS id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle "
+         "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
+         "date, type, id as id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle "
          "WHERE typeof(stock) <> 'integer') GROUP BY libelle HAVING somme_stock(quantite) <= "
          "MAX(quantite_minimale) ORDER BY id_ordre DESC",
          0},
