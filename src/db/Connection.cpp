@@ -117,6 +117,8 @@ std::int64_t Connection::execute(const std::string& sql, const std::vector<SqlVa
 size_t Connection::rowCountHint(const std::string& sql, const char* table) {
     if (auto it = m_rowCounts.find(sql); it != m_rowCounts.end())
         return it->second + it->second / 16 + 16;
+    if (auto it = m_tableRows.find(table); it != m_tableRows.end())
+        return it->second;
     sqlite3_stmt* statement = nullptr;
     size_t rows = 0;
     // The number of lines, never the highest id: one line numbered 40,000,000 must not reserve

@@ -55,6 +55,9 @@ class Connection final {
     // `table` (a program's constant), the most it can give.
     size_t rowCountHint(const std::string& sql, const char* table);
     void setRowCountHint(const std::string& sql, size_t rows) { m_rowCounts[sql] = rows; }
+    // The rows `table` was found to hold (when the file was opened): a query's first hint then
+    // needs no count of its own.
+    void setTableRowCount(const char* table, size_t rows) { m_tableRows[table] = rows; }
 
     [[noreturn]] void fail(const std::string& context = {}) const;
 
@@ -70,6 +73,7 @@ class Connection final {
     sqlite3* m_db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     std::unordered_map<std::string, size_t> m_rowCounts;
+    std::unordered_map<std::string, size_t> m_tableRows;
 };
 
 // Runs `work` in one transaction of `connection` (a shop file's or a server's) opened by `begin`

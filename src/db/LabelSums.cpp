@@ -146,9 +146,12 @@ bool ensure(Connection& connection) {
             connection.execute(trigger.sql);
             refill = true;
         }
+    // The lines counted once: the check, and the first hint of the lists' reads.
+    const std::int64_t lines =
+        std::stoll(single(connection, std::string("SELECT count(*) FROM ") + ArticleSchema::kTable));
+    connection.setTableRowCount(ArticleSchema::kTable, static_cast<size_t>(lines));
     if (!refill)
-        refill = single(connection, std::string("SELECT (SELECT count(*) FROM ") + ArticleSchema::kTable +
-                                        ") = (SELECT total(lignes) FROM " + kTable + ")") != "1";
+        refill = single(connection, std::string("SELECT total(lignes) = ? FROM ") + kTable, {lines}) != "1";
     if (!refill)
         return false;
     connection.execute(std::string("DELETE FROM ") + kTable);
