@@ -40,6 +40,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -207,6 +211,17 @@ double residentBytes() {
     return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
 #else
     return 0; // the figure is measured on Linux only
+#endif
+}
+
+// The bytes the program's allocations hold now (freed memory kept for reuse is not counted, so a
+// list's lines are measured whatever was freed before).
+double heldBytes() {
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+    return 0; // measured with glibc only
 #endif
 }
 
@@ -617,6 +632,7 @@ void measureServer(const QString& server, long long n, int runs) {
     QWidget window;
     window.resize(1280, 800);
     window.show();
+    const double heldBefore = heldBytes();
     QElapsedTimer opening;
     opening.start();
     auto* view = openList(flatList(), lines, &window);
@@ -624,7 +640,24 @@ void measureServer(const QString& server, long long n, int runs) {
     record("server_first_rows_shown_ms", n, opening.nsecsElapsed() / 1e6, "ms");
     if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
         throw std::runtime_error("the server list did not show every line");
-    record("server_show_until_table_full_ms", n, opening.nsecsElapsed() / 1e6, "ms");
+    const double shown = opening.nsecsElapsed() / 1e6;
+    record("server_show_until_table_full_ms", n, shown, "ms");
+    record("server_memory_per_line_bytes", n, (heldBytes() - heldBefore) / static_cast<double>(n), "bytes");
+    // psql copying the same list's query, for the target (≤ 1.5 × psql).
+    {
+        FetchParams sameList;
+        sameList.type = flatKind();
+        sameList.shopId = flat;
+        const BuiltStatement built = buildServerFetchStatement(sameList);
+        std::vector<double> copies;
+        for (int i = 0; i < runs; ++i)
+            copies.push_back(
+                std::max(1.0, psqlMs(server, QStringLiteral("COPY (") + withValues(built.sql, built.values) +
+                                                 QStringLiteral(") TO STDOUT")) -
+                                  psqlStart));
+        record("server_show_psql_copy_ms", n, median(copies), "ms");
+        record("server_show_ratio", n, shown / median(copies), "x");
+    }
     std::vector<double> saves;
     for (int s = 0; s < std::max(runs, 5); ++s) {
         saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Au serveur %1").arg(s), s)));
