@@ -1,6 +1,7 @@
 #include "db/ArticleQueries.h"
 
 #include "db/ArticleSchema.h"
+#include "db/LabelPool.h"
 #include "db/LabelSums.h"
 #include "db/ListDescription.h"
 #include "model/LabelFolding.h"
@@ -26,26 +27,6 @@ SqlValue toSqlValue(const QVariant& value) {
         return static_cast<std::int64_t>(value.toLongLong());
     }
 }
-
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-// Labels repeat across many lines: each distinct text becomes one shared QString.
-class LabelPool {
-  public:
-    QString get(std::string_view utf8) {
-        if (auto it = m_labels.find(utf8); it != m_labels.end())
-            return it->second;
-        QString label = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        m_labels.emplace(std::string(utf8), label);
-        return label;
-    }
-
-  private:
-    std::unordered_map<std::string, QString, StringHash, std::equal_to<>> m_labels;
-};
 
 // Why a row cannot be read; empty while it can.
 std::string columnTypeProblem(const char* column, int actual, const char* expected) {

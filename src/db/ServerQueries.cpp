@@ -1,5 +1,6 @@
 #include "db/ServerQueries.h"
 
+#include "db/LabelPool.h"
 #include "db/ListDescription.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerSchema.h"
@@ -116,7 +117,7 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
 
 namespace {
 // Adds a result's rows to `fetched`.
-void appendRows(const ServerResult& result, FetchedLines& fetched) {
+void appendRows(const ServerResult& result, FetchedLines& fetched, LabelPool& labels) {
     const int idColumn = result.column("id"), labelColumn = result.column("libelle"),
               quantityColumn = result.column("quantite"), priceColumn = result.column("prix"),
               dateColumn = result.column("date"), typeColumn = result.column("type"),
@@ -124,19 +125,11 @@ void appendRows(const ServerResult& result, FetchedLines& fetched) {
     fetched.lines.reserve(fetched.lines.size() + static_cast<size_t>(result.rows()));
     if (orderColumn >= 0)
         fetched.orderIds.reserve(fetched.orderIds.size() + static_cast<size_t>(result.rows()));
-    // Consecutive rows of one label share its text, compared as the bytes the server sent.
-    std::string previousText;
-    QString previousLabel;
     for (int row = 0; row < result.rows(); ++row) {
         Article line;
         if (idColumn >= 0)
             line.id = result.integer(row, idColumn);
-        const std::string_view label = result.text(row, labelColumn);
-        if (previousLabel.isNull() || label != previousText) {
-            previousText.assign(label);
-            previousLabel = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-        }
-        line.libelle = previousLabel;
+        line.libelle = labels.get(result.text(row, labelColumn));
         line.quantite = result.integer(row, quantityColumn);
         line.prix = result.real(row, priceColumn);
         const std::string_view dateText = result.text(row, dateColumn);
@@ -163,6 +156,7 @@ FetchedLines readListLines(ServerConnection& connection, const BuiltStatement& s
     std::shared_ptr<pg_cancel> cancel(PQgetCancel(connection.handle()), PQfreeCancel);
     auto cancelSent = std::make_shared<std::future<void>>();
     FetchedLines fetched;
+    LabelPool labels;
     std::exception_ptr failure;
     {
         const ReadInterruption::Running running(options.interruption, [cancel, cancelSent] {
@@ -190,10 +184,10 @@ FetchedLines readListLines(ServerConnection& connection, const BuiltStatement& s
             if (options.firstRows && options.firstRowCount > 0) {
                 appendRows(connection.query("FETCH " + std::to_string(options.firstRowCount) +
                                             " FROM boutiquier_lecture"),
-                           fetched);
+                           fetched, labels);
                 options.firstRows(fetched);
             }
-            appendRows(connection.query("FETCH ALL FROM boutiquier_lecture"), fetched);
+            appendRows(connection.query("FETCH ALL FROM boutiquier_lecture"), fetched, labels);
             connection.execute("COMMIT");
         } catch (...) {
             failure = std::current_exception();
@@ -224,7 +218,8 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
     if (options.interruption || options.firstRows)
         return readListLines(connection, statement, options);
     FetchedLines fetched;
-    appendRows(connection.query(statement.sql, statement.values), fetched);
+    LabelPool labels;
+    appendRows(connection.query(statement.sql, statement.values), fetched, labels);
     return fetched;
 }
 

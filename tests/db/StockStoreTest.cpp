@@ -187,6 +187,32 @@ TEST_F(StockStoreTest, TheListsOfATableOfCasesAreTheSameInBothStores) {
     }
 }
 
+// A label's lines hold one text between them, wherever they stand in the list (a million lines of a
+// few hundred labels would otherwise hold a million copies), in every store, read at once or with
+// its first rows handed over early.
+TEST_F(StockStoreTest, ALabelsLinesShareOneTextWhereverTheyStand) {
+    if (!server)
+        GTEST_SKIP() << "no test server";
+    int day = 0;
+    for (const char* label : {"Riz", "Sel", "Riz", "Thé", "Sel", "Riz"})
+        writeBoth(LineWrite{LineWrite::Insert, line(QString::fromUtf8(label), -1, 2, SaleLine, 0, ++day),
+                            std::nullopt});
+    ReadOptions early;
+    early.firstRowCount = 2;
+    early.firstRows = [](FetchedLines) {};
+    for (const auto& store : stores)
+        for (const ReadOptions& options : {ReadOptions{}, early}) {
+            const std::vector<Article> lines = store->fetch(plain(SaleLine), options).lines;
+            ASSERT_EQ(lines.size(), 6u);
+            for (const Article& a : lines)
+                for (const Article& b : lines) {
+                    if (a.libelle == b.libelle) {
+                        EXPECT_EQ(a.libelle.constData(), b.libelle.constData()) << a.libelle.toStdString();
+                    }
+                }
+        }
+}
+
 TEST_F(StockStoreTest, AfterAnySequenceOfWritesBothStoresGiveTheSameListsAndOutcomes) {
     std::mt19937 random(20261216);
     const QStringList labels{"Riz", "riz", "Sucre", "Café moulu", "Thé", "Huile d’arachide", "Sel"};
