@@ -3,6 +3,7 @@
 #include "db/LabelPool.h"
 #include "db/ListDescription.h"
 #include "db/ReadInterruption.h"
+#include "db/ServerLabelSums.h"
 #include "db/ServerSchema.h"
 #include "model/Json.h"
 #include "model/LabelFolding.h"
@@ -27,13 +28,6 @@ QString arrayElement(QString text) {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
-
-// The highest and lowest sums a quantity can hold: past them a label shows as out of range, as the
-// shop's file gives it.
-const std::string kSumInRange = "CASE WHEN g.somme > " + std::to_string(kQuantityOverflowHigh) + " THEN " +
-                                std::to_string(kQuantityOverflowHigh) + " WHEN g.somme < " +
-                                std::to_string(kQuantityOverflowLow) + " THEN " +
-                                std::to_string(kQuantityOverflowLow) + " ELSE g.somme END::bigint";
 } // namespace
 
 void prepareServerDatabase(ServerConnection& connection) {
@@ -68,6 +62,7 @@ void prepareServerDatabase(ServerConnection& connection) {
             connection.execute("INSERT INTO boutiquier_schema (version) VALUES ($1)",
                                {std::int64_t{ServerSchema::kVersion}});
         }
+        ServerLabelSums::ensure(connection);
     });
 }
 
@@ -96,10 +91,15 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
               conditions + " ORDER BY id DESC";
         return built;
     }
+    // A whole list, from the sums the server keeps; a label or a kind alone, from its lines.
+    if (list.filters.empty()) {
+        sql = ServerLabelSums::perLabelStatement(list.criticalOnly);
+        return built;
+    }
     // A label's row: its sum, its largest minimum, and the price, date and kind of its first line
     // (lowest id) that carries that minimum, with that line's id to order by — the row a shop's
     // file gives for the label.
-    sql = "SELECT g.libelle, " + kSumInRange +
+    sql = "SELECT g.libelle, " + ServerLabelSums::sumInRange("g.somme") +
           " AS quantite, r.prix, g.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM ("
           "SELECT libelle, SUM(quantite) AS somme, MAX(quantite_minimale) AS quantite_minimale "
           "FROM boutiquier_lignes WHERE boutique = $1" +

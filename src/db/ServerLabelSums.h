@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ServerConnection;
+
+// Each label's stock and line count in every server shop, kept in the table "boutiquier_sommes"
+// beside the lines, so that "Articles" and the critical page of a server shop read a row per label
+// instead of every line.
+//
+// The server keeps the table itself, in statement triggers that run inside every write's own
+// transaction, whoever writes (this program, an older version of it, psql, a script). The stock is
+// kept as `numeric`, so no write can overflow it; the row a label shows (its largest minimum and the
+// line carrying it) is found through an index on the lines.
+//
+// Tills of the former schema version live with the table (their writes keep it right, through the
+// server's triggers), so it does not change the schema's version: every till makes sure it is there
+// when it connects.
+namespace ServerLabelSums {
+inline constexpr const char* kTable = "boutiquier_sommes";
+
+// Inside the schema's transaction, under its lock: makes the table, its function, index and
+// triggers when one is missing, disabled or not ours, and then fills the table again from the
+// lines. Returns whether it filled the table again.
+bool ensure(ServerConnection& connection);
+
+// A shop's whole per-label list, every label or the critical ones alone, newest first (its shop is
+// $1): the same rows and columns as the grouped read of the shop's lines.
+std::string perLabelStatement(bool criticalOnly);
+
+// `sum` as a quantity: past the 64-bit range a label shows as out of range, as the shop's file gives
+// it.
+std::string sumInRange(std::string_view sum);
+} // namespace ServerLabelSums
