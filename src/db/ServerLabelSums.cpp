@@ -8,8 +8,9 @@
 
 namespace {
 // The function every trigger of the table runs. A statement's lines are counted in per shop and
-// label, in the table's key order (two writers take the rows' locks in the same order), and a label
-// whose last line went is dropped. A change of price, date, kind or minimum alone touches no row.
+// label (with those whose minimum is 0 apart), in the table's key order (two writers take the rows'
+// locks in the same order), and a label whose last line went is dropped. A change of price, date or
+// kind alone touches no row.
 constexpr const char* kFunctionBody =
     "\n"
     "BEGIN\n"
@@ -18,28 +19,34 @@ constexpr const char* kFunctionBody =
     "    RETURN NULL;\n"
     "  END IF;\n"
     "  IF TG_OP = 'INSERT' THEN\n"
-    "    INSERT INTO boutiquier_sommes AS s (boutique, libelle, somme, lignes)\n"
-    "      SELECT boutique, libelle, sum(quantite), count(*) FROM nouvelles\n"
-    "      GROUP BY boutique, libelle ORDER BY boutique, libelle\n"
-    "      ON CONFLICT (boutique, libelle) DO UPDATE\n"
-    "        SET somme = s.somme + excluded.somme, lignes = s.lignes + excluded.lignes;\n"
+    "    INSERT INTO boutiquier_sommes AS s (boutique, libelle, somme, lignes, lignes_minimum_zero)\n"
+    "      SELECT boutique, libelle, sum(quantite), count(*), count(*) FILTER (WHERE quantite_minimale = 0)\n"
+    "      FROM nouvelles GROUP BY boutique, libelle ORDER BY boutique, libelle\n"
+    "      ON CONFLICT (boutique, libelle) DO UPDATE SET somme = s.somme + excluded.somme,\n"
+    "        lignes = s.lignes + excluded.lignes,\n"
+    "        lignes_minimum_zero = s.lignes_minimum_zero + excluded.lignes_minimum_zero;\n"
     "    RETURN NULL;\n"
     "  END IF;\n"
     "  IF TG_OP = 'DELETE' THEN\n"
-    "    INSERT INTO boutiquier_sommes AS s (boutique, libelle, somme, lignes)\n"
-    "      SELECT boutique, libelle, -sum(quantite), -count(*) FROM anciennes\n"
-    "      GROUP BY boutique, libelle ORDER BY boutique, libelle\n"
-    "      ON CONFLICT (boutique, libelle) DO UPDATE\n"
-    "        SET somme = s.somme + excluded.somme, lignes = s.lignes + excluded.lignes;\n"
+    "    INSERT INTO boutiquier_sommes AS s (boutique, libelle, somme, lignes, lignes_minimum_zero)\n"
+    "      SELECT boutique, libelle, -sum(quantite), -count(*), -count(*) FILTER (WHERE quantite_minimale = "
+    "0)\n"
+    "      FROM anciennes GROUP BY boutique, libelle ORDER BY boutique, libelle\n"
+    "      ON CONFLICT (boutique, libelle) DO UPDATE SET somme = s.somme + excluded.somme,\n"
+    "        lignes = s.lignes + excluded.lignes,\n"
+    "        lignes_minimum_zero = s.lignes_minimum_zero + excluded.lignes_minimum_zero;\n"
     "  ELSE\n"
-    "    INSERT INTO boutiquier_sommes AS s (boutique, libelle, somme, lignes)\n"
-    "      SELECT boutique, libelle, sum(quantite), sum(lignes) FROM (\n"
-    "        SELECT boutique, libelle, quantite::numeric AS quantite, 1 AS lignes FROM nouvelles\n"
-    "        UNION ALL SELECT boutique, libelle, -quantite::numeric, -1 FROM anciennes) c\n"
-    "      GROUP BY boutique, libelle HAVING sum(quantite) <> 0 OR sum(lignes) <> 0\n"
+    "    INSERT INTO boutiquier_sommes AS s (boutique, libelle, somme, lignes, lignes_minimum_zero)\n"
+    "      SELECT boutique, libelle, sum(quantite), sum(lignes), sum(zero) FROM (\n"
+    "        SELECT boutique, libelle, quantite::numeric AS quantite, 1 AS lignes,\n"
+    "          CASE WHEN quantite_minimale = 0 THEN 1 ELSE 0 END AS zero FROM nouvelles\n"
+    "        UNION ALL SELECT boutique, libelle, -quantite::numeric, -1,\n"
+    "          CASE WHEN quantite_minimale = 0 THEN -1 ELSE 0 END FROM anciennes) c\n"
+    "      GROUP BY boutique, libelle HAVING sum(quantite) <> 0 OR sum(lignes) <> 0 OR sum(zero) <> 0\n"
     "      ORDER BY boutique, libelle\n"
-    "      ON CONFLICT (boutique, libelle) DO UPDATE\n"
-    "        SET somme = s.somme + excluded.somme, lignes = s.lignes + excluded.lignes;\n"
+    "      ON CONFLICT (boutique, libelle) DO UPDATE SET somme = s.somme + excluded.somme,\n"
+    "        lignes = s.lignes + excluded.lignes,\n"
+    "        lignes_minimum_zero = s.lignes_minimum_zero + excluded.lignes_minimum_zero;\n"
     "  END IF;\n"
     "  DELETE FROM boutiquier_sommes s WHERE s.lignes = 0\n"
     "    AND (s.boutique, s.libelle) IN (SELECT boutique, libelle FROM anciennes);\n"
@@ -58,8 +65,8 @@ constexpr std::array<Trigger, 4> kTriggers{{
     {"boutiquier_sommes_vidage", "AFTER TRUNCATE ON boutiquier_lignes"},
 }};
 
-// Whether the table, its function (with this body) and its four triggers (enabled, running it) are
-// all there.
+// Whether the table (with its columns), its index, its function (with this body) and its four
+// triggers (enabled, running it) are all there.
 bool inPlace(ServerConnection& connection) {
     std::string names;
     for (const Trigger& trigger : kTriggers)
@@ -80,12 +87,16 @@ namespace ServerLabelSums {
 bool ensure(ServerConnection& connection) {
     if (inPlace(connection))
         return false;
-    connection.execute("CREATE TABLE IF NOT EXISTS boutiquier_sommes (boutique text NOT NULL,"
-                       " libelle text NOT NULL, somme numeric NOT NULL, lignes bigint NOT NULL,"
+    connection.execute("DROP TABLE IF EXISTS boutiquier_sommes");
+    connection.execute("CREATE TABLE boutiquier_sommes (boutique text NOT NULL, libelle text NOT NULL,"
+                       " somme numeric NOT NULL, lignes bigint NOT NULL, lignes_minimum_zero bigint NOT NULL,"
                        " PRIMARY KEY (boutique, libelle))");
-    // A label's row: its largest minimum, on its first line in id order.
-    connection.execute("CREATE INDEX IF NOT EXISTS boutiquier_lignes_minimum ON boutiquier_lignes"
-                       " (boutique, libelle, quantite_minimale DESC NULLS LAST, id)");
+    // The lines that carry a minimum other than 0, few in a shop (a label's inventory line): a
+    // label's largest minimum is found among them, or is 0 when it has such lines.
+    connection.execute("DROP INDEX IF EXISTS boutiquier_lignes_minimum");
+    connection.execute("CREATE INDEX boutiquier_lignes_minimum ON boutiquier_lignes"
+                       " (boutique, libelle, quantite_minimale DESC NULLS LAST, id)"
+                       " WHERE quantite_minimale IS DISTINCT FROM 0");
     connection.execute(std::string("CREATE OR REPLACE FUNCTION boutiquier_sommer() RETURNS trigger "
                                    "LANGUAGE plpgsql AS $$") +
                        kFunctionBody + "$$");
@@ -96,20 +107,30 @@ bool ensure(ServerConnection& connection) {
     }
     // No line written meanwhile: the table is filled from the lines as they are.
     connection.execute("LOCK TABLE boutiquier_lignes IN SHARE MODE");
-    connection.execute("DELETE FROM boutiquier_sommes");
-    connection.execute("INSERT INTO boutiquier_sommes (boutique, libelle, somme, lignes) "
-                       "SELECT boutique, libelle, sum(quantite), count(*) FROM boutiquier_lignes "
-                       "GROUP BY boutique, libelle");
+    connection.execute(
+        "INSERT INTO boutiquier_sommes (boutique, libelle, somme, lignes, lignes_minimum_zero) "
+        "SELECT boutique, libelle, sum(quantite), count(*), count(*) FILTER (WHERE "
+        "quantite_minimale = 0) FROM boutiquier_lignes GROUP BY boutique, libelle");
     return true;
 }
 
 std::string perLabelStatement(bool criticalOnly) {
-    std::string sql = "SELECT g.libelle, " + sumInRange("g.somme") +
-                      " AS quantite, r.prix, r.quantite_minimale, r.date, r.type, r.id AS id_ordre "
-                      "FROM boutiquier_sommes g CROSS JOIN LATERAL (SELECT l.id, l.prix, l.date, l.type, "
-                      "l.quantite_minimale FROM boutiquier_lignes l WHERE l.boutique = $1 AND "
-                      "l.libelle = g.libelle ORDER BY l.quantite_minimale DESC NULLS LAST, l.id LIMIT 1) r "
-                      "WHERE g.boutique = $1";
+    // The line a label shows: the first in id order of those with its largest minimum. That is
+    // among the lines with a minimum other than 0 (the partial index) when one is above 0 or the
+    // label has no line at 0; else it is its first line at 0, in the label's id order.
+    const std::string columns = "l.id, l.prix, l.date, l.type, l.quantite_minimale FROM boutiquier_lignes l "
+                                "WHERE l.boutique = $1 AND l.libelle = g.libelle AND ";
+    std::string sql =
+        "SELECT g.libelle, " + sumInRange("g.somme") +
+        " AS quantite, r.prix, r.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM boutiquier_sommes "
+        "g "
+        "CROSS JOIN LATERAL (SELECT * FROM ((SELECT 1 AS rang, " +
+        columns +
+        "l.quantite_minimale IS DISTINCT FROM 0 AND (l.quantite_minimale > 0 OR g.lignes_minimum_zero = 0) "
+        "ORDER BY l.quantite_minimale DESC NULLS LAST, l.id LIMIT 1) UNION ALL (SELECT 2, " +
+        columns +
+        "l.quantite_minimale = 0 AND g.lignes_minimum_zero > 0 ORDER BY l.id LIMIT 1)) c "
+        "ORDER BY c.rang LIMIT 1) r WHERE g.boutique = $1";
     if (criticalOnly)
         sql += " AND g.somme <= r.quantite_minimale";
     return sql + " ORDER BY r.id DESC";

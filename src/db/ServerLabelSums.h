@@ -12,7 +12,8 @@ class ServerConnection;
 // The server keeps the table itself, in statement triggers that run inside every write's own
 // transaction, whoever writes (this program, an older version of it, psql, a script). The stock is
 // kept as `numeric`, so no write can overflow it; the row a label shows (its largest minimum and the
-// line carrying it) is found through an index on the lines.
+// line carrying it) is found through a small index of the lines whose minimum is not 0 and the
+// count of those at 0, kept with the stock.
 //
 // Tills of the former schema version live with the table (their writes keep it right, through the
 // server's triggers), so it does not change the schema's version: every till makes sure it is there

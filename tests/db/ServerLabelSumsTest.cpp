@@ -116,7 +116,7 @@ TEST_F(ServerLabelSumsTest, SumsStayEqualToTheGroupedLinesWhoeverWrites) {
     static const char* const labels[] = {"Riz", "riz", "Sel", "Thé", "Crème"};
     // Mostly small numbers; sums past the 64-bit range now and then.
     static const std::int64_t quantities[] = {1, 2, -1, -3, 5, 10, -2, 0, INT64_MAX, INT64_MIN};
-    static const char* const minimums[] = {"0", "1", "2", "2", "3", "5", "NULL"};
+    static const char* const minimums[] = {"0", "1", "2", "2", "3", "5", "-1", "NULL"};
     const QString& shop = shops[0];
     for (unsigned seed : {1u, 2u}) {
         std::mt19937 random(seed);
@@ -281,6 +281,7 @@ TEST_F(ServerLabelSumsTest, SumsThatMayNotMatchTheLinesAreMadeAgainWhenATillConn
         {"a database of the former version",
          "DROP TABLE boutiquier_sommes\nDROP FUNCTION boutiquier_sommer() CASCADE\n"
          "DROP INDEX boutiquier_lignes_minimum"},
+        {"its index dropped", "DROP INDEX boutiquier_lignes_minimum"},
         {"a trigger dropped", "DROP TRIGGER boutiquier_sommes_retrait ON boutiquier_lignes"},
         {"triggers turned off", "ALTER TABLE boutiquier_lignes DISABLE TRIGGER boutiquier_sommes_ajout"},
         {"the function changed", "CREATE OR REPLACE FUNCTION boutiquier_sommer() RETURNS trigger LANGUAGE "
