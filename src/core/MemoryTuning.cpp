@@ -1,5 +1,7 @@
 #include "core/MemoryTuning.h"
 
+#include <cstdlib> // defines __GLIBC__ where it is glibc's
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -11,5 +13,9 @@ void keepFreedMemoryForReuse() {
     constexpr int kBytes = 256 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, kBytes);
     mallopt(M_TRIM_THRESHOLD, kBytes);
+    // Every thread allocates from the one heap: the database thread builds the lists, and a
+    // thread's own heap holds at most 64 MB, so a list of a million lines (80 MB) would be mapped
+    // afresh at every load.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
