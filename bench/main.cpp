@@ -1,9 +1,11 @@
 // Measures Boutiquier at N stock lines against SQLite itself. Prints a table for people and one JSON
 // line per figure for scripts; exits non-zero only when it could not measure.
 //
-//   boutiquier_bench [--runs R] [--data shop|uniform] [N ...]      (N = 100000 1000000 by default)
+//   boutiquier_bench [--runs R] [--data shop|uniform] [--only PARTS] [N ...]
+//                                                               (N = 100000 1000000 by default)
 //
 // --data: how the shops are made (see makeShop); "shop" by default.
+// --only: some parts alone, by name, split by commas: fetch, switch, articles, view, server, start.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -225,10 +227,13 @@ double heldBytes() {
 #endif
 }
 
-void measureFetch(const QString& supportDir, long long n, int runs) {
+// Makes the shop of every kind, and measures its reads when `measure`.
+void measureFetch(const QString& supportDir, long long n, int runs, bool measure) {
     const QString path = Paths::join(supportDir, QStringLiteral("mixed.db"));
     makeShop(path, n, false);
     AppState::instance().selectedBoutiqueId.set(QStringLiteral("mixed"));
+    if (!measure)
+        return;
     struct Query {
         const char* name;
         FetchParams params;
@@ -703,11 +708,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::vector<long long> sizes;
     int runs = 5;
+    QStringList only;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, atoi(argv[++i]));
         else if (qstrcmp(argv[i], "--data") == 0 && i + 1 < argc)
             benchData = qstrcmp(argv[++i], "uniform") == 0 ? BenchData::Uniform : BenchData::Shop;
+        else if (qstrcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else
             sizes.push_back(atoll(argv[i]));
     }
@@ -727,17 +735,25 @@ int main(int argc, char** argv) {
         Locations::install(&locations);
         std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
         const QString server = qEnvironmentVariable("BOUTIQUIER_BENCH_PG");
+        auto wanted = [&](const char* part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
         for (long long n : sizes) {
-            measureFetch(support, n, runs);
-            measureSwitch(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")),
-                          "switch_until_shown_ms");
-            measurePerLabel(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")), "");
+            // The shop of every kind, which the next two parts read too.
+            measureFetch(support, n, runs, wanted("fetch"));
+            if (wanted("switch"))
+                measureSwitch(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")),
+                              "switch_until_shown_ms");
+            if (wanted("articles"))
+                measurePerLabel(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")), "");
             waitForTask(StockDatabase::instance().closeDatabase());
-            measureView(support, n, runs);
-            if (!server.isEmpty())
+            if (wanted("view"))
+                measureView(support, n, runs);
+            else if (wanted("server")) // the one-kind shop it moves
+                makeShop(Paths::join(support, QStringLiteral("flat.db")), n, true);
+            if (!server.isEmpty() && wanted("server"))
                 measureServer(server, n, runs);
         }
-        measureStart(root.filePath(QStringLiteral("home")), runs);
+        if (wanted("start"))
+            measureStart(root.filePath(QStringLiteral("home")), runs);
         Locations::install(nullptr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "could not measure: %s\n", error.what());
