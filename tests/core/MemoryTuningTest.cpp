@@ -5,7 +5,16 @@
 #include <cstdlib>
 #include <thread>
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer memory comes from its own allocator, which the tuning does not reach.
+#if defined(__SANITIZE_ADDRESS__)
+#define MEMORY_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEMORY_FROM_SANITIZER 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(MEMORY_FROM_SANITIZER)
 #include <sys/resource.h>
 
 namespace {
