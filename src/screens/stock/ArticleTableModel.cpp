@@ -135,14 +135,28 @@ void ArticleTableModel::refilter() {
         return;
     }
     const int count = m_list->rowCount();
-    m_filter.testLabels(*m_list);                // each distinct label once
-    m_shown.reserve(static_cast<size_t>(count)); // no regrowth while typing
-    // A search keeps the sort: the sorted rows are walked in their order.
-    for (int i = 0; i < count; ++i) {
-        const int row = m_sorted ? (*m_sorted)[static_cast<size_t>(i)] : i;
-        if (m_filter.rowMatchesTested(*m_list, row))
-            m_shown.push_back(row);
+    m_filter.testLabels(*m_list); // each distinct label once
+    // Every row is written and the kept ones counted, without a branch on the match: a search
+    // keeps about every other row, a branch the processor could not guess. A search keeps the sort:
+    // the sorted rows are walked in their order.
+    m_shown.resize(static_cast<size_t>(count));
+    int* const kept = m_shown.data();
+    std::size_t keptCount = 0;
+    if (!m_filter.searchesDate()) {
+        const std::vector<char>& matches = m_filter.labelMatches();
+        for (int i = 0; i < count; ++i) {
+            const int row = m_sorted ? (*m_sorted)[static_cast<size_t>(i)] : i;
+            kept[keptCount] = row;
+            keptCount += static_cast<std::size_t>(matches[m_list->labelPosition(row)]);
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const int row = m_sorted ? (*m_sorted)[static_cast<size_t>(i)] : i;
+            kept[keptCount] = row;
+            keptCount += m_filter.rowMatchesTested(*m_list, row) ? 1 : 0;
+        }
     }
+    m_shown.resize(keptCount); // the room stays: no regrowth while typing
 }
 
 void ArticleTableModel::applyFilters(const QString& label, const QString& date) {
