@@ -204,18 +204,6 @@ double bareLoopMs(const QString& path, const std::string& sql, const std::vector
     return ms;
 }
 
-double residentBytes() {
-#ifdef Q_OS_LINUX
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 : 0;
-#else
-    return 0; // the figure is measured on Linux only
-#endif
-}
-
 // The bytes the program's allocations hold now (freed memory kept for reuse is not counted, so a
 // list's lines are measured whatever was freed before).
 double heldBytes() {
@@ -354,13 +342,14 @@ void measureView(const QString& supportDir, long long n, int runs) {
     window.resize(1280, 800);
     window.show();
     // The first open also gives an existing file its label index: not part of the times. The
-    // memory a line takes is measured on it (later opens reuse the memory it freed).
+    // memory a line takes is measured on it: what the program's allocations hold (the process
+    // keeps freed memory for the next list, so its resident size says nothing of one list).
     double perLine = 0;
     {
-        const double before = residentBytes();
+        const double before = heldBytes();
         auto* view = new ArticleListView(flatList(), lines, &window);
         waitUntilLoaded(view);
-        perLine = (residentBytes() - before) / static_cast<double>(n);
+        perLine = (heldBytes() - before) / static_cast<double>(n);
         delete view;
     }
 
