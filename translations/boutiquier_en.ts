@@ -720,6 +720,14 @@ See “boutiquier --help”.</translation>
         <source>la base du serveur a été faite par une version plus récente de Boutiquier (version %1) : mettez Boutiquier à jour</source>
         <translation>the server&apos;s database was made by a newer version of Boutiquier (version %1): update Boutiquier</translation>
     </message>
+    <message>
+        <source>La ligne a été modifiée sur un autre poste entre-temps.</source>
+        <translation>The line was changed on another till meanwhile.</translation>
+    </message>
+    <message>
+        <source>La ligne a été supprimée sur un autre poste entre-temps.</source>
+        <translation>The line was deleted on another till meanwhile.</translation>
+    </message>
 </context>
 <context>
     <name>ShopDialog</name>

@@ -265,10 +265,37 @@ void checkServerInventoryLabel(ServerConnection& connection, const QString& shop
 }
 } // namespace
 
+LineChangedError::LineChangedError(std::optional<Article> held)
+    : std::runtime_error(
+          QCoreApplication::translate("ServerQueries", held ? kChanged : kDeleted).toStdString()),
+      m_held(std::move(held)) {}
+
+namespace {
+// The line `id` of the shop as the server holds it, locked until the transaction ends.
+std::optional<Article> lockedLine(ServerConnection& connection, const QString& shopId, std::int64_t id) {
+    FetchedLines held;
+    LabelPool labels;
+    appendRows(connection.query("SELECT id, libelle, quantite, prix, date, type, quantite_minimale FROM "
+                                "boutiquier_lignes WHERE boutique = $1 AND id = $2 FOR UPDATE",
+                                {shopId, id}),
+               held, labels);
+    if (held.lines.empty())
+        return std::nullopt;
+    return held.lines.front();
+}
+} // namespace
+
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
-                             const std::vector<FetchParams>& lists) {
+                             const std::vector<FetchParams>& lists, const std::optional<Article>& expected) {
     return inTransaction(connection, [&] {
         WriteOutcome outcome;
+        bool takenBefore = false; // sent before, its answer lost: nothing more is written
+        if (expected && write.kind != LineWrite::Insert && write.line.id) {
+            const std::optional<Article> held = lockedLine(connection, shopId, *write.line.id);
+            takenBefore = write.kind == LineWrite::Delete ? !held : held && *held == write.line;
+            if (!takenBefore && (!held || !(*held == *expected)))
+                throw LineChangedError(held);
+        }
         auto readBack = [&](FetchParams params) {
             params.shopId = shopId;
             return readServerLines(connection, buildServerFetchStatement(params));
@@ -291,60 +318,64 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
                                          write.clientKey ? SqlValue(*write.clientKey)
                                                          : SqlValue(std::monostate{})};
         };
-        switch (write.kind) {
-        case LineWrite::Insert: {
-            std::optional<std::int64_t> stored;
-            if (write.clientKey) {
-                ServerResult known =
-                    connection.query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
-                                     {shopId, *write.clientKey});
-                if (known.rows() > 0)
-                    stored = known.integer(0, 0);
-            }
-            if (stored) {
-                id = *stored; // sent before, its answer lost: nothing more is written
-                outcome.changedRows = 1;
+        if (!takenBefore) {
+            switch (write.kind) {
+            case LineWrite::Insert: {
+                std::optional<std::int64_t> stored;
+                if (write.clientKey) {
+                    ServerResult known =
+                        connection.query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
+                                         {shopId, *write.clientKey});
+                    if (known.rows() > 0)
+                        stored = known.integer(0, 0);
+                }
+                if (stored) {
+                    id = *stored; // sent before, its answer lost: nothing more is written
+                    outcome.changedRows = 1;
+                    break;
+                }
+                checkServerInventoryLabel(connection, shopId, write);
+                if (line.id) {
+                    connection.execute(
+                        "INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
+                        "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                        "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
+                        {shopId, *line.id});
+                } else {
+                    // Past the last id given and past every id in use: another client may have
+                    // inserted lines with ids of its own.
+                    id = connection
+                             .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
+                                    "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = "
+                                    "$1) + 1) "
+                                    "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                                    "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
+                                    "RETURNING dernier_id",
+                                    {shopId})
+                             .integer(0, 0);
+                }
+                outcome.changedRows = connection.execute(
+                    "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
+                    "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                    values(id));
                 break;
             }
-            checkServerInventoryLabel(connection, shopId, write);
-            if (line.id) {
-                connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
-                                   "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
-                                   "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
-                                   {shopId, *line.id});
-            } else {
-                // Past the last id given and past every id in use: another client may have
-                // inserted lines with ids of its own.
-                id = connection
-                         .query(
-                             "INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
-                             "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = $1) + 1) "
-                             "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
-                             "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
-                             "RETURNING dernier_id",
-                             {shopId})
-                         .integer(0, 0);
+            case LineWrite::Update: {
+                checkServerInventoryLabel(connection, shopId, write);
+                std::vector<SqlValue> changed = values(id);
+                changed.pop_back(); // the key stays the one of the save that made the line
+                outcome.changedRows = connection.execute(
+                    "UPDATE boutiquier_lignes SET libelle = $3, quantite = $4, prix = $5, date = $6, type = "
+                    "$7, "
+                    "quantite_minimale = $8, identite = $9 WHERE boutique = $1 AND id = $2",
+                    changed);
+                break;
             }
-            outcome.changedRows = connection.execute(
-                "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-                values(id));
-            break;
-        }
-        case LineWrite::Update: {
-            checkServerInventoryLabel(connection, shopId, write);
-            std::vector<SqlValue> changed = values(id);
-            changed.pop_back(); // the key stays the one of the save that made the line
-            outcome.changedRows = connection.execute(
-                "UPDATE boutiquier_lignes SET libelle = $3, quantite = $4, prix = $5, date = $6, type = $7, "
-                "quantite_minimale = $8, identite = $9 WHERE boutique = $1 AND id = $2",
-                changed);
-            break;
-        }
-        case LineWrite::Delete:
-            outcome.changedRows = connection.execute(
-                "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, id});
-            break;
+            case LineWrite::Delete:
+                outcome.changedRows = connection.execute(
+                    "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, id});
+                break;
+            }
         }
         readBackWrite(outcome, write, id, labels, lists, readBack);
         // Other tills hear of it once committed, from the server's own announcement.

@@ -25,8 +25,29 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
 // The write and, in the same transaction, what it changed in each of `lists`; the server announces
 // it on ServerSchema::kChannel once committed. An insert whose client key is already stored writes
 // nothing and gives the stored line.
+//
+// With `expected` (the line as the writer last knew it), a change or a deletion is made only when
+// the server still holds that line: when it holds the written line already, or the line to delete
+// is gone, nothing is written (the write was taken before); when it holds another, or the line to
+// change is gone, LineChangedError.
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
-                             const std::vector<FetchParams>& lists);
+                             const std::vector<FetchParams>& lists,
+                             const std::optional<Article>& expected = std::nullopt);
+
+// A change or deletion refused because another writer changed or deleted the line meanwhile.
+class LineChangedError final : public std::runtime_error {
+  public:
+    static constexpr const char* kChanged =
+        QT_TRANSLATE_NOOP("ServerQueries", "La ligne a été modifiée sur un autre poste entre-temps.");
+    static constexpr const char* kDeleted =
+        QT_TRANSLATE_NOOP("ServerQueries", "La ligne a été supprimée sur un autre poste entre-temps.");
+    explicit LineChangedError(std::optional<Article> held);
+    // What the server holds now; none when the line is gone.
+    const std::optional<Article>& held() const { return m_held; }
+
+  private:
+    std::optional<Article> m_held;
+};
 
 // Nothing when the text is not an announcement of this program's tables.
 std::optional<StoreChange> changeFromPayload(const QString& payload);

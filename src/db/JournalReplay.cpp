@@ -1,0 +1,16 @@
+#include "db/JournalReplay.h"
+
+#include "db/ServerQueries.h"
+
+std::optional<WriteToReview> sendJournaledWrite(ServerConnection& connection, const QString& shopId,
+                                                const JournaledWrite& journaled) {
+    try {
+        writeServerLine(connection, shopId, journaled.write, {},
+                        journaled.write.kind == LineWrite::Insert ? std::nullopt : journaled.before);
+        return std::nullopt;
+    } catch (const LabelTakenError& refused) {
+        return WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())};
+    } catch (const LineChangedError& refused) {
+        return WriteToReview{journaled, refused.held(), QString::fromUtf8(refused.what())};
+    }
+}

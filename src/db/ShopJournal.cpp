@@ -1,0 +1,156 @@
+#include "db/ShopJournal.h"
+
+#include "core/Paths.h"
+#include "db/Connection.h"
+#include "db/StockDatabase.h"
+#include "model/Json.h"
+
+#include <QFileInfo>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+namespace {
+// The columns of a journaled write, in the order the statements below give them.
+constexpr const char* kWriteColumns = "ordre, cle, sorte, ligne, avant";
+
+Json lineToJson(const Article& line) {
+    Json object = Json::object();
+    object["id"] = line.id ? Json(*line.id) : Json(nullptr);
+    object["libelle"] = toStdString(line.libelle);
+    object["quantite"] = line.quantite;
+    object["prix"] = line.prix;
+    object["date"] = toStdString(line.date.toIsoText());
+    object["type"] = line.type;
+    object["quantite_minimale"] = line.quantite_minimale;
+    return object;
+}
+
+Article lineFromJson(const Json& object) {
+    Article line;
+    if (!object.at("id").is_null())
+        line.id = object.at("id").get<std::int64_t>();
+    line.libelle = jsonText(object, "libelle");
+    line.quantite = object.at("quantite").get<std::int64_t>();
+    line.prix = object.at("prix").get<double>();
+    const auto date = LocalDateTime::parseIso(object.at("date").get<std::string>());
+    if (!date)
+        throw std::runtime_error("journal: invalid date");
+    line.date = *date;
+    line.type = object.at("type").get<std::int64_t>();
+    line.quantite_minimale = object.at("quantite_minimale").get<std::int64_t>();
+    return line;
+}
+
+SqlValue optionalLine(const std::optional<Article>& line) {
+    return line ? SqlValue(jsonToText(lineToJson(*line))) : SqlValue(std::monostate{});
+}
+
+QString columnText(sqlite3_stmt* statement, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                             sqlite3_column_bytes(statement, column));
+}
+
+std::optional<Article> columnLine(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return lineFromJson(jsonObjectFromText(columnText(statement, column)));
+}
+
+// The journaled write of the statement's current row (kWriteColumns first).
+JournaledWrite writeOfRow(sqlite3_stmt* statement) {
+    JournaledWrite journaled;
+    journaled.order = sqlite3_column_int64(statement, 0);
+    journaled.key = columnText(statement, 1);
+    journaled.write.kind = static_cast<LineWrite::Kind>(sqlite3_column_int(statement, 2));
+    journaled.write.line = *columnLine(statement, 3);
+    if (journaled.write.kind == LineWrite::Insert)
+        journaled.write.clientKey = journaled.key;
+    journaled.before = columnLine(statement, 4);
+    return journaled;
+}
+
+// Every row of `sql`, each made by `make`.
+template <typename Make>
+auto rowsOf(Connection& connection, const std::string& sql, Make make)
+    -> std::vector<decltype(make(nullptr))> {
+    sqlite3_stmt* statement = connection.prepare(sql);
+    std::vector<decltype(make(nullptr))> rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        rows.push_back(make(statement));
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        connection.fail(sql);
+    return rows;
+}
+} // namespace
+
+namespace ShopJournal {
+QString filePath(const QString& shopId) {
+    // The shop file's own name (its id checked as for a shop's file), in a folder of its own.
+    return Paths::join(Paths::join(Paths::supportDirectory(), QStringLiteral("journaux")),
+                       QFileInfo(StockDatabase::shopFilePath(shopId)).fileName());
+}
+
+void ensure(Connection& connection) {
+    connection.execute("CREATE TABLE IF NOT EXISTS en_attente (ordre INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " cle TEXT NOT NULL UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT)");
+    connection.execute("CREATE TABLE IF NOT EXISTS a_verifier (ordre INTEGER PRIMARY KEY, cle TEXT NOT NULL "
+                       "UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT, serveur TEXT, "
+                       "raison TEXT NOT NULL)");
+}
+
+JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before) {
+    JournaledWrite journaled;
+    journaled.key = write.clientKey ? *write.clientKey : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    journaled.write = write;
+    if (write.kind == LineWrite::Insert)
+        journaled.write.clientKey = journaled.key;
+    journaled.before = before;
+    connection.execute(
+        "INSERT INTO en_attente (cle, sorte, ligne, avant) VALUES (?, ?, ?, ?)",
+        {journaled.key, std::int64_t{write.kind}, jsonToText(lineToJson(write.line)), optionalLine(before)});
+    journaled.order = sqlite3_last_insert_rowid(connection.handle());
+    return journaled;
+}
+
+std::vector<JournaledWrite> pending(Connection& connection) {
+    return rowsOf(connection, std::string("SELECT ") + kWriteColumns + " FROM en_attente ORDER BY ordre",
+                  writeOfRow);
+}
+
+std::int64_t pendingCount(Connection& connection) {
+    return rowsOf(connection, "SELECT count(*) FROM en_attente",
+                  [](sqlite3_stmt* statement) { return sqlite3_column_int64(statement, 0); })
+        .front();
+}
+
+void confirm(Connection& connection, const QString& key) {
+    connection.execute("DELETE FROM en_attente WHERE cle = ?", {key});
+}
+
+void setAside(Connection& connection, const WriteToReview& refused) {
+    const JournaledWrite& journaled = refused.journaled;
+    connection.execute("INSERT OR REPLACE INTO a_verifier (ordre, cle, sorte, ligne, avant, serveur, raison) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                       {journaled.order, journaled.key, std::int64_t{journaled.write.kind},
+                        jsonToText(lineToJson(journaled.write.line)), optionalLine(journaled.before),
+                        optionalLine(refused.onServer), refused.reason});
+    confirm(connection, journaled.key);
+}
+
+std::vector<WriteToReview> toReview(Connection& connection) {
+    return rowsOf(
+        connection,
+        std::string("SELECT ") + kWriteColumns + ", serveur, raison FROM a_verifier ORDER BY ordre",
+        [](sqlite3_stmt* statement) {
+            return WriteToReview{writeOfRow(statement), columnLine(statement, 5), columnText(statement, 6)};
+        });
+}
+
+void forgetReviewed(Connection& connection, const QString& key) {
+    connection.execute("DELETE FROM a_verifier WHERE cle = ?", {key});
+}
+} // namespace ShopJournal

@@ -1,0 +1,146 @@
+#include "db/ShopJournal.h"
+
+#include "db/ConnectionFactory.h"
+#include "db/JournalReplay.h"
+#include "db/ServerQueries.h"
+#include "support/ShopLists.h"
+#include "support/TempSupportDir.h"
+#include "support/TestServer.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+class ShopJournalTest : public TempSupportDir {
+  protected:
+    void TearDown() override {
+        ConnectionFactory::instance().closeAll();
+        TempSupportDir::TearDown();
+    }
+    ConnectionPtr openJournal(const QString& shopId) {
+        ConnectionPtr journal = ConnectionFactory::instance().open(ShopJournal::filePath(shopId));
+        ShopJournal::ensure(*journal);
+        return journal;
+    }
+};
+
+QStringList described(const std::vector<JournaledWrite>& writes) {
+    QStringList out;
+    for (const JournaledWrite& w : writes)
+        out << QStringLiteral("%1 %2 %3 %4 before %5")
+                   .arg(w.key)
+                   .arg(w.write.kind)
+                   .arg(w.write.line.libelle)
+                   .arg(w.write.line.quantite)
+                   .arg(w.before ? w.before->libelle + QString::number(w.before->quantite)
+                                 : QStringLiteral("-"));
+    return out;
+}
+} // namespace
+
+// The writes a till could not send stay in its journal, in order, with their keys and the lines they
+// change as they were, across a close (a crash, a restart).
+TEST_F(ShopJournalTest, WaitingWritesOutliveTheProgramInTheirOrder) {
+    const QString shop = QStringLiteral("caisse-nord");
+    Article sold = stockLine("Riz", -2, 1.5, SaleLine);
+    Article changed = stockLine("Sel", 7, 0.5, PurchaseLine);
+    changed.id = 12;
+    Article former = changed;
+    former.quantite = 5;
+    std::vector<JournaledWrite> written;
+    {
+        ConnectionPtr journal = openJournal(shop);
+        written.push_back(
+            ShopJournal::append(*journal, {LineWrite::Insert, sold, QStringLiteral("cle-1")}, {}));
+        written.push_back(ShopJournal::append(*journal, {LineWrite::Update, changed, std::nullopt}, former));
+        written.push_back(ShopJournal::append(*journal, {LineWrite::Delete, changed, std::nullopt}, changed));
+    }
+    ConnectionFactory::instance().closeAll();
+    EXPECT_TRUE(ShopJournal::filePath(shop).startsWith(supportDir() + QStringLiteral("/journaux/")));
+
+    ConnectionPtr journal = openJournal(shop);
+    const std::vector<JournaledWrite> pending = ShopJournal::pending(*journal);
+    EXPECT_EQ(described(pending), described(written));
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[0].key, QStringLiteral("cle-1"));
+    EXPECT_EQ(pending[0].write.clientKey, QStringLiteral("cle-1")); // an insert carries its key
+    EXPECT_EQ(pending[1].write.line, changed);                      // every field, the date included
+    EXPECT_EQ(*pending[1].before, former);
+    EXPECT_LT(pending[0].order, pending[1].order);
+    ShopJournal::confirm(*journal, pending[0].key);
+    EXPECT_EQ(ShopJournal::pendingCount(*journal), 2);
+}
+
+// Sending the journal again and again (answers lost, the link cut half-way) writes each write once;
+// what another till did meanwhile is never overwritten: those writes are set aside with what the
+// server holds, and leave the writes to send.
+TEST_F(ShopJournalTest, AJournalSentTwiceWritesOnceAndSetsAsideWhatAnotherTillChanged) {
+    const std::optional<QString> cluster = testServer();
+    if (!cluster)
+        return;
+    const QString shop = QStringLiteral("journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ServerConnection tillA(*cluster), tillB(*cluster);
+    prepareServerDatabase(tillA);
+    auto insert = [&](ServerConnection& till, const Article& line) {
+        return *writeServerLine(till, shop, {LineWrite::Insert, line, QUuid::createUuid().toString()}, {})
+                    .written;
+    };
+    const Article kept = insert(tillB, stockLine("Sel", 5, 0.5, PurchaseLine));
+    const Article takenAway = insert(tillB, stockLine("Thé", 3, 4.0, PurchaseLine));
+    const Article changedElsewhere = insert(tillB, stockLine("Café", 9, 6.0, PurchaseLine));
+
+    // Till A, offline, journals: a sale, a change of "Sel", the deletion of "Thé", a change of
+    // "Café" and a new inventory label "Riz".
+    ConnectionPtr journal = openJournal(shop);
+    Article sel = kept;
+    sel.quantite = 6;
+    Article cafe = changedElsewhere;
+    cafe.quantite = 10;
+    ShopJournal::append(*journal, {LineWrite::Insert, stockLine("Sel", -1, 0.9, SaleLine), std::nullopt}, {});
+    ShopJournal::append(*journal, {LineWrite::Update, sel, std::nullopt}, kept);
+    ShopJournal::append(*journal, {LineWrite::Delete, takenAway, std::nullopt}, takenAway);
+    ShopJournal::append(*journal, {LineWrite::Update, cafe, std::nullopt}, changedElsewhere);
+    ShopJournal::append(*journal, {LineWrite::Insert, stockLine("Riz", 20, 2.0, EntryLine, 5), std::nullopt},
+                        {});
+    // Meanwhile till B changes "Café" and makes the inventory label "riz".
+    Article cafeB = changedElsewhere;
+    cafeB.prix = 6.5;
+    writeServerLine(tillB, shop, {LineWrite::Update, cafeB, std::nullopt}, {});
+    insert(tillB, stockLine("riz", 1, 2.0, EntryLine));
+
+    // Sent twice over, as when the answers were lost: the first pass confirms nothing.
+    const std::vector<JournaledWrite> pending = ShopJournal::pending(*journal);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const JournaledWrite& journaled : pending) {
+            const std::optional<WriteToReview> refused = sendJournaledWrite(tillA, shop, journaled);
+            if (pass == 0)
+                continue;
+            if (refused)
+                ShopJournal::setAside(*journal, *refused);
+            else
+                ShopJournal::confirm(*journal, journaled.key);
+        }
+    EXPECT_EQ(ShopJournal::pendingCount(*journal), 0);
+
+    QStringList onServer;
+    for (const Article& line :
+         readServerLines(tillA,
+                         buildServerFetchStatement(FetchParams{false, std::nullopt, false, std::nullopt, shop,
+                                                               std::nullopt, std::nullopt}))
+             .lines)
+        onServer << QStringLiteral("%1 %2 %3").arg(line.libelle).arg(line.quantite).arg(line.prix);
+    onServer.sort();
+    EXPECT_EQ(onServer, QStringList({"Café 9 6.5", "Sel -1 0.9", "Sel 6 0.5", "riz 1 2"}));
+
+    const std::vector<WriteToReview> review = ShopJournal::toReview(*journal);
+    ASSERT_EQ(review.size(), 2u);
+    EXPECT_EQ(review[0].journaled.write.line.libelle, QStringLiteral("Café"));
+    ASSERT_TRUE(review[0].onServer);
+    EXPECT_EQ(review[0].onServer->prix, 6.5); // what till B wrote, shown beside the refused write
+    EXPECT_TRUE(review[0].reason.contains(QStringLiteral("modifiée sur un autre poste"))) << review[0].reason.toStdString();
+    EXPECT_EQ(review[1].journaled.write.line.libelle, QStringLiteral("Riz"));
+    EXPECT_TRUE(review[1].reason.contains(QStringLiteral("Ce nom existe déjà"))) << review[1].reason.toStdString();
+
+    ServerConnection(*cluster).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shop});
+}
