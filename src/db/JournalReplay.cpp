@@ -12,5 +12,13 @@ std::optional<WriteToReview> sendJournaledWrite(ServerConnection& connection, co
         return WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())};
     } catch (const LineChangedError& refused) {
         return WriteToReview{journaled, refused.held(), QString::fromUtf8(refused.what())};
+    } catch (const ServerSilentError&) {
+        throw;
+    } catch (const ServerError& refused) {
+        if (!connection.isUsable())
+            throw; // the link, not the server: sent again later
+        // Any other refusal of the server is shown too: a write is never dropped silently, and one
+        // the server will never take does not hold back those after it.
+        return WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "db/Connection.h"
+#include "db/ConnectionFactory.h"
 #include "db/StockDatabase.h"
 #include "model/Json.h"
 
@@ -100,6 +101,12 @@ void ensure(Connection& connection) {
     connection.execute("CREATE TABLE IF NOT EXISTS a_verifier (ordre INTEGER PRIMARY KEY, cle TEXT NOT NULL "
                        "UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT, serveur TEXT, "
                        "raison TEXT NOT NULL)");
+}
+
+ConnectionPtr open(const QString& shopId) {
+    ConnectionPtr connection = ConnectionFactory::instance().open(filePath(shopId));
+    ensure(*connection);
+    return connection;
 }
 
 JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before) {

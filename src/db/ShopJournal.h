@@ -1,13 +1,12 @@
 #pragma once
 
 #include "db/ArticleQueries.h"
+#include "db/Connection.h"
 
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-class Connection;
 
 // A write a till could not send to the server yet, kept in its journal until the server confirms
 // it: the write with the key its save carries, and the line as the till knew it before (a change or
@@ -37,6 +36,8 @@ namespace ShopJournal {
 QString filePath(const QString& shopId);
 // Makes the journal's own tables when missing (the lines table is made when the file opens).
 void ensure(Connection& connection);
+// The journal of `shopId`, opened (and made) when it is not yet.
+ConnectionPtr open(const QString& shopId);
 
 // Adds `write` after the others; its key is the write's own (an insert's save key) or a new one.
 JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before);

@@ -1,0 +1,97 @@
+#include "store/JournalSender.h"
+
+#include "core/RunDetached.h"
+#include "db/DatabaseWorker.h"
+#include "db/JournalReplay.h"
+#include "db/ServerConnections.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+std::shared_ptr<JournalSender> JournalSender::make(QString shopId, QString server, Handlers handlers) {
+    return std::shared_ptr<JournalSender>(
+        new JournalSender(std::move(shopId), std::move(server), std::move(handlers)));
+}
+
+JournalSender::JournalSender(QString shopId, QString server, Handlers handlers)
+    : m_shopId(std::move(shopId)), m_server(std::move(server)), m_handlers(std::move(handlers)) {}
+
+void JournalSender::sendNow() {
+    if (m_sending) {
+        m_again = true;
+        return;
+    }
+    m_sending = true;
+    runDetached(sendAll());
+}
+
+void JournalSender::retryLater(const QString& reason) {
+    const int pause = m_pauseMs;
+    m_pauseMs = std::min(m_pauseMs * 2, kLongestPauseMs);
+    std::weak_ptr<JournalSender> weak = weak_from_this();
+    QTimer::singleShot(pause, m_timers.get(), [weak] {
+        if (auto self = weak.lock())
+            self->sendNow();
+    });
+    if (m_handlers.away)
+        m_handlers.away(reason, pause);
+}
+
+QCoro::Task<> JournalSender::sendAll() {
+    // The sender may go while a step runs (its shop closed): each step's answer checks it is still
+    // there. The tasks are made in statements of their own (see JobThread::run).
+    std::weak_ptr<JournalSender> weak = weak_from_this();
+    const QString shopId = m_shopId, server = m_server;
+    QString failure;
+    bool again = true;
+    while (again && failure.isEmpty()) {
+        try {
+            auto reading = DatabaseWorker::instance().run(
+                [shopId] { return ShopJournal::pending(*ShopJournal::open(shopId)); });
+            const std::vector<JournaledWrite> waiting = co_await std::move(reading);
+            if (weak.expired())
+                co_return;
+            weak.lock()->m_again = false;
+            for (const JournaledWrite& journaled : waiting) {
+                auto sending = ServerWorker::instance().run([server, shopId, journaled] {
+                    return withServerConnection(server,
+                                                [&](const std::shared_ptr<ServerConnection>& connection) {
+                                                    return sendJournaledWrite(*connection, shopId, journaled);
+                                                });
+                });
+                const std::optional<WriteToReview> refused = co_await std::move(sending);
+                auto recording = DatabaseWorker::instance().run([shopId, journaled, refused] {
+                    ConnectionPtr journal = ShopJournal::open(shopId);
+                    if (refused)
+                        ShopJournal::setAside(*journal, *refused);
+                    else
+                        ShopJournal::confirm(*journal, journaled.key);
+                    return ShopJournal::pendingCount(*journal);
+                });
+                const std::int64_t stillWaiting = co_await std::move(recording);
+                const std::shared_ptr<JournalSender> self = weak.lock();
+                if (!self)
+                    co_return;
+                self->m_pauseMs = kFirstPauseMs; // the server answers
+                if (refused && self->m_handlers.setAside)
+                    self->m_handlers.setAside(*refused);
+                if (self->m_handlers.sent)
+                    self->m_handlers.sent(stillWaiting);
+            }
+        } catch (...) {
+            failure = errorText(std::current_exception());
+        }
+        const std::shared_ptr<JournalSender> self = weak.lock();
+        if (!self)
+            co_return;
+        again = self->m_again;
+    }
+    const std::shared_ptr<JournalSender> self = weak.lock();
+    if (!self)
+        co_return;
+    self->m_sending = false;
+    self->m_again = false;
+    if (!failure.isEmpty())
+        self->retryLater(failure);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/ShopJournal.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Sends a till's journal of a server shop to the server in the background: every waiting write in
+// order, each once (see sendJournaledWrite), each confirmed or set aside in the journal as soon as
+// the server answers. At once when asked (a save just journaled, "Réessayer"); while the server stays
+// away, again after a pause that doubles from one second up to a minute. User-interface thread.
+class JournalSender final : public std::enable_shared_from_this<JournalSender> {
+  public:
+    static constexpr int kFirstPauseMs = 1000;
+    static constexpr int kLongestPauseMs = 60'000;
+
+    struct Handlers {
+        // After each write the server answered: how many wait still.
+        std::function<void(std::int64_t waiting)> sent;
+        // A write the server refused, now among those to review.
+        std::function<void(const WriteToReview& refused)> setAside;
+        // The server could not be reached (or the journal not read): the next try in `retryInMs`.
+        std::function<void(const QString& reason, int retryInMs)> away;
+    };
+
+    static std::shared_ptr<JournalSender> make(QString shopId, QString server, Handlers handlers);
+    JournalSender(const JournalSender&) = delete;
+    JournalSender& operator=(const JournalSender&) = delete;
+
+    // Sends what waits now; a pass under way goes on to the writes added meanwhile.
+    void sendNow();
+    bool isSending() const { return m_sending; }
+    // The pause before the next try while the server is away.
+    int pauseMs() const { return m_pauseMs; }
+
+  private:
+    JournalSender(QString shopId, QString server, Handlers handlers);
+    QCoro::Task<> sendAll();
+    void retryLater(const QString& reason);
+
+    QString m_shopId;
+    QString m_server;
+    Handlers m_handlers;
+    bool m_sending = false;
+    bool m_again = false;
+    int m_pauseMs = kFirstPauseMs;
+    // The timers of the next try: they go with the sender.
+    std::unique_ptr<QObject> m_timers = std::make_unique<QObject>();
+};
