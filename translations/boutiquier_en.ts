@@ -996,6 +996,10 @@ See “boutiquier --help”.</translation>
         <source>la boutique n’est pas sur un serveur</source>
         <translation>the shop is not on a server</translation>
     </message>
+    <message>
+        <source>%1 opération(s) de ce poste attendent encore le serveur : réessayez une fois qu’elles y sont</source>
+        <translation>%1 operation(s) of this till are still waiting for the server: try again once they are there</translation>
+    </message>
 </context>
 <context>
     <name>ShopOperations</name>

@@ -8,6 +8,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
 #include "db/ShopFileBackup.h"
+#include "db/ShopJournal.h"
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
@@ -38,10 +39,31 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
     co_return shop;
 }
 
+namespace {
+// Refuses to move or restore a server shop while this till's journal holds writes the server has
+// not confirmed: they would be sent over what the move or the restore left.
+QCoro::Task<> refuseWhileWritesWait(QString shopId) {
+    auto counting = DatabaseWorker::instance().run([shopId]() -> std::int64_t {
+        if (!QFileInfo::exists(ShopJournal::filePath(shopId)))
+            return 0;
+        return ShopJournal::pendingCount(*ShopJournal::open(shopId));
+    });
+    const std::int64_t waiting = co_await std::move(counting);
+    if (waiting > 0)
+        throw std::runtime_error(
+            QCoreApplication::translate("ShopMoves", "%1 opération(s) de ce poste attendent encore le "
+                                                     "serveur : réessayez une fois qu’elles y sont")
+                .arg(waiting)
+                .toStdString());
+}
+} // namespace
+
 QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     if (!shop.isOnServer())
         throw std::runtime_error(
             QCoreApplication::translate("ShopMoves", "la boutique est déjà sur ce poste").toStdString());
+    auto checking = refuseWhileWritesWait(shop.id);
+    co_await std::move(checking);
     auto reading = ServerWorker::instance().run([server = *shop.serveur, id = shop.id] {
         return readServerShopLines(*serverConnection(server), id);
     });
@@ -111,6 +133,8 @@ QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
 }
 
 QCoro::Task<QString> restoreServerShop(Boutique shop, QString source, LocalDateTime when) {
+    auto waiting = refuseWhileWritesWait(shop.id);
+    co_await std::move(waiting);
     auto checking = checkRestoreSource(source);
     co_await std::move(checking);
     // The chosen file is read through a copy: it is never opened for writing.

@@ -7,6 +7,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
 #include "db/ShopFileBackup.h"
+#include "db/ShopJournal.h"
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
@@ -146,4 +147,29 @@ TEST_F(ShopMovesTest, BringingHomeAShopWithAnUnreadableRowFailsAndChangesNothing
                   .query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
                   .integer(0, 0),
               2);
+}
+
+// While this till's journal holds writes the server has not confirmed, "Rapatrier" and a restore
+// of the shop are refused with the reason, and nothing changes.
+TEST_F(ShopMovesTest, AShopWithWritesWaitingForTheServerIsNeitherBroughtHomeNorRestored) {
+    StockLines remote(shopId, server);
+    await(remote.insert(stockLine("Riz", 10, 2, EntryLine)));
+    Boutique onServer = shop();
+    onServer.serveur = server;
+    await(updateBoutique(onServer));
+    const QString backup = await(backupServerShop(shop(), *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)));
+    auto journaling = DatabaseWorker::instance().run([id = shopId] {
+        ShopJournal::append(*ShopJournal::open(id),
+                            {LineWrite::Insert, stockLine("Riz", -1, 2, SaleLine), QStringLiteral("vente")},
+                            {});
+    });
+    await(std::move(journaling));
+    for (const std::string& error :
+         {awaitError(bringShopHome(shop())),
+          awaitError(restoreServerShop(shop(), backup, *LocalDateTime::fromParts(2024, 5, 18, 9, 0, 0)))})
+        EXPECT_NE(error.find("1 opération(s) de ce poste attendent encore le serveur"), std::string::npos)
+            << error;
+    EXPECT_EQ(shop().serveur, server);
+    EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath(shopId)));
+    EXPECT_EQ(lines(server), QStringList({"1|Riz|10"}));
 }
