@@ -5,7 +5,8 @@
 //                                                               (N = 100000 1000000 by default)
 //
 // --data: how the shops are made (see makeShop); "shop" by default.
-// --only: some parts alone, by name, split by commas: fetch, switch, articles, view, server, start.
+// --only: some parts alone, by name, split by commas: fetch, switch, articles, view, server, replay,
+// start.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -16,12 +17,14 @@
 #include "db/ReadInterruption.h"
 #include "db/ServerConnections.h"
 #include "db/ServerQueries.h"
+#include "db/ShopJournal.h"
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ListExport.h"
+#include "store/JournalSender.h"
 #include "store/OpenShopStore.h"
 #include "store/StockLines.h"
 
@@ -565,6 +568,39 @@ double moveToServer(const QString& server, const QString& file, const QString& s
 
 // The same shops on a PostgreSQL server (BOUTIQUIER_BENCH_PG, set by scripts/bench.sh): moving one
 // there, its lists read beside psql copying the same query to /dev/null, and a save until shown.
+// A till's journal of 1,000 waiting writes (sales) sent to the server once it answers, until the
+// last is confirmed.
+void measureReplay(const QString& server, int runs) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const QString shop =
+            QStringLiteral("bench-journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        waitForTask(DatabaseWorker::instance().run([shop] {
+            ConnectionPtr journal = ShopJournal::open(shop);
+            inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
+                for (int i = 0; i < 1000; ++i) {
+                    Article sale = blankArticle();
+                    sale.libelle = benchLabel(i % 800);
+                    sale.quantite = -1 - i % 3;
+                    sale.prix = 2.5;
+                    sale.type = SaleLine;
+                    ShopJournal::append(*journal, {LineWrite::Insert, sale, std::nullopt}, {});
+                }
+            });
+        }));
+        std::int64_t waiting = -1;
+        auto sender = JournalSender::make(shop, server, {[&](std::int64_t left) { waiting = left; }, {}, {}});
+        QElapsedTimer timer;
+        timer.start();
+        sender->sendNow();
+        if (!QTest::qWaitFor([&] { return waiting == 0 && !sender->isSending(); }, 120000))
+            throw std::runtime_error("the journal was not sent");
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique = '%1'").arg(shop));
+    }
+    record("offline_replay_1000_ms", 1000, median(times), "ms");
+}
+
 void measureServer(const QString& server, long long n, int runs) {
     const QString suffix = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString mixed = QStringLiteral("bench-mixed-") + suffix,
@@ -740,6 +776,8 @@ int main(int argc, char** argv) {
                 makeShop(Paths::join(support, QStringLiteral("flat.db")), n, true);
             if (!server.isEmpty() && wanted("server"))
                 measureServer(server, n, runs);
+            if (!server.isEmpty() && wanted("replay") && n == sizes.back())
+                measureReplay(server, runs);
         }
         if (wanted("start"))
             measureStart(root.filePath(QStringLiteral("home")), runs);

@@ -38,6 +38,17 @@ void JournalSender::retryLater(const QString& reason) {
         m_handlers.away(reason, pause);
 }
 
+namespace {
+// How many writes one server job sends.
+constexpr std::size_t kBatch = 100;
+
+// The answers to a batch's first writes, up to a lost link (its reason).
+struct BatchAnswers {
+    std::vector<std::optional<WriteToReview>> refused;
+    QString failure;
+};
+} // namespace
+
 QCoro::Task<> JournalSender::sendAll() {
     // The sender may go while a step runs (its shop closed): each step's answer checks it is still
     // there. The tasks are made in statements of their own (see JobThread::run).
@@ -53,30 +64,50 @@ QCoro::Task<> JournalSender::sendAll() {
             if (weak.expired())
                 co_return;
             weak.lock()->m_again = false;
-            for (const JournaledWrite& journaled : waiting) {
-                auto sending = ServerWorker::instance().run([server, shopId, journaled] {
-                    return withServerConnection(server,
-                                                [&](const std::shared_ptr<ServerConnection>& connection) {
-                                                    return sendJournaledWrite(*connection, shopId, journaled);
-                                                });
+            // A batch of writes a server job (each write in its own transaction), then their answers
+            // recorded in one journal transaction: an answer recorded late is no risk, a write
+            // sent again being taken once.
+            for (std::size_t from = 0; from < waiting.size() && failure.isEmpty(); from += kBatch) {
+                const std::vector<JournaledWrite> batch(
+                    waiting.begin() + static_cast<std::ptrdiff_t>(from),
+                    waiting.begin() + static_cast<std::ptrdiff_t>(std::min(waiting.size(), from + kBatch)));
+                auto sending = ServerWorker::instance().run([server, shopId, batch] {
+                    BatchAnswers answers;
+                    try {
+                        for (const JournaledWrite& journaled : batch)
+                            answers.refused.push_back(withServerConnection(
+                                server, [&](const std::shared_ptr<ServerConnection>& connection) {
+                                    return sendJournaledWrite(*connection, shopId, journaled);
+                                }));
+                    } catch (...) {
+                        answers.failure = errorText(std::current_exception());
+                    }
+                    return answers;
                 });
-                const std::optional<WriteToReview> refused = co_await std::move(sending);
-                auto recording = DatabaseWorker::instance().run([shopId, journaled, refused] {
+                const BatchAnswers answers = co_await std::move(sending);
+                failure = answers.failure;
+                auto recording = DatabaseWorker::instance().run([shopId, batch, answers] {
                     ConnectionPtr journal = ShopJournal::open(shopId);
-                    if (refused)
-                        ShopJournal::setAside(*journal, *refused);
-                    else
-                        ShopJournal::confirm(*journal, journaled.key);
-                    return ShopJournal::pendingCount(*journal);
+                    return inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
+                        for (std::size_t i = 0; i < answers.refused.size(); ++i) {
+                            if (answers.refused[i])
+                                ShopJournal::setAside(*journal, *answers.refused[i]);
+                            else
+                                ShopJournal::confirm(*journal, batch[i].key);
+                        }
+                        return ShopJournal::pendingCount(*journal);
+                    });
                 });
                 const std::int64_t stillWaiting = co_await std::move(recording);
                 const std::shared_ptr<JournalSender> self = weak.lock();
                 if (!self)
                     co_return;
-                self->m_pauseMs = kFirstPauseMs; // the server answers
-                if (refused && self->m_handlers.setAside)
-                    self->m_handlers.setAside(*refused);
-                if (self->m_handlers.sent)
+                if (!answers.refused.empty())
+                    self->m_pauseMs = kFirstPauseMs; // the server answers
+                for (const std::optional<WriteToReview>& refused : answers.refused)
+                    if (refused && self->m_handlers.setAside)
+                        self->m_handlers.setAside(*refused);
+                if (self->m_handlers.sent && !answers.refused.empty())
                     self->m_handlers.sent(stillWaiting);
             }
         } catch (...) {
