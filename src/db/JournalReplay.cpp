@@ -5,8 +5,7 @@
 std::optional<WriteToReview> sendJournaledWrite(ServerConnection& connection, const QString& shopId,
                                                 const JournaledWrite& journaled) {
     try {
-        writeServerLine(connection, shopId, journaled.write, {},
-                        journaled.write.kind == LineWrite::Insert ? std::nullopt : journaled.before);
+        writeServerLine(connection, shopId, journaled.write, {}, journaled.before);
         return std::nullopt;
     } catch (const LabelTakenError& refused) {
         return WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())};

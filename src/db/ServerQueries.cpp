@@ -28,6 +28,9 @@ QString arrayElement(QString text) {
     text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
+
+// A line's columns, as a plain list reads them.
+constexpr const char* kLineColumns = "id, libelle, quantite, prix, date, type, quantite_minimale";
 } // namespace
 
 void prepareServerDatabase(ServerConnection& connection) {
@@ -86,7 +89,8 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
     }
     std::string& sql = built.sql;
     if (!list.perLabel) {
-        sql = "SELECT id, libelle, quantite, prix, date, type, quantite_minimale FROM boutiquier_lignes "
+        sql = std::string("SELECT ") + kLineColumns +
+              " FROM boutiquier_lignes "
               "WHERE boutique = $1" +
               conditions + " ORDER BY id DESC";
         return built;
@@ -275,8 +279,8 @@ namespace {
 std::optional<Article> lockedLine(ServerConnection& connection, const QString& shopId, std::int64_t id) {
     FetchedLines held;
     LabelPool labels;
-    appendRows(connection.query("SELECT id, libelle, quantite, prix, date, type, quantite_minimale FROM "
-                                "boutiquier_lignes WHERE boutique = $1 AND id = $2 FOR UPDATE",
+    appendRows(connection.query(std::string("SELECT ") + kLineColumns +
+                                    " FROM boutiquier_lignes WHERE boutique = $1 AND id = $2 FOR UPDATE",
                                 {shopId, id}),
                held, labels);
     if (held.lines.empty())
