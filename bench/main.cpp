@@ -576,7 +576,7 @@ void measureReplay(const QString& server, int runs) {
         const QString shop =
             QStringLiteral("bench-journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         waitForTask(DatabaseWorker::instance().run([shop] {
-            ConnectionPtr journal = ShopJournal::open(shop);
+            ConnectionPtr journal = ShopJournal::open(ShopJournal::filePath(shop));
             inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
                 for (int i = 0; i < 1000; ++i) {
                     Article sale = blankArticle();

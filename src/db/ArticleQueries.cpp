@@ -373,41 +373,43 @@ std::vector<std::pair<std::int64_t, QString>> inventoryLinesLike(Connection& con
 }
 } // namespace
 
+WriteOutcome writeLineInTransaction(Connection& connection, const LineWrite& write,
+                                    const std::vector<FetchParams>& lists) {
+    WriteOutcome outcome;
+    auto readBack = [&](FetchParams params) { return readArticles(connection, buildFetchStatement(params)); };
+    // The labels whose sums change: the former one, and the new one below.
+    std::vector<QString> labels = formerLabels(write, readBack);
+    if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
+        checkInventoryLabel(write, inventoryLinesLike(connection, write.line.libelle));
+    std::int64_t id = write.line.id.value_or(0);
+    switch (write.kind) {
+    case LineWrite::Insert: {
+        const BuiltStatement built = buildInsertStatement(write.line);
+        outcome.changedRows = connection.execute(built.sql, built.values);
+        id = sqlite3_last_insert_rowid(connection.handle());
+        break;
+    }
+    case LineWrite::Update: {
+        const BuiltStatement built = buildUpdateStatement(write.line);
+        outcome.changedRows = connection.execute(built.sql, built.values);
+        break;
+    }
+    case LineWrite::Delete: {
+        const BuiltStatement built = buildDeleteStatement(id);
+        outcome.changedRows = connection.execute(built.sql, built.values);
+        break;
+    }
+    }
+    readBackWrite(outcome, write, id, labels, lists, readBack);
+    return outcome;
+}
+
 WriteOutcome writeLine(Connection& connection, const LineWrite& write,
                        const std::vector<FetchParams>& lists) {
     // What is read back sees exactly what was written, and a failure anywhere writes nothing.
     try {
-        return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-            WriteOutcome outcome;
-            auto readBack = [&](FetchParams params) {
-                return readArticles(connection, buildFetchStatement(params));
-            };
-            // The labels whose sums change: the former one, and the new one below.
-            std::vector<QString> labels = formerLabels(write, readBack);
-            if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
-                checkInventoryLabel(write, inventoryLinesLike(connection, write.line.libelle));
-            std::int64_t id = write.line.id.value_or(0);
-            switch (write.kind) {
-            case LineWrite::Insert: {
-                const BuiltStatement built = buildInsertStatement(write.line);
-                outcome.changedRows = connection.execute(built.sql, built.values);
-                id = sqlite3_last_insert_rowid(connection.handle());
-                break;
-            }
-            case LineWrite::Update: {
-                const BuiltStatement built = buildUpdateStatement(write.line);
-                outcome.changedRows = connection.execute(built.sql, built.values);
-                break;
-            }
-            case LineWrite::Delete: {
-                const BuiltStatement built = buildDeleteStatement(id);
-                outcome.changedRows = connection.execute(built.sql, built.values);
-                break;
-            }
-            }
-            readBackWrite(outcome, write, id, labels, lists, readBack);
-            return outcome;
-        });
+        return inTransaction(connection, "BEGIN IMMEDIATE",
+                             [&] { return writeLineInTransaction(connection, write, lists); });
     } catch (...) {
         connection.inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
         throw;

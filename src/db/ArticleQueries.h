@@ -120,3 +120,6 @@ void readBackWrite(WriteOutcome& outcome, const LineWrite& write, std::int64_t i
 // The write and, in the same transaction, what it changed in each of `lists`, read back with
 // the lists' own statements (worker thread only). Nothing is written when any part fails.
 WriteOutcome writeLine(Connection& connection, const LineWrite& write, const std::vector<FetchParams>& lists);
+// The same inside the caller's transaction (rolled back by the caller when it throws).
+WriteOutcome writeLineInTransaction(Connection& connection, const LineWrite& write,
+                                    const std::vector<FetchParams>& lists);

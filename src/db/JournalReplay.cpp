@@ -2,15 +2,48 @@
 
 #include "db/ServerQueries.h"
 
-std::optional<WriteToReview> sendJournaledWrite(ServerConnection& connection, const QString& shopId,
-                                                const JournaledWrite& journaled) {
+#include <QCoreApplication>
+
+namespace {
+// The id a line has on the server: its own, or the one the server gave a line saved offline.
+std::optional<std::int64_t> idOnServer(std::optional<std::int64_t> id,
+                                       const std::map<std::int64_t, std::int64_t>& serverIds) {
+    if (!ShopJournal::isOfflineId(id))
+        return id;
+    const auto found = serverIds.find(*id);
+    return found == serverIds.end() ? std::nullopt : std::optional(found->second);
+}
+} // namespace
+
+JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& shopId,
+                                 const JournaledWrite& journaled,
+                                 const std::map<std::int64_t, std::int64_t>& serverIds) {
+    LineWrite write = journaled.write;
+    std::optional<Article> expected = journaled.before;
+    if (write.kind == LineWrite::Insert) {
+        if (ShopJournal::isOfflineId(write.line.id))
+            write.line.id.reset(); // the server gives it its own
+    } else if (ShopJournal::isOfflineId(write.line.id)) {
+        write.line.id = idOnServer(write.line.id, serverIds);
+        if (!write.line.id)
+            return {WriteToReview{journaled, std::nullopt,
+                                  QCoreApplication::translate(
+                                      "JournalReplay",
+                                      "La ligne saisie hors ligne n’a pas été acceptée par le serveur.")},
+                    std::nullopt};
+        if (expected)
+            expected->id = write.line.id;
+    }
     try {
-        writeServerLine(connection, shopId, journaled.write, {}, journaled.before);
-        return std::nullopt;
+        const WriteOutcome outcome = writeServerLine(connection, shopId, write, {}, expected);
+        JournalAnswer answer;
+        if (write.kind == LineWrite::Insert && outcome.written)
+            answer.storedId = outcome.written->id;
+        return answer;
     } catch (const LabelTakenError& refused) {
-        return WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())};
+        return {WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())}, std::nullopt};
     } catch (const LineChangedError& refused) {
-        return WriteToReview{journaled, refused.held(), QString::fromUtf8(refused.what())};
+        return {WriteToReview{journaled, refused.held(), QString::fromUtf8(refused.what())}, std::nullopt};
     } catch (const ServerSilentError&) {
         throw;
     } catch (const ServerError& refused) {
@@ -18,6 +51,6 @@ std::optional<WriteToReview> sendJournaledWrite(ServerConnection& connection, co
             throw; // the link, not the server: sent again later
         // Any other refusal of the server is shown too: a write is never dropped silently, and one
         // the server will never take does not hold back those after it.
-        return WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())};
+        return {WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())}, std::nullopt};
     }
 }

@@ -3,7 +3,15 @@
 #include "db/ServerConnection.h"
 #include "db/ShopJournal.h"
 
+#include <map>
 #include <optional>
+
+// What the server answered to a journaled write: nothing refused (it took it, now or before), or
+// the write to review; for an insert taken, the id the server gave the line.
+struct JournalAnswer {
+    std::optional<WriteToReview> refused;
+    std::optional<std::int64_t> storedId;
+};
 
 // Sends one journaled write to the server shop `shopId`, in its own transaction (server worker).
 // Nothing comes back when the server took it, now or on an earlier try whose answer was lost (its key
@@ -11,5 +19,10 @@
 // refuses it (an inventory label another till took meanwhile, a line another till changed or
 // deleted, any other refusal). A lost link throws ServerError, and the write stays in the journal to
 // be sent again.
-std::optional<WriteToReview> sendJournaledWrite(ServerConnection& connection, const QString& shopId,
-                                                const JournaledWrite& journaled);
+//
+// A line saved while the server was away goes by the id the server gave it (`serverIds`, from its
+// insert's answer); an insert of one goes without its id. A write to a line whose insert the server
+// refused is refused too.
+JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& shopId,
+                                 const JournaledWrite& journaled,
+                                 const std::map<std::int64_t, std::int64_t>& serverIds = {});

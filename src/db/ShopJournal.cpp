@@ -6,6 +6,7 @@
 #include "db/StockDatabase.h"
 #include "model/Json.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -98,13 +99,16 @@ QString filePath(const QString& shopId) {
 void ensure(Connection& connection) {
     connection.execute("CREATE TABLE IF NOT EXISTS en_attente (ordre INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " cle TEXT NOT NULL UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT)");
+    connection.execute("CREATE TABLE IF NOT EXISTS ids_serveur (locale INTEGER PRIMARY KEY, serveur INTEGER "
+                       "NOT NULL)");
+    connection.execute("CREATE TABLE IF NOT EXISTS copie (remplie_le TEXT NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS a_verifier (ordre INTEGER PRIMARY KEY, cle TEXT NOT NULL "
                        "UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT, serveur TEXT, "
                        "raison TEXT NOT NULL)");
 }
 
-ConnectionPtr open(const QString& shopId) {
-    ConnectionPtr connection = ConnectionFactory::instance().open(filePath(shopId));
+ConnectionPtr open(const QString& path) {
+    ConnectionPtr connection = ConnectionFactory::instance().open(path);
     ensure(*connection);
     return connection;
 }
@@ -159,5 +163,108 @@ std::vector<WriteToReview> toReview(Connection& connection) {
 
 void forgetReviewed(Connection& connection, const QString& key) {
     connection.execute("DELETE FROM a_verifier WHERE cle = ?", {key});
+}
+} // namespace ShopJournal
+
+namespace ShopJournal {
+std::map<std::int64_t, std::int64_t> serverIds(Connection& connection) {
+    std::map<std::int64_t, std::int64_t> ids;
+    for (const auto& [offline, onServer] :
+         rowsOf(connection, "SELECT locale, serveur FROM ids_serveur", [](sqlite3_stmt* statement) {
+             return std::pair{sqlite3_column_int64(statement, 0), sqlite3_column_int64(statement, 1)};
+         }))
+        ids.emplace(offline, onServer);
+    return ids;
+}
+
+void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t serverId) {
+    connection.execute("INSERT OR REPLACE INTO ids_serveur (locale, serveur) VALUES (?, ?)",
+                       {offlineId, serverId});
+}
+
+bool copyFilled(Connection& connection) {
+    return !rowsOf(connection, "SELECT 1 FROM copie", [](sqlite3_stmt*) { return 1; }).empty();
+}
+
+namespace {
+void insertCopied(Connection& connection, const Article& line) {
+    const BuiltStatement built = buildInsertStatement(line);
+    connection.execute(built.sql, built.values);
+}
+} // namespace
+
+bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
+    return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+        if (pendingCount(connection) > 0)
+            return false;
+        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable);
+        for (const Article& line : lines)
+            insertCopied(connection, line);
+        // Every line the server gave is known again: the ids of lines saved offline are done with.
+        connection.execute("DELETE FROM ids_serveur");
+        connection.execute("DELETE FROM copie");
+        connection.execute("INSERT INTO copie (remplie_le) VALUES (?)",
+                           {QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        return true;
+    });
+}
+
+bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
+                       const std::vector<Article>& lines) {
+    return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+        if (pendingCount(connection) > 0)
+            return false;
+        for (const std::int64_t id : ids)
+            connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?", {id});
+        for (const Article& line : lines)
+            insertCopied(connection, line);
+        return true;
+    });
+}
+
+WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
+                          const std::vector<FetchParams>& lists) {
+    try {
+        return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+            LineWrite made = write;
+            std::optional<Article> before;
+            if (write.kind != LineWrite::Insert) {
+                FetchParams one;
+                one.id = write.line.id;
+                FetchedLines held = readArticles(connection, buildFetchStatement(one));
+                if (held.lines.empty())
+                    return writeLineInTransaction(connection, made, lists); // changes nothing
+                before = std::move(held.lines.front());
+            }
+            const JournaledWrite journaled = append(connection, made, before);
+            if (write.kind == LineWrite::Insert && !write.line.id) {
+                made.line.id = kOfflineIdBase + journaled.order;
+                connection.execute("UPDATE en_attente SET ligne = ? WHERE ordre = ?",
+                                   {jsonToText(lineToJson(made.line)), journaled.order});
+            }
+            return writeLineInTransaction(connection, made, lists);
+        });
+    } catch (...) {
+        connection.inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
+        throw;
+    }
+}
+
+Waiting waiting(Connection& connection) {
+    Waiting waiting;
+    for (const JournaledWrite& journaled : pending(connection)) {
+        ++waiting.count;
+        if (journaled.write.kind != LineWrite::Delete && journaled.write.line.id)
+            waiting.ids.push_back(*journaled.write.line.id);
+        waiting.labels.push_back(journaled.write.kind == LineWrite::Delete && journaled.before
+                                     ? journaled.before->libelle
+                                     : journaled.write.line.libelle);
+        if (journaled.before && journaled.before->libelle != journaled.write.line.libelle)
+            waiting.labels.push_back(journaled.before->libelle);
+    }
+    waiting.toReview = rowsOf(connection, "SELECT count(*) FROM a_verifier", [](sqlite3_stmt* statement) {
+                           return sqlite3_column_int64(statement, 0);
+                       }).front();
+    return waiting;
 }
 } // namespace ShopJournal

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -32,12 +33,19 @@ struct WriteToReview {
 // writes not yet confirmed and those to review are two tables of their own. Database worker only;
 // each function runs in the caller's transaction, if any.
 namespace ShopJournal {
+// A line saved while the server was away gets an id from here up (the server's ids stay far below):
+// it shows in the lists at once, newest first, and the server gives it its own id once it takes it.
+inline constexpr std::int64_t kOfflineIdBase = 4'000'000'000'000'000'000;
+inline bool isOfflineId(std::optional<std::int64_t> id) {
+    return id && *id >= kOfflineIdBase;
+}
+
 // The journal's file of `shopId` ("journaux/<shopId>.db" in the application folder).
 QString filePath(const QString& shopId);
 // Makes the journal's own tables when missing (the lines table is made when the file opens).
 void ensure(Connection& connection);
-// The journal of `shopId`, opened (and made) when it is not yet.
-ConnectionPtr open(const QString& shopId);
+// The journal at `path`, opened (and made) when it is not yet.
+ConnectionPtr open(const QString& path);
 
 // Adds `write` after the others; its key is the write's own (an insert's save key) or a new one.
 JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before);
@@ -51,4 +59,31 @@ void setAside(Connection& connection, const WriteToReview& refused);
 std::vector<WriteToReview> toReview(Connection& connection);
 // The user dropped a refused write, or sent it again.
 void forgetReviewed(Connection& connection, const QString& key);
+
+// The server's id of each line saved while it was away, once it took the line.
+std::map<std::int64_t, std::int64_t> serverIds(Connection& connection);
+void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t serverId);
+
+// The copy of the shop's lines (the lines table): whether it was ever filled from the server.
+bool copyFilled(Connection& connection);
+// The copy becomes `lines` (the whole shop as the server holds it), when no write waits: a waiting
+// write is in the copy and not yet on the server. Gives whether it was replaced. Own transaction.
+bool replaceCopy(Connection& connection, const std::vector<Article>& lines);
+// Lines `ids` of the copy become `lines` (those of them the server still holds), when no write
+// waits. Own transaction.
+bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
+                       const std::vector<Article>& lines);
+// A write made while the server is away: journaled and made in the copy in one transaction, with
+// what it changed in `lists` (read from the copy). The rules of the form hold on the copy; a change
+// or deletion of a line the copy does not hold changes nothing and is not journaled.
+WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
+                          const std::vector<FetchParams>& lists);
+// What waits: the lines written (as in the copy) and the labels they touch, by every waiting write.
+struct Waiting {
+    std::int64_t count = 0;
+    std::int64_t toReview = 0;
+    std::vector<std::int64_t> ids;
+    std::vector<QString> labels;
+};
+Waiting waiting(Connection& connection);
 } // namespace ShopJournal

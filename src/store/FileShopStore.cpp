@@ -15,14 +15,10 @@ FileShopStore::~FileShopStore() {
 
 QCoro::Task<ShopStore::Runner> FileShopStore::runner() {
     ConnectionPtr connection = co_await StockDatabase::instance().database(shopId());
-    co_return Runner([connection](const Job& job, bool) {
-        SqliteStore store(connection);
-        job(store);
-    });
-}
-
-JobThread& FileShopStore::worker() const {
-    return DatabaseWorker::instance();
+    co_return Runner{&DatabaseWorker::instance(), [connection](const Job& job, bool) {
+                         SqliteStore store(connection);
+                         job(store);
+                     }};
 }
 
 QCoro::Task<LoadedRows> FileShopStore::load(FetchParams params, ReadOptions options, HandedOver handedOver) {

@@ -24,7 +24,6 @@ class FileShopStore final : public ShopStore {
 
   protected:
     QCoro::Task<Runner> runner() override;
-    JobThread& worker() const override;
     void readBegan(std::optional<std::int64_t> changeCounter) override;
 
   private:

@@ -9,13 +9,17 @@
 
 #include <algorithm>
 
-std::shared_ptr<JournalSender> JournalSender::make(QString shopId, QString server, Handlers handlers) {
+std::shared_ptr<JournalSender> JournalSender::make(QString shopId, QString server, Handlers handlers,
+                                                   QString journalPath) {
+    if (journalPath.isEmpty())
+        journalPath = ShopJournal::filePath(shopId);
     return std::shared_ptr<JournalSender>(
-        new JournalSender(std::move(shopId), std::move(server), std::move(handlers)));
+        new JournalSender(std::move(shopId), std::move(server), std::move(handlers), std::move(journalPath)));
 }
 
-JournalSender::JournalSender(QString shopId, QString server, Handlers handlers)
-    : m_shopId(std::move(shopId)), m_server(std::move(server)), m_handlers(std::move(handlers)) {}
+JournalSender::JournalSender(QString shopId, QString server, Handlers handlers, QString journalPath)
+    : m_shopId(std::move(shopId)), m_server(std::move(server)), m_journalPath(std::move(journalPath)),
+      m_handlers(std::move(handlers)) {}
 
 void JournalSender::sendNow() {
     if (m_sending) {
@@ -44,8 +48,14 @@ constexpr std::size_t kBatch = 100;
 
 // The answers to a batch's first writes, up to a lost link (its reason).
 struct BatchAnswers {
-    std::vector<std::optional<WriteToReview>> refused;
+    std::vector<JournalAnswer> answers;
+    std::map<std::int64_t, std::int64_t> serverIds; // with those the batch's inserts were given
     QString failure;
+};
+
+struct JournalState {
+    std::vector<JournaledWrite> waiting;
+    std::map<std::int64_t, std::int64_t> serverIds;
 };
 } // namespace
 
@@ -53,17 +63,44 @@ QCoro::Task<> JournalSender::sendAll() {
     // The sender may go while a step runs (its shop closed): each step's answer checks it is still
     // there. The tasks are made in statements of their own (see JobThread::run).
     std::weak_ptr<JournalSender> weak = weak_from_this();
-    const QString shopId = m_shopId, server = m_server;
+    const QString shopId = m_shopId, server = m_server, path = m_journalPath;
     QString failure;
     bool again = true;
     while (again && failure.isEmpty()) {
         try {
-            auto reading = DatabaseWorker::instance().run(
-                [shopId] { return ShopJournal::pending(*ShopJournal::open(shopId)); });
-            const std::vector<JournaledWrite> waiting = co_await std::move(reading);
+            auto reading = DatabaseWorker::instance().run([path] {
+                ConnectionPtr journal = ShopJournal::open(path);
+                return JournalState{ShopJournal::pending(*journal), ShopJournal::serverIds(*journal)};
+            });
+            const JournalState state = co_await std::move(reading);
+            const std::vector<JournaledWrite>& waiting = state.waiting;
+            std::map<std::int64_t, std::int64_t> serverIds = state.serverIds;
             if (weak.expired())
                 co_return;
             weak.lock()->m_again = false;
+            if (waiting.empty()) {
+                // Nothing to send: does the server answer?
+                auto asking = ServerWorker::instance().run([server] {
+                    try {
+                        withServerConnection(server, [](const std::shared_ptr<ServerConnection>& connection) {
+                            connection->execute("SELECT 1");
+                            return 0;
+                        });
+                        return QString();
+                    } catch (...) {
+                        return errorText(std::current_exception());
+                    }
+                });
+                failure = co_await std::move(asking);
+                const std::shared_ptr<JournalSender> self = weak.lock();
+                if (!self)
+                    co_return;
+                if (failure.isEmpty()) {
+                    self->m_pauseMs = kFirstPauseMs;
+                    if (self->m_handlers.sent)
+                        self->m_handlers.sent(0);
+                }
+            }
             // A batch of writes a server job (each write in its own transaction), then their answers
             // recorded in one journal transaction: an answer recorded late is no risk, a write
             // sent again being taken once.
@@ -71,14 +108,20 @@ QCoro::Task<> JournalSender::sendAll() {
                 const std::vector<JournaledWrite> batch(
                     waiting.begin() + static_cast<std::ptrdiff_t>(from),
                     waiting.begin() + static_cast<std::ptrdiff_t>(std::min(waiting.size(), from + kBatch)));
-                auto sending = ServerWorker::instance().run([server, shopId, batch] {
+                auto sending = ServerWorker::instance().run([server, shopId, batch, serverIds] {
                     BatchAnswers answers;
+                    answers.serverIds = serverIds;
                     try {
-                        for (const JournaledWrite& journaled : batch)
-                            answers.refused.push_back(withServerConnection(
+                        for (const JournaledWrite& journaled : batch) {
+                            JournalAnswer answer = withServerConnection(
                                 server, [&](const std::shared_ptr<ServerConnection>& connection) {
-                                    return sendJournaledWrite(*connection, shopId, journaled);
-                                }));
+                                    return sendJournaledWrite(*connection, shopId, journaled,
+                                                              answers.serverIds);
+                                });
+                            if (answer.storedId && ShopJournal::isOfflineId(journaled.write.line.id))
+                                answers.serverIds[*journaled.write.line.id] = *answer.storedId;
+                            answers.answers.push_back(std::move(answer));
+                        }
                     } catch (...) {
                         answers.failure = errorText(std::current_exception());
                     }
@@ -86,14 +129,19 @@ QCoro::Task<> JournalSender::sendAll() {
                 });
                 const BatchAnswers answers = co_await std::move(sending);
                 failure = answers.failure;
-                auto recording = DatabaseWorker::instance().run([shopId, batch, answers] {
-                    ConnectionPtr journal = ShopJournal::open(shopId);
+                serverIds = answers.serverIds;
+                auto recording = DatabaseWorker::instance().run([path, batch, answers] {
+                    ConnectionPtr journal = ShopJournal::open(path);
                     return inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
-                        for (std::size_t i = 0; i < answers.refused.size(); ++i) {
-                            if (answers.refused[i])
-                                ShopJournal::setAside(*journal, *answers.refused[i]);
+                        for (std::size_t i = 0; i < answers.answers.size(); ++i) {
+                            const JournalAnswer& answer = answers.answers[i];
+                            if (answer.refused)
+                                ShopJournal::setAside(*journal, *answer.refused);
                             else
                                 ShopJournal::confirm(*journal, batch[i].key);
+                            if (answer.storedId && ShopJournal::isOfflineId(batch[i].write.line.id))
+                                ShopJournal::recordServerId(*journal, *batch[i].write.line.id,
+                                                            *answer.storedId);
                         }
                         return ShopJournal::pendingCount(*journal);
                     });
@@ -102,12 +150,12 @@ QCoro::Task<> JournalSender::sendAll() {
                 const std::shared_ptr<JournalSender> self = weak.lock();
                 if (!self)
                     co_return;
-                if (!answers.refused.empty())
+                if (!answers.answers.empty())
                     self->m_pauseMs = kFirstPauseMs; // the server answers
-                for (const std::optional<WriteToReview>& refused : answers.refused)
-                    if (refused && self->m_handlers.setAside)
-                        self->m_handlers.setAside(*refused);
-                if (self->m_handlers.sent && !answers.refused.empty())
+                for (const JournalAnswer& answer : answers.answers)
+                    if (answer.refused && self->m_handlers.setAside)
+                        self->m_handlers.setAside(*answer.refused);
+                if (self->m_handlers.sent && !answers.answers.empty())
                     self->m_handlers.sent(stillWaiting);
             }
         } catch (...) {

@@ -12,14 +12,16 @@
 // Sends a till's journal of a server shop to the server in the background: every waiting write in
 // order, each once (see sendJournaledWrite), each confirmed or set aside in the journal as soon as
 // the server answers. At once when asked (a save just journaled, "Réessayer"); while the server stays
-// away, again after a pause that doubles from one second up to a minute. User-interface thread.
+// away, again after a pause that doubles from one second up to a minute. With nothing to send, a
+// pass asks the server whether it answers (a till working from its copy). User-interface thread.
 class JournalSender final : public std::enable_shared_from_this<JournalSender> {
   public:
     static constexpr int kFirstPauseMs = 1000;
     static constexpr int kLongestPauseMs = 60'000;
 
     struct Handlers {
-        // After each write the server answered: how many wait still.
+        // After each batch the server answered, and after a pass that found nothing to send and the
+        // server answering: how many wait still.
         std::function<void(std::int64_t waiting)> sent;
         // A write the server refused, now among those to review.
         std::function<void(const WriteToReview& refused)> setAside;
@@ -27,7 +29,9 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
         std::function<void(const QString& reason, int retryInMs)> away;
     };
 
-    static std::shared_ptr<JournalSender> make(QString shopId, QString server, Handlers handlers);
+    // `journalPath`: the journal's file (ShopJournal::filePath of the shop when empty).
+    static std::shared_ptr<JournalSender> make(QString shopId, QString server, Handlers handlers,
+                                               QString journalPath = {});
     JournalSender(const JournalSender&) = delete;
     JournalSender& operator=(const JournalSender&) = delete;
 
@@ -38,12 +42,13 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     int pauseMs() const { return m_pauseMs; }
 
   private:
-    JournalSender(QString shopId, QString server, Handlers handlers);
+    JournalSender(QString shopId, QString server, Handlers handlers, QString journalPath);
     QCoro::Task<> sendAll();
     void retryLater(const QString& reason);
 
     QString m_shopId;
     QString m_server;
+    QString m_journalPath;
     Handlers m_handlers;
     bool m_sending = false;
     bool m_again = false;

@@ -1,40 +1,184 @@
 #include "store/ServerShopStore.h"
 
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
+#include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
 #include "db/ServerNotifications.h"
+#include "store/JournalSender.h"
 
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
 #include <QUuid>
 
-ServerShopStore::ServerShopStore(QString shopId, QString server)
-    : ShopStore(std::move(shopId)), m_server(std::move(server)) {}
+int ServerShopStore::copyDelayMs = 3000;
+
+ServerShopStore::ServerShopStore(QString shopId, QString server, QString journalPath)
+    : ShopStore(std::move(shopId)), m_server(std::move(server)), m_journalPath(std::move(journalPath)),
+      m_timers(std::make_unique<QObject>()) {
+    if (m_journalPath.isEmpty())
+        m_journalPath = ShopJournal::filePath(this->shopId());
+}
 
 ServerShopStore::~ServerShopStore() {
     if (m_subscription)
         ServerNotifications::unsubscribe(m_subscription);
 }
 
-QCoro::Task<ShopStore::Runner> ServerShopStore::runner() {
-    co_return Runner([server = m_server, shopId = shopId()](const Job& job, bool repeatable) {
-        if (!repeatable) {
-            ServerStore store(serverConnection(server), shopId);
-            job(store);
-            return;
-        }
-        withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
-            ServerStore store(std::move(connection), shopId);
-            job(store);
-        });
-    });
+std::shared_ptr<ServerShopStore> ServerShopStore::self() {
+    return std::static_pointer_cast<ServerShopStore>(shared_from_this());
 }
 
-JobThread& ServerShopStore::worker() const {
-    return ServerWorker::instance();
+QCoro::Task<ShopStore::Runner> ServerShopStore::runner() {
+    if (!m_journalKnown) {
+        auto knowing = knowJournal();
+        co_await std::move(knowing);
+    }
+    if (m_state.value().offline) {
+        co_return Runner{&DatabaseWorker::instance(), [path = m_journalPath](const Job& job, bool) {
+                             SqliteStore store(ShopJournal::open(path));
+                             job(store);
+                         }};
+    }
+    co_return Runner{
+        &ServerWorker::instance(), [server = m_server, shopId = shopId()](const Job& job, bool repeatable) {
+            if (!repeatable) {
+                std::shared_ptr<ServerConnection> connection;
+                try {
+                    connection = serverConnection(server);
+                    ServerStore store(connection, shopId);
+                    job(store);
+                } catch (const ServerError& failure) {
+                    if (connection && connection->isUsable())
+                        throw;
+                    throw ServerAwayError(failure.what());
+                }
+                return;
+            }
+            withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                ServerStore store(std::move(connection), shopId);
+                job(store);
+                return 0;
+            });
+        }};
+}
+
+QCoro::Task<> ServerShopStore::knowJournal() {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    struct Known {
+        ShopJournal::Waiting waiting;
+        bool copyFilled = false;
+    };
+    auto reading = DatabaseWorker::instance().run([path = m_journalPath] {
+        ConnectionPtr journal = ShopJournal::open(path);
+        return Known{ShopJournal::waiting(*journal), ShopJournal::copyFilled(*journal)};
+    });
+    const Known known = co_await std::move(reading);
+    if (m_journalKnown)
+        co_return;
+    m_journalKnown = true;
+    m_copyFilled = known.copyFilled;
+    auto lines = std::make_shared<WaitingLines>();
+    lines->ids.insert(known.waiting.ids.begin(), known.waiting.ids.end());
+    for (const QString& label : known.waiting.labels)
+        lines->labels.insert(label);
+    OfflineState state = m_state.value();
+    state.waiting = known.waiting.count;
+    state.toReview = known.waiting.toReview;
+    state.lines = std::move(lines);
+    // Writes left from the last time (the server away then, or the program stopped before they were
+    // sent): the lists read the copy, which holds them, until the server took them.
+    if (state.waiting > 0)
+        state.offline = true;
+    m_state.set(std::move(state));
+    if (m_state.value().offline) {
+        sender().sendNow();
+    } else {
+        // The copy, read behind the first lists.
+        std::weak_ptr<ServerShopStore> weak = self();
+        QTimer::singleShot(copyDelayMs, m_timers.get(), [weak] {
+            if (auto store = weak.lock()) {
+                StoreChange whole;
+                whole.everything = true;
+                store->followInCopy(whole);
+            }
+        });
+    }
+}
+
+void ServerShopStore::goOffline(const QString& reason) {
+    if (m_state.value().offline)
+        return;
+    logLine(QStringLiteral("📴 Serveur injoignable, la boutique est tenue sur ce poste : ") + reason);
+    OfflineState state = m_state.value();
+    state.offline = true;
+    state.reason = reason;
+    m_state.set(std::move(state));
+    sender().sendNow(); // asks again, after a growing pause
+}
+
+void ServerShopStore::turnToCopy(const QString& reason) {
+    if (m_state.value().offline)
+        return; // already from the copy
+    goOffline(reason);
+    if (m_changed) {
+        StoreChange everything;
+        everything.shopId = shopId();
+        everything.everything = true;
+        m_changed(everything);
+    }
+}
+
+QCoro::Task<> ServerShopStore::listeningLost(QString reason, LostHandler lost) {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    if (!m_journalKnown) {
+        auto knowing = knowJournal();
+        co_await std::move(knowing);
+    }
+    // With a copy, the till goes on from it.
+    if (m_copyFilled)
+        turnToCopy(reason);
+    else
+        lost(reason);
+}
+
+bool ServerShopStore::goesOnAfter(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ServerAwayError& away) {
+        if (!m_copyFilled)
+            return false;
+        turnToCopy(QString::fromUtf8(away.what()));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void ServerShopStore::retryNow() {
+    if (m_sender)
+        sender().sendNow();
 }
 
 QCoro::Task<LoadedRows> ServerShopStore::load(FetchParams params, ReadOptions options,
                                               HandedOver handedOver) {
-    // Listened to again if that stopped: what was missed meanwhile is in the read.
-    ServerNotifications::listen(m_server);
+    const std::shared_ptr<ServerShopStore> keep = self();
+    // Listened to again if that stopped: what was missed meanwhile is in the read. (From the
+    // copy, the server is asked again by the journal's sender only.)
+    if (m_journalKnown && !m_state.value().offline)
+        ServerNotifications::listen(m_server);
+    std::exception_ptr away;
+    try {
+        auto reading = ShopStore::load(params, options, handedOver);
+        LoadedRows rows = co_await std::move(reading);
+        co_return std::move(rows);
+    } catch (const ServerAwayError&) {
+        away = std::current_exception();
+    }
+    if (!m_copyFilled)
+        std::rethrow_exception(away); // nothing to show instead
+    goOffline(errorText(away));
     auto reading = ShopStore::load(std::move(params), std::move(options), std::move(handedOver));
     LoadedRows rows = co_await std::move(reading);
     co_return std::move(rows);
@@ -42,19 +186,251 @@ QCoro::Task<LoadedRows> ServerShopStore::load(FetchParams params, ReadOptions op
 
 QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
                                                  std::function<std::vector<FetchParams>()> lists) {
+    const std::shared_ptr<ServerShopStore> keep = self();
     if (request.kind == LineWrite::Insert && !request.clientKey)
         request.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    auto writing = ShopStore::write(std::move(request), std::move(lists));
-    WriteOutcome outcome = co_await std::move(writing);
+    if (!m_journalKnown) {
+        auto knowing = knowJournal();
+        co_await std::move(knowing);
+    }
+    if (!m_state.value().offline) {
+        std::exception_ptr away;
+        try {
+            auto writing = ShopStore::write(request, lists);
+            WriteOutcome outcome = co_await std::move(writing);
+            co_return std::move(outcome);
+        } catch (const ServerAwayError&) {
+            away = std::current_exception();
+        }
+        if (!m_copyFilled)
+            std::rethrow_exception(away); // the save fails and keeps its fields
+        // The write may have reached the server before the link broke: sent again from the
+        // journal, it is taken once (its key, or the line as it was before).
+        goOffline(errorText(away));
+    }
+    // Into the journal and the copy, in the order of the writes.
+    auto params = std::make_shared<std::vector<FetchParams>>();
+    if (lists)
+        *params = lists();
+    ++m_journalWrites;
+    std::exception_ptr failure;
+    WriteOutcome outcome;
+    try {
+        auto writing = DatabaseWorker::instance().run([path = m_journalPath, request, params] {
+            return ShopJournal::writeOffline(*ShopJournal::open(path), request, *params);
+        });
+        outcome = co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --m_journalWrites;
+    auto reading = readWaiting();
+    co_await std::move(reading);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return std::move(outcome);
 }
 
+QCoro::Task<> ServerShopStore::readWaiting() {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    try {
+        auto reading = DatabaseWorker::instance().run(
+            [path = m_journalPath] { return ShopJournal::waiting(*ShopJournal::open(path)); });
+        const ShopJournal::Waiting waiting = co_await std::move(reading);
+        auto lines = std::make_shared<WaitingLines>();
+        lines->ids.insert(waiting.ids.begin(), waiting.ids.end());
+        for (const QString& label : waiting.labels)
+            lines->labels.insert(label);
+        OfflineState state = m_state.value();
+        state.waiting = waiting.count;
+        state.toReview = waiting.toReview;
+        state.lines = std::move(lines);
+        m_state.set(std::move(state));
+    } catch (...) {
+        logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") +
+                errorText(std::current_exception()));
+    }
+}
+
+void ServerShopStore::sent(std::int64_t waiting) {
+    runDetached(readWaiting());
+    if (waiting == 0 && m_state.value().offline && m_journalWrites == 0) {
+        // The server took everything: the copy is read again from it, then the lists.
+        m_comingBack = true;
+        StoreChange whole;
+        whole.everything = true;
+        followInCopy(whole);
+    }
+}
+
+void ServerShopStore::followInCopy(const StoreChange& change) {
+    if (change.everything)
+        m_copyWhole = true;
+    else if (change.id)
+        m_copyIds.insert(change.id);
+    if (!m_copying)
+        runDetached(keepCopy());
+}
+
+QCoro::Task<> ServerShopStore::keepCopy() {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    m_copying = true;
+    while (m_copyWhole || !m_copyIds.empty()) {
+        const bool whole = std::exchange(m_copyWhole, false);
+        const bool comingBack = whole && std::exchange(m_comingBack, false);
+        // Announcements heard from now on are read after this read: the copy takes them next.
+        const std::vector<std::int64_t> ids =
+            whole ? std::vector<std::int64_t>{}
+                  : std::vector<std::int64_t>(m_copyIds.begin(), m_copyIds.end());
+        m_copyIds.clear();
+        bool replaced = false;
+        try {
+            auto reading = ServerWorker::instance().run([server = m_server, shopId = shopId(), whole, ids] {
+                return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                    std::vector<Article> lines;
+                    FetchParams params;
+                    params.shopId = shopId;
+                    if (whole)
+                        return readServerLines(*connection, buildServerFetchStatement(params)).lines;
+                    for (const std::int64_t id : ids) {
+                        params.id = id;
+                        for (Article& line :
+                             readServerLines(*connection, buildServerFetchStatement(params)).lines)
+                            lines.push_back(std::move(line));
+                    }
+                    return lines;
+                });
+            });
+            const std::vector<Article> lines = co_await std::move(reading);
+            auto copying = DatabaseWorker::instance().run([path = m_journalPath, whole, ids, lines] {
+                ConnectionPtr journal = ShopJournal::open(path);
+                return whole ? ShopJournal::replaceCopy(*journal, lines)
+                             : ShopJournal::followServerLines(*journal, ids, lines);
+            });
+            replaced = co_await std::move(copying);
+            if (whole && replaced)
+                m_copyFilled = true;
+        } catch (const ServerAwayError& away) {
+            if (comingBack)
+                goOffline(QString::fromUtf8(away.what()));
+        } catch (...) {
+            logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") +
+                    errorText(std::current_exception()));
+        }
+        if (comingBack) {
+            if (replaced && m_journalWrites == 0 && m_state.value().offline) {
+                logLine(
+                    QStringLiteral("📶 Serveur de nouveau joignable : toutes les opérations en attente sont "
+                                   "enregistrées"));
+                OfflineState state = m_state.value();
+                state.offline = false;
+                state.reason.clear();
+                m_state.set(std::move(state));
+                // The lists are read from the server again: the other tills' lines, the marks gone.
+                if (m_changed) {
+                    StoreChange everything;
+                    everything.shopId = shopId();
+                    everything.everything = true;
+                    m_changed(everything);
+                }
+            } else if (!replaced && m_state.value().offline) {
+                sender().sendNow(); // a write came meanwhile: sent first
+            }
+        }
+    }
+    m_copying = false;
+}
+
+JournalSender& ServerShopStore::sender() {
+    if (m_sender)
+        return *m_sender;
+    std::weak_ptr<ServerShopStore> weak = self();
+    m_sender = JournalSender::make(shopId(), m_server,
+                                   {[weak](std::int64_t waiting) {
+                                        if (auto store = weak.lock())
+                                            store->sent(waiting);
+                                    },
+                                    [weak](const WriteToReview&) {
+                                        if (auto store = weak.lock())
+                                            runDetached(store->readWaiting());
+                                    },
+                                    [weak](const QString& reason, int) {
+                                        auto store = weak.lock();
+                                        if (!store)
+                                            return;
+                                        OfflineState state = store->m_state.value();
+                                        state.reason = reason;
+                                        store->m_state.set(std::move(state));
+                                    }},
+                                   m_journalPath);
+    return *m_sender;
+}
+
 void ServerShopStore::watch(ChangeHandler changed, LostHandler lost) {
+    m_changed = changed;
+    std::weak_ptr<ServerShopStore> weak = self();
     m_subscription = ServerNotifications::subscribe(
         m_server,
-        [shopId = shopId(), changed = std::move(changed)](const StoreChange& change) {
-            if (change.concerns(shopId))
-                changed(change);
+        [weak, shopId = shopId(), changed = std::move(changed)](const StoreChange& change) {
+            if (!change.concerns(shopId))
+                return;
+            if (auto store = weak.lock(); store && !store->m_state.value().offline)
+                store->followInCopy(change);
+            changed(change);
         },
-        std::move(lost));
+        [weak, lost = std::move(lost)](const QString& reason) {
+            if (auto store = weak.lock())
+                runDetached(store->listeningLost(reason, lost));
+        });
+}
+
+QCoro::Task<std::vector<WriteToReview>> ServerShopStore::toReview() {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    auto reading = DatabaseWorker::instance().run(
+        [path = m_journalPath] { return ShopJournal::toReview(*ShopJournal::open(path)); });
+    std::vector<WriteToReview> writes = co_await std::move(reading);
+    co_return std::move(writes);
+}
+
+QCoro::Task<> ServerShopStore::settle(WriteToReview reviewed, bool keepIt) {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    auto settling = DatabaseWorker::instance().run([path = m_journalPath, reviewed, keepIt] {
+        ConnectionPtr journal = ShopJournal::open(path);
+        return inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
+            ShopJournal::forgetReviewed(*journal, reviewed.journaled.key);
+            if (!keepIt)
+                return false;
+            LineWrite write = reviewed.journaled.write;
+            std::optional<Article> before = reviewed.onServer;
+            if (write.kind != LineWrite::Insert && !before) {
+                if (write.kind == LineWrite::Delete)
+                    return false; // gone on the server as well
+                // A change of a line deleted on the server: the line comes back as a new one.
+                write.kind = LineWrite::Insert;
+                write.line.id.reset();
+            }
+            if (write.kind == LineWrite::Insert)
+                write.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            ShopJournal::append(*journal, write, before);
+            return true;
+        });
+    });
+    const bool journaled = co_await std::move(settling);
+    if (journaled) {
+        if (!m_state.value().offline) {
+            OfflineState state = m_state.value();
+            state.offline = true;
+            m_state.set(std::move(state));
+        }
+        sender().sendNow();
+    } else if (!m_state.value().offline) {
+        // The copy and the lists as the server holds them, without the dropped write.
+        m_comingBack = true;
+        OfflineState state = m_state.value();
+        state.offline = true;
+        m_state.set(std::move(state));
+        sender().sendNow();
+    }
+    auto reading = readWaiting();
+    co_await std::move(reading);
 }

@@ -1,28 +1,81 @@
 #pragma once
 
+#include "core/Observable.h"
+#include "db/ShopJournal.h"
+#include "store/OfflineState.h"
 #include "store/ShopStore.h"
+
+#include <set>
+
+class JournalSender;
+class QObject;
 
 // A shop kept on a PostgreSQL server beside the other shops there, on the server worker. The
 // writes of every till are announced by the server and told to `watch`.
+//
+// The till keeps a journal of the shop (ShopJournal) with a copy of its lines, kept up to date
+// from the announcements. When the server cannot be reached, the lists read the copy and saves go
+// into the journal and the copy at once; the journal is sent in the background until the server
+// takes every write (JournalSender), then the copy is read again from the server and the lists
+// with it.
 class ServerShopStore final : public ShopStore {
   public:
-    ServerShopStore(QString shopId, QString server);
+    // How long after the shop opens the copy is read from the server, behind the first lists.
+    static int copyDelayMs;
+
+    // `journalPath`: the journal's file (ShopJournal::filePath of the shop when empty).
+    ServerShopStore(QString shopId, QString server, QString journalPath = {});
     ~ServerShopStore() override;
 
     bool isOnServer() const override { return true; }
     const QString& server() const { return m_server; }
     QCoro::Task<LoadedRows> load(FetchParams params, ReadOptions options, HandedOver handedOver) override;
     // An insert gets its save key here when it has none: sent again after a lost answer, it is
-    // stored once.
+    // stored once. With the server away, the write goes into the journal.
     QCoro::Task<WriteOutcome> write(LineWrite request,
                                     std::function<std::vector<FetchParams>()> lists) override;
     void watch(ChangeHandler changed, LostHandler lost) override;
+    bool goesOnAfter(const std::exception_ptr& failure) override;
+
+    Observable<OfflineState>& offlineState() { return m_state; }
+    // Sends the journal now (or asks the server whether it answers again).
+    void retryNow();
+    // The writes the server refused, oldest first.
+    QCoro::Task<std::vector<WriteToReview>> toReview();
+    // The user keeps a refused write (sent again over what the server holds now) or drops it.
+    QCoro::Task<> settle(WriteToReview reviewed, bool keep);
 
   protected:
     QCoro::Task<Runner> runner() override;
-    JobThread& worker() const override;
 
   private:
+    QCoro::Task<> knowJournal();
+    void goOffline(const QString& reason);
+    // The server went away while the lists showed it: they are read again from the copy.
+    void turnToCopy(const QString& reason);
+    QCoro::Task<> listeningLost(QString reason, LostHandler lost);
+    void sent(std::int64_t waiting);
+    QCoro::Task<> readWaiting();
+    // The copy follows the server: the whole shop, or the announced lines.
+    void followInCopy(const StoreChange& change);
+    QCoro::Task<> keepCopy();
+    std::shared_ptr<ServerShopStore> self();
+    JournalSender& sender();
+
     QString m_server;
+    QString m_journalPath;
     int m_subscription = 0;
+    Observable<OfflineState> m_state;
+    ChangeHandler m_changed;
+    std::shared_ptr<JournalSender> m_sender;
+    bool m_journalKnown = false;
+    bool m_knowingJournal = false;
+    bool m_copyFilled = false;
+    int m_journalWrites = 0; // journal writes handed over and not yet done
+    // What the copy has still to take from the server.
+    bool m_copyWhole = false;
+    bool m_comingBack = false; // the whole copy is read to come back online
+    std::set<std::int64_t> m_copyIds;
+    bool m_copying = false;
+    std::unique_ptr<QObject> m_timers;
 };

@@ -46,7 +46,7 @@ QCoro::Task<> refuseWhileWritesWait(QString shopId) {
     auto counting = DatabaseWorker::instance().run([shopId]() -> std::int64_t {
         if (!QFileInfo::exists(ShopJournal::filePath(shopId)))
             return 0;
-        return ShopJournal::pendingCount(*ShopJournal::open(shopId));
+        return ShopJournal::pendingCount(*ShopJournal::open(ShopJournal::filePath(shopId)));
     });
     const std::int64_t waiting = co_await std::move(counting);
     if (waiting > 0)

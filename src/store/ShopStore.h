@@ -50,6 +50,10 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
     // Tells `changed` of each change another writer makes, `lost` when some may have been missed,
     // until the store goes. Once per store.
     virtual void watch(ChangeHandler changed, LostHandler lost) = 0;
+    // A read of another writer's change failed with `failure`: whether the store goes on without
+    // it (a server shop's till turning to its copy, whose lists are read again), instead of the
+    // lists saying they may be out of date.
+    virtual bool goesOnAfter(const std::exception_ptr& /*failure*/) { return false; }
 
   protected:
     explicit ShopStore(QString shopId) : m_shopId(std::move(shopId)) {}
@@ -57,10 +61,12 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
     // Runs a job with the store, on the worker. `repeatable`: the job may run a second time when
     // the link to the store broke during the first (a read, a save that carries its key).
     using Job = std::function<void(StockStore&)>;
-    using Runner = std::function<void(const Job& job, bool repeatable)>;
-    // What runs jobs with this store now (the shop's file opened, if need be).
+    struct Runner {
+        JobThread* thread = nullptr; // the worker that owns the store's connection
+        std::function<void(const Job& job, bool repeatable)> run;
+    };
+    // What runs jobs with this store now (the shop's file opened, if need be), and where.
     virtual QCoro::Task<Runner> runner() = 0;
-    virtual JobThread& worker() const = 0;
     // After a list's read: what the store's change counter said when the read began.
     virtual void readBegan(std::optional<std::int64_t> /*changeCounter*/) {}
 
@@ -89,13 +95,13 @@ auto ShopStore::runOnce(Work work, HandedOver handedOver, bool repeatable)
     using Result = std::invoke_result_t<Work&, StockStore&>;
     static_assert(!std::is_void_v<Result>, "a store's work gives a result");
     const std::shared_ptr<ShopStore> self = shared_from_this();
-    JobThread& thread = worker();
     auto opening = runner();
     Runner withStore = co_await std::move(opening);
     if (handedOver)
         handedOver();
+    JobThread& thread = *withStore.thread;
     auto running =
-        thread.run([withStore = std::move(withStore), work = std::move(work), repeatable]() mutable {
+        thread.run([withStore = std::move(withStore.run), work = std::move(work), repeatable]() mutable {
             std::optional<Result> result;
             withStore([&](StockStore& store) { result.emplace(work(store)); }, repeatable);
             return std::move(*result);

@@ -152,6 +152,8 @@ QCoro::Task<> followChange(std::weak_ptr<StockLines::Shared> weak, StoreChange c
                 list->apply(std::move(changes[i]));
         }
     } catch (...) {
+        if (store->goesOnAfter(std::current_exception()))
+            co_return;
         const QString reason = errorText(std::current_exception());
         logLine(QStringLiteral("⚠️ Ligne d’un autre poste non suivie : ") + reason);
         if (auto owner = weak.lock())
@@ -168,6 +170,8 @@ QCoro::Task<WriteOutcome> write(std::shared_ptr<StockLines::Shared> shared, Line
     auto targets = std::make_shared<std::vector<std::weak_ptr<StockList>>>();
     auto sequence = std::make_shared<std::uint64_t>(0);
     auto writing = shared->store->write(std::move(request), [shared, targets, sequence] {
+        // Asked again when a server shop's write goes into its journal after all.
+        targets->clear();
         std::vector<FetchParams> params;
         for (const auto& list : shared->heldLists()) {
             targets->push_back(list);
@@ -208,6 +212,10 @@ StockLines::~StockLines() = default;
 
 bool StockLines::isOnServer() const {
     return m_shared->store->isOnServer();
+}
+
+const std::shared_ptr<ShopStore>& StockLines::store() const {
+    return m_shared->store;
 }
 
 const QString& StockLines::shopId() const {

@@ -32,6 +32,8 @@ class StockLines final {
 
     const QString& shopId() const;
     bool isOnServer() const;
+    // The road to the shop's lines (a server shop's tells whether it works from its copy).
+    const std::shared_ptr<ShopStore>& store() const;
 
     // The list of `params` for this shop, loading it when no one holds it yet.
     std::shared_ptr<StockList> list(FetchParams params);

@@ -113,7 +113,7 @@ TEST_F(ShopJournalTest, AJournalSentTwiceWritesOnceAndSetsAsideWhatAnotherTillCh
     const std::vector<JournaledWrite> pending = ShopJournal::pending(*journal);
     for (int pass = 0; pass < 2; ++pass)
         for (const JournaledWrite& journaled : pending) {
-            const std::optional<WriteToReview> refused = sendJournaledWrite(tillA, shop, journaled);
+            const std::optional<WriteToReview> refused = sendJournaledWrite(tillA, shop, journaled).refused;
             if (pass == 0)
                 continue;
             if (refused)
@@ -138,9 +138,11 @@ TEST_F(ShopJournalTest, AJournalSentTwiceWritesOnceAndSetsAsideWhatAnotherTillCh
     EXPECT_EQ(review[0].journaled.write.line.libelle, QStringLiteral("Café"));
     ASSERT_TRUE(review[0].onServer);
     EXPECT_EQ(review[0].onServer->prix, 6.5); // what till B wrote, shown beside the refused write
-    EXPECT_TRUE(review[0].reason.contains(QStringLiteral("modifiée sur un autre poste"))) << review[0].reason.toStdString();
+    EXPECT_TRUE(review[0].reason.contains(QStringLiteral("modifiée sur un autre poste")))
+        << review[0].reason.toStdString();
     EXPECT_EQ(review[1].journaled.write.line.libelle, QStringLiteral("Riz"));
-    EXPECT_TRUE(review[1].reason.contains(QStringLiteral("Ce nom existe déjà"))) << review[1].reason.toStdString();
+    EXPECT_TRUE(review[1].reason.contains(QStringLiteral("Ce nom existe déjà")))
+        << review[1].reason.toStdString();
 
     ServerConnection(*cluster).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shop});
 }

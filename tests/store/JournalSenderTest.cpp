@@ -42,12 +42,13 @@ class JournalSenderTest : public ServerShopFixture {
     }
     void journal(const LineWrite& write, const std::optional<Article>& before = std::nullopt) {
         await(DatabaseWorker::instance().run([shop = shopId, write, before] {
-            ShopJournal::append(*ShopJournal::open(shop), write, before);
+            ShopJournal::append(*ShopJournal::open(ShopJournal::filePath(shop)), write, before);
         }));
     }
     std::int64_t waitingInJournal() {
-        return await(DatabaseWorker::instance().run(
-            [shop = shopId] { return ShopJournal::pendingCount(*ShopJournal::open(shop)); }));
+        return await(DatabaseWorker::instance().run([shop = shopId] {
+            return ShopJournal::pendingCount(*ShopJournal::open(ShopJournal::filePath(shop)));
+        }));
     }
     QStringList onServer() {
         QStringList lines;
@@ -131,7 +132,7 @@ TEST_F(JournalSenderTest, ARefusedWriteIsSetAsideAndTheNextOnesAreSent) {
     EXPECT_TRUE(setAside.front().contains(QStringLiteral("modifiée sur un autre poste")))
         << setAside.front().toStdString();
     const std::vector<WriteToReview> review = await(DatabaseWorker::instance().run(
-        [shop = shopId] { return ShopJournal::toReview(*ShopJournal::open(shop)); }));
+        [shop = shopId] { return ShopJournal::toReview(*ShopJournal::open(ShopJournal::filePath(shop))); }));
     ASSERT_EQ(review.size(), 1u);
     EXPECT_EQ(review.front().onServer->quantite, 7);
 }

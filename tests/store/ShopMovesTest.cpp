@@ -159,7 +159,7 @@ TEST_F(ShopMovesTest, AShopWithWritesWaitingForTheServerIsNeitherBroughtHomeNorR
     await(updateBoutique(onServer));
     const QString backup = await(backupServerShop(shop(), *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)));
     auto journaling = DatabaseWorker::instance().run([id = shopId] {
-        ShopJournal::append(*ShopJournal::open(id),
+        ShopJournal::append(*ShopJournal::open(ShopJournal::filePath(id)),
                             {LineWrite::Insert, stockLine("Riz", -1, 2, SaleLine), QStringLiteral("vente")},
                             {});
     });

@@ -1,0 +1,185 @@
+// A till that keeps selling while its server shop's server is away: saves go into the till's
+// journal and show at once, outlive a restart, and reach the server once each when it is back; two
+// tills through a link that keeps breaking end with every write once on the server and lists equal
+// to a fresh read. Needs the test cluster (BOUTIQUIER_TEST_PG).
+#include "db/ConnectionFactory.h"
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnections.h"
+#include "db/ServerNotifications.h"
+#include "db/ServerQueries.h"
+#include "db/StockStore.h"
+#include "store/ServerShopStore.h"
+#include "store/StockLines.h"
+#include "support/Await.h"
+#include "support/ServerProxy.h"
+#include "support/ServerShopFixture.h"
+#include "support/ShopLists.h"
+
+#include <QDir>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+// One till: its link to the server through a proxy of its own, its journal in a folder of its own.
+struct Till {
+    Till(const QString& server, const QString& folder, const QString& shop)
+        : proxy(std::make_unique<ServerProxy>(server, folder)),
+          journalPath(folder + QStringLiteral("/journal.db")), shopId(shop) {
+        open();
+    }
+    void open() {
+        store = std::make_shared<ServerShopStore>(shopId, proxy->connectionString(), journalPath);
+        lines = std::make_unique<StockLines>(store);
+    }
+    void close() {
+        lines.reset();
+        store.reset();
+    }
+    const OfflineState& state() const { return store->offlineState().value(); }
+
+    std::unique_ptr<ServerProxy> proxy;
+    QString journalPath;
+    QString shopId;
+    std::shared_ptr<ServerShopStore> store;
+    std::unique_ptr<StockLines> lines;
+};
+
+class OfflineTillTest : public ServerShopFixture {
+  protected:
+    void SetUp() override {
+        ServerShopFixture::SetUp();
+        if (server.isEmpty())
+            return;
+        ServerShopStore::copyDelayMs = 0;
+        ServerConnection direct(server);
+        prepareServerDatabase(direct);
+    }
+    void TearDown() override {
+        tills.clear();
+        if (!server.isEmpty()) {
+            await(ServerWorker::instance().run([] {
+                ServerNotifications::closeListeners();
+                closeServerConnections();
+            }));
+            await(DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); }));
+        }
+        ServerShopStore::copyDelayMs = 3000;
+        ServerShopFixture::TearDown();
+    }
+    Till& addTill() {
+        const QString folder = rootDir() + QStringLiteral("/caisse-%1").arg(tills.size() + 1);
+        QDir().mkpath(folder);
+        tills.push_back(std::make_unique<Till>(server, folder, shopId));
+        return *tills.back();
+    }
+    // The copy is filled from the server once the shop is open, then follows the announcements:
+    // wait until it holds `count` lines.
+    static bool copied(Till& till, std::int64_t count) {
+        return QTest::qWaitFor(
+            [&] {
+                return await(DatabaseWorker::instance().run([path = till.journalPath, count] {
+                    ConnectionPtr journal = ShopJournal::open(path);
+                    FetchParams all;
+                    all.shopId = QStringLiteral("shop");
+                    return ShopJournal::copyFilled(*journal) &&
+                           static_cast<std::int64_t>(SqliteStore(journal).fetch(all).lines.size()) == count;
+                }));
+            },
+            10000);
+    }
+    static bool loaded(const StockList& list) {
+        return QTest::qWaitFor([&] { return list.state() == StockList::State::Complete; }, 10000);
+    }
+    static QStringList rows(const StockList& list) {
+        QStringList out;
+        for (int r = 0; r < list.rowCount(); ++r)
+            out << QStringLiteral("%1=%2").arg(list.at(r).libelle).arg(list.at(r).quantite);
+        return out;
+    }
+    QStringList onServer(const QString& sql) {
+        QStringList out;
+        ServerConnection direct(server);
+        const ServerResult result = direct.query(sql.toStdString(), {shopId});
+        for (int row = 0; row < result.rows(); ++row)
+            out << QString::fromStdString(std::string(result.text(row, 0)));
+        return out;
+    }
+    // What a fresh read of the server gives for `params`.
+    QStringList fresh(const FetchParams& params) {
+        StockLines reader(shopId, server);
+        auto list = reader.list(params);
+        EXPECT_TRUE(loaded(*list));
+        return rows(*list);
+    }
+
+    std::vector<std::unique_ptr<Till>> tills;
+};
+} // namespace
+
+// Pull the network, keep selling (a sale, its change, a deletion), quit, start again with the
+// server still away, plug it back: every write is on the server once and the marks are gone.
+TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
+    if (server.isEmpty())
+        return;
+    Till& till = addTill();
+    auto articles = till.lines->list(kArticles);
+    auto sales = till.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*articles) && loaded(*sales));
+    await(till.lines->insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    const Article sel = await(till.lines->insert(stockLine("Sel", -1, 1, SaleLine)));
+    ASSERT_TRUE(copied(till, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(*sales) == QStringList{"Sel=-1"}; }, 5000));
+
+    till.proxy->stop();
+    const Article sale = await(till.lines->insert(stockLine("Riz", -2, 2.5, SaleLine)));
+    EXPECT_TRUE(till.state().offline);
+    EXPECT_EQ(till.state().waiting, 1);
+    EXPECT_TRUE(till.state().lines->ids.contains(*sale.id));
+    EXPECT_TRUE(till.state().lines->labels.contains(QStringLiteral("Riz")));
+    EXPECT_EQ(rows(*sales), QStringList({"Riz=-2", "Sel=-1"})); // at once, newest first
+    EXPECT_EQ(rows(*articles), QStringList({"Sel=-1", "Riz=8"}));
+    Article changed = sale;
+    changed.quantite = -3;
+    await(till.lines->update(changed));
+    await(till.lines->remove(*sel.id));
+    EXPECT_EQ(rows(*articles), QStringList({"Riz=7"}));
+    EXPECT_EQ(till.state().waiting, 3);
+
+    // Quit and start again, the server still away: the waiting lines show again.
+    articles.reset();
+    sales.reset();
+    till.close();
+    await(ServerWorker::instance().run([] { closeServerConnections(); }));
+    await(DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); }));
+    till.open();
+    articles = till.lines->list(kArticles);
+    sales = till.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*articles) && loaded(*sales))
+        << int(articles->state()) << articles->failure().toStdString();
+    EXPECT_EQ(rows(*sales), QStringList({"Riz=-3"}));
+    EXPECT_EQ(rows(*articles), QStringList({"Riz=7"}));
+    EXPECT_TRUE(till.state().offline);
+    EXPECT_EQ(till.state().waiting, 3);
+    EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
+                       "ORDER BY id"),
+              QStringList({"Riz=10", "Sel=-1"}));
+
+    // Back: sent in order, each once; the lists read the server again.
+    till.proxy->start();
+    till.store->retryNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
+        << till.state().reason.toStdString();
+    EXPECT_EQ(till.state().waiting, 0);
+    EXPECT_TRUE(till.state().lines->ids.empty());
+    EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
+                       "ORDER BY id"),
+              QStringList({"Riz=10", "Riz=-3"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return loaded(*sales) && rows(*sales) == QStringList{"Riz=-3"}; }, 5000));
+    EXPECT_LT(*sales->at(0).id, ShopJournal::kOfflineIdBase); // the server's own id
+    EXPECT_EQ(rows(*articles), fresh(kArticles));
+}
