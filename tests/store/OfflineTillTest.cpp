@@ -183,3 +183,101 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
     EXPECT_LT(*sales->at(0).id, ShopJournal::kOfflineIdBase); // the server's own id
     EXPECT_EQ(rows(*articles), fresh(kArticles));
 }
+
+// Two tills through links that break a thousand times while each sells, changes and deletes its
+// own lines: in the end the server holds every line once with its last change, nothing is set
+// aside, and every till's lists equal a fresh read of the server.
+TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNothingTwice) {
+    if (server.isEmpty())
+        return;
+    std::vector<Till*> both{&addTill(), &addTill()};
+    std::vector<std::shared_ptr<StockList>> sales, articles;
+    for (Till* till : both) {
+        sales.push_back(till->lines->list(plain(SaleLine)));
+        articles.push_back(till->lines->list(kArticles));
+    }
+    await(both[0]->lines->insert(stockLine("Riz", 1000, 2, EntryLine, 5)));
+    for (Till* till : both)
+        ASSERT_TRUE(copied(*till, 1));
+
+    std::mt19937 random(27);
+    std::map<QString, std::int64_t> expected; // label → quantity, as the server must end
+    std::vector<bool> up{true, true};
+    int made = 0;
+    for (int flap = 0; flap < 1000; ++flap) {
+        const std::size_t flapped = random() % 2;
+        up[flapped] = !up[flapped];
+        if (up[flapped]) {
+            both[flapped]->proxy->start();
+            both[flapped]->store->retryNow();
+            if (flap % 7 == 0) // and the next commit's answer is lost (the link then breaks)
+                both[flapped]->proxy->loseNextCommitAnswer();
+        } else {
+            both[flapped]->proxy->stop();
+        }
+        for (int write = 0; write < 2; ++write) {
+            const std::size_t t = random() % 2;
+            StockLines& lines = *both[t]->lines;
+            const StockList& list = *sales[t];
+            const auto choice = random() % 4;
+            // A line of this till's own, as its list shows it now.
+            std::optional<Article> own;
+            if (choice > 0 && list.state() == StockList::State::Complete && list.rowCount() > 0) {
+                const Article& row = list.at(static_cast<int>(random() % list.rowCount()));
+                if (row.libelle.startsWith(QStringLiteral("T%1-").arg(t)))
+                    own = row;
+            }
+            try {
+                if (!own || choice == 1) {
+                    const QString label = QStringLiteral("T%1-%2").arg(t).arg(++made);
+                    await(lines.insert(stockLine(label, -1, 2.5, SaleLine)));
+                    expected[label] = -1;
+                } else if (choice == 2 || choice == 3) {
+                    Article changed = *own;
+                    changed.quantite -= 1;
+                    await(lines.update(changed));
+                    expected[own->libelle] = changed.quantite;
+                } else {
+                    await(lines.remove(*own->id));
+                    expected.erase(own->libelle);
+                }
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "flap " << flap << ": " << error.what();
+            }
+        }
+        QCoreApplication::processEvents();
+        // Now and then both links stay up until both tills are back on the server (a commit answer
+        // still to lose breaks a link once more: it is let in again).
+        if (flap % 50 == 49 || flap == 999) {
+            for (std::size_t t = 0; t < both.size(); ++t)
+                up[t] = true;
+            for (Till* till : both)
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        if (till->proxy->commitAnswerLost() || till->state().offline) {
+                            till->proxy->start();
+                            till->store->retryNow();
+                        }
+                        return !till->state().offline && till->state().waiting == 0;
+                    },
+                    30000))
+                    << till->state().reason.toStdString() << " " << till->state().waiting;
+        }
+    }
+    QStringList wanted;
+    for (const auto& [label, quantity] : expected)
+        wanted << QStringLiteral("%1=%2").arg(label).arg(quantity);
+    EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
+                       "AND type = 2 ORDER BY libelle COLLATE \"C\""),
+              wanted);
+    for (std::size_t t = 0; t < both.size(); ++t) {
+        EXPECT_EQ(both[t]->state().toReview, 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return loaded(*sales[t]) && loaded(*articles[t]) &&
+                       rows(*sales[t]) == fresh(plain(SaleLine)) && rows(*articles[t]) == fresh(kArticles);
+            },
+            10000))
+            << "till " << t;
+    }
+}
