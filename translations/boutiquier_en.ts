@@ -196,6 +196,10 @@ Your files were not changed.</translation>
         <source>ligne</source>
         <translation>line</translation>
     </message>
+    <message>
+        <source>En attente du serveur</source>
+        <translation>Waiting for the server</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -495,6 +499,13 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
+    <name>JournalReplay</name>
+    <message>
+        <source>La ligne saisie hors ligne n’a pas été acceptée par le serveur.</source>
+        <translation>The server did not accept the line entered offline.</translation>
+    </message>
+</context>
+<context>
     <name>LineStatus</name>
     <message>
         <source>⚠️ Hors limites</source>
@@ -641,6 +652,81 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Espace disque insuffisant</source>
         <translation>Not enough disk space</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewScreen</name>
+    <message>
+        <source>À vérifier</source>
+        <translation>To check</translation>
+    </message>
+    <message>
+        <source>Le serveur a refusé ces opérations faites hors ligne. Pour chacune, gardez votre version (elle remplace celle du serveur) ou abandonnez-la.</source>
+        <translation>The server refused these operations made offline. For each one, keep your version (it replaces the server&apos;s) or drop it.</translation>
+    </message>
+    <message>
+        <source>Opération</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>Sur ce poste</source>
+        <translation>On this till</translation>
+    </message>
+    <message>
+        <source>Sur le serveur</source>
+        <translation>On the server</translation>
+    </message>
+    <message>
+        <source>Raison</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Garder ma version</source>
+        <translation>Keep my version</translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation>Drop</translation>
+    </message>
+    <message>
+        <source>Ajout</source>
+        <translation>Addition</translation>
+    </message>
+    <message>
+        <source>Modification</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Suppression</source>
+        <translation>Deletion</translation>
+    </message>
+    <message>
+        <source>Inventaire</source>
+        <translation>Inventory</translation>
+    </message>
+    <message>
+        <source>Achat</source>
+        <translation>Purchase</translation>
+    </message>
+    <message>
+        <source>Vente</source>
+        <translation>Sale</translation>
+    </message>
+    <message>
+        <source>%1 · %2 · quantité %3 · prix %4 · %5</source>
+        <translation>%1 · %2 · quantity %3 · price %4 · %5</translation>
+    </message>
+    <message>
+        <source>❌ Opérations à vérifier illisibles : </source>
+        <translation>❌ Operations to check cannot be read: </translation>
+    </message>
+    <message>
+        <source>(aucune ligne)</source>
+        <translation>(no line)</translation>
+    </message>
+    <message>
+        <source>❌ Opération non réglée : </source>
+        <translation>❌ Operation not settled: </translation>
     </message>
 </context>
 <context>
@@ -1109,6 +1195,34 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     <message>
         <source>Ventes</source>
         <translation>Sales</translation>
+    </message>
+    <message>
+        <source>Les opérations faites hors ligne que le serveur a refusées : les garder ou les abandonner</source>
+        <translation>The operations made offline that the server refused: keep or drop them</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Joindre le serveur maintenant et lui envoyer les opérations en attente</source>
+        <translation>Reach the server now and send it the waiting operations</translation>
+    </message>
+    <message>
+        <source>Hors ligne — %1 opération en attente</source>
+        <translation>Offline — %1 operation waiting</translation>
+    </message>
+    <message>
+        <source>Hors ligne — %1 opérations en attente</source>
+        <translation>Offline — %1 operations waiting</translation>
+    </message>
+    <message>
+        <source>Les listes montrent la copie de la boutique gardée sur ce poste ; les opérations en attente partent dès que le serveur répond.</source>
+        <translation>The lists show the copy of the shop kept on this till; the waiting operations leave as soon as the server answers.</translation>
+    </message>
+    <message>
+        <source>À vérifier (%1)</source>
+        <translation>To check (%1)</translation>
     </message>
 </context>
 <context>

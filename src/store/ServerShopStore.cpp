@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUuid>
 
-int ServerShopStore::copyDelayMs = 3000;
+int ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
 
 ServerShopStore::ServerShopStore(QString shopId, QString server, QString journalPath)
     : ShopStore(std::move(shopId)), m_server(std::move(server)), m_journalPath(std::move(journalPath)),

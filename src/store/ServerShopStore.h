@@ -20,7 +20,9 @@ class QObject;
 // with it.
 class ServerShopStore final : public ShopStore {
   public:
-    // How long after the shop opens the copy is read from the server, behind the first lists.
+    // How long after the shop opens the copy is read from the server, behind the first lists
+    // (tests change it).
+    static constexpr int kCopyDelayMs = 3000;
     static int copyDelayMs;
 
     // `journalPath`: the journal's file (ShopJournal::filePath of the shop when empty).

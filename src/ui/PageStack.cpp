@@ -1,5 +1,9 @@
 #include "ui/PageStack.h"
 
+#include "ui/AppBar.h"
+
+#include <QShortcut>
+
 #include <QApplication>
 
 PageStack::PageStack(QWidget* parent) : QStackedWidget(parent) {
@@ -35,4 +39,15 @@ void PageStack::pop() {
         m_focusBefore.pop_back();
     if (before && before->isVisible())
         before->setFocus(Qt::OtherFocusReason);
+}
+
+void PageStack::popOnBack(QWidget* page, AppBar* bar) {
+    auto back = [page] {
+        if (PageStack* stack = PageStack::of(page))
+            stack->pop();
+    };
+    QObject::connect(bar, &AppBar::backRequested, page, back);
+    auto* escape =
+        new QShortcut(QKeySequence(Qt::Key_Escape), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, page, back);
 }

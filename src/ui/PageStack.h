@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class AppBar;
+
 // The pages of the window: the root page first, other pages pushed on top and popped with their
 // back control.
 class PageStack final : public QStackedWidget {
@@ -20,6 +22,8 @@ class PageStack final : public QStackedWidget {
     // Removes and deletes the top page (never the root page); the focus goes back where it was
     // when the page was pushed.
     void pop();
+    // A pushed page's way back: its bar's back arrow, or Escape anywhere in it.
+    static void popOnBack(QWidget* page, AppBar* bar);
 
   signals:
     void pagePushed(QWidget* page);

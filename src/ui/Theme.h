@@ -41,6 +41,8 @@ inline constexpr char16_t web = 0xE051;
 inline constexpr char16_t restore = 0xE8B3;
 inline constexpr char16_t add = 0xE145;
 inline constexpr char16_t close = 0xE5CD;
+inline constexpr char16_t schedule = 0xE8B5;
+inline constexpr char16_t cloudOff = 0xE2C1;
 } // namespace Icon
 
 QFont iconFontOfSize(int pixelSize);

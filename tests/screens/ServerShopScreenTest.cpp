@@ -1,4 +1,5 @@
-// A shop kept on a server, in the real window, when the server goes away: the save fails in
+// A shop kept on a server, in the real window, when the server goes away before the till holds a
+// copy of the shop (none is read during these tests): the save fails in
 // French with the fields kept, the lists say they may be out of date with "Réessayer", and the save
 // tried again once the server is back stores the line once, even when the first try reached the
 // server and only its answer was lost. Needs the test cluster (BOUTIQUIER_TEST_PG).
@@ -6,10 +7,10 @@
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/ServerShopStore.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
-#include "support/ServerProxy.h"
-#include "support/ServerShopFixture.h"
+#include "support/ServerShopWindow.h"
 #include "support/ShopLists.h"
 #include "ui/TransientMessage.h"
 
@@ -21,27 +22,9 @@
 
 #include <memory>
 
-class ServerShopScreenTest : public ServerGuiFixture {
+class ServerShopScreenTest : public ServerShopWindow {
   protected:
-    void SetUp() override {
-        ServerGuiFixture::SetUp();
-        if (server.isEmpty())
-            return;
-        proxy = std::make_unique<ServerProxy>(server, rootDir());
-        startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon","serveur":"%2"}],)"
-                                 R"("selectedBoutiqueId":"%1"})")
-                      .arg(shopId, proxy->connectionString()));
-        ASSERT_TRUE(waitUntil([&] { return screen() != nullptr; }));
-    }
-    void TearDown() override {
-        ServerGuiFixture::TearDown();
-        proxy.reset();
-    }
-    ShopScreen* screen() const { return find<ShopScreen>("shopScreen"); }
-    ArticleListView* list() const { return screen()->currentList(); }
-    QLineEdit* field(const char* name) const {
-        return list()->findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
+    ServerShopScreenTest() : ServerShopWindow(3'600'000) {}
     QPushButton* button(const char* name) const {
         return list()->findChild<QPushButton*>(QString::fromLatin1(name));
     }
@@ -60,19 +43,11 @@ class ServerShopScreenTest : public ServerGuiFixture {
             },
             timeoutMs);
     }
-    // Types a line's label, quantity, minimum and price into the form.
-    void typeLine(const QStringList& texts) {
-        int typed = 0;
-        for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
-            type(field(name), texts[typed++]);
-    }
     std::int64_t storedLines() const {
         ServerConnection direct(server);
         return direct.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
             .integer(0, 0);
     }
-
-    std::unique_ptr<ServerProxy> proxy;
 };
 
 TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnceWhenTriedAgain) {

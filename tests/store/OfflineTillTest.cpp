@@ -67,7 +67,7 @@ class OfflineTillTest : public ServerShopFixture {
             }));
             await(DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); }));
         }
-        ServerShopStore::copyDelayMs = 3000;
+        ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
         ServerShopFixture::TearDown();
     }
     Till& addTill() {

@@ -8,6 +8,8 @@
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/LineStatus.h"
 #include "screens/stock/ListHeader.h"
+#include "store/ServerShopStore.h"
+#include "store/StockLines.h"
 #include "ui/Pickers.h"
 #include "ui/RunShown.h"
 #include "ui/Theme.h"
@@ -118,6 +120,19 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     m_model->setList(std::move(list));
+    if (auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get())) {
+        m_model->setWaitingLines(server->offlineState().value().lines);
+        m_offlineSubscription = server->offlineState().subscribe(
+            [model = QPointer<ArticleTableModel>(m_model)](const OfflineState& state) {
+                if (model)
+                    model->setWaitingLines(state.lines);
+            });
+    }
+}
+
+ArticleListView::~ArticleListView() {
+    if (auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get()))
+        server->offlineState().unsubscribe(m_offlineSubscription);
 }
 
 // The label and date searches above the list.

@@ -487,6 +487,28 @@ QColor ArticleTableModel::markedColour() {
     return Theme::markedLine;
 }
 
+void ArticleTableModel::setWaitingLines(std::shared_ptr<const WaitingLines> lines) {
+    const bool hadSome = m_waiting && (!m_waiting->ids.empty() || !m_waiting->labels.isEmpty());
+    m_waiting = std::move(lines);
+    const bool hasSome = m_waiting && (!m_waiting->ids.empty() || !m_waiting->labels.isEmpty());
+    const int label = columnOf(Label);
+    if ((hadSome || hasSome) && rowCount() > 0 && label >= 0)
+        emit dataChanged(index(0, label), index(rowCount() - 1, label),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+}
+
+QString ArticleTableModel::waitingText() {
+    return tr("En attente du serveur");
+}
+
+bool ArticleTableModel::isWaiting(const Article& line) const {
+    if (!m_waiting)
+        return false;
+    if (m_list && m_list->params().aggregate)
+        return m_waiting->labels.contains(line.libelle);
+    return line.id && m_waiting->ids.contains(*line.id);
+}
+
 QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
@@ -521,6 +543,16 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
             bold.setBold(true);
             return bold;
         }
+        return {};
+    case Qt::DecorationRole:
+        if (column == Label && isWaiting(line)) {
+            static const QIcon clock = Theme::icon(Theme::Icon::schedule, Theme::grey, 16);
+            return clock;
+        }
+        return {};
+    case Qt::ToolTipRole:
+        if (column == Label && isWaiting(line))
+            return waitingText();
         return {};
     case Qt::TextAlignmentRole:
         // Numbers line up on the right, texts on the left.

@@ -2,6 +2,7 @@
 
 #include "screens/stock/ListFilter.h"
 #include "screens/stock/StockColumn.h"
+#include "store/OfflineState.h"
 #include "store/StockList.h"
 
 #include <QAbstractTableModel>
@@ -45,6 +46,11 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     // The line being changed in the entry panel, drawn highlighted; none with nullopt.
     void setMarkedLine(std::optional<std::int64_t> id);
     std::optional<std::int64_t> markedLine() const { return m_markedLine; }
+    // The lines saved on this till and not yet taken by the server: each shows a clock and the
+    // tooltip "En attente du serveur" by its label (a label's row when one of its lines waits).
+    void setWaitingLines(std::shared_ptr<const WaitingLines> lines);
+    static QString waitingText();
+    bool isWaiting(const Article& line) const;
     // The row with the table's current cell, drawn highlighted whole; -1 for none.
     void setCurrentRow(int row);
     int currentRow() const { return m_currentRow; }
@@ -85,6 +91,7 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     void sorted();
 
   private:
+    std::shared_ptr<const WaitingLines> m_waiting;
     bool servesListDirectly() const { return !m_filtering && !m_sorted; }
     bool matches(int listRow) const { return m_filter.rowMatches(*m_list, listRow); }
     // Whether list row `a` comes before list row `b` in the shown order.

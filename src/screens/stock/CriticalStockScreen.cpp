@@ -15,14 +15,7 @@ CriticalStockScreen::CriticalStockScreen(std::shared_ptr<StockLines> lines, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* bar = new AppBar(tr("Stocks critiques"), true, this);
-    auto back = [this] {
-        if (PageStack* stack = PageStack::of(this))
-            stack->pop();
-    };
-    connect(bar, &AppBar::backRequested, this, back);
-    auto* escape =
-        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, back);
+    PageStack::popOnBack(this, bar);
     // Its export is a purchase list: each label with how many to order.
     auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), tr("Exporter"));
     ListExport::attachMenu(

@@ -12,17 +12,22 @@
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
 #include "screens/stock/ListExport.h"
+#include "screens/stock/ReviewScreen.h"
+#include "store/ServerShopStore.h"
 #include "store/ShopOperations.h"
 #include "store/StockLines.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 #include "ui/Pickers.h"
 #include "ui/RunShown.h"
+#include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGestureEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -96,7 +101,19 @@ ShopScreen::ShopScreen(QWidget* parent)
     for (const char* label :
          {QT_TR_NOOP("Articles"), QT_TR_NOOP("Inventaires"), QT_TR_NOOP("Achats"), QT_TR_NOOP("Ventes")})
         m_tabs->addTab(tr(label));
-    layout->addWidget(m_tabs);
+    // Beside the tabs, the writes the server refused, once there are some.
+    auto* tabsRow = new QHBoxLayout;
+    tabsRow->setContentsMargins(0, 0, 0, 0);
+    tabsRow->addWidget(m_tabs, 1);
+    m_review = new QPushButton(this);
+    m_review->setObjectName(QStringLiteral("reviewButton"));
+    m_review->setToolTip(
+        tr("Les opérations faites hors ligne que le serveur a refusées : les garder ou les abandonner"));
+    m_review->hide();
+    tabsRow->addWidget(m_review);
+    layout->addLayout(tabsRow);
+    buildOfflineBanner();
+    layout->addWidget(m_offlineBanner);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 8, 0, 0);
     layout->addLayout(m_body, 1);
@@ -154,6 +171,53 @@ ShopScreen::ShopScreen(QWidget* parent)
     openLists();
 }
 
+void ShopScreen::buildOfflineBanner() {
+    m_offlineBanner = new QWidget(this);
+    m_offlineBanner->setObjectName(QStringLiteral("offlineBanner"));
+    m_offlineBanner->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(m_offlineBanner);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto* icon = new QLabel(m_offlineBanner);
+    icon->setPixmap(Theme::icon(Theme::Icon::cloudOff, Theme::grey, 20).pixmap(20, 20));
+    row->addWidget(icon);
+    m_offlineText = new QLabel(m_offlineBanner);
+    m_offlineText->setObjectName(QStringLiteral("offlineText"));
+    row->addWidget(m_offlineText, 1);
+    auto* retry = new QPushButton(tr("Réessayer"), m_offlineBanner);
+    retry->setObjectName(QStringLiteral("retryServerButton"));
+    retry->setToolTip(tr("Joindre le serveur maintenant et lui envoyer les opérations en attente"));
+    row->addWidget(retry);
+    m_offlineBanner->hide();
+    auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get());
+    if (!server)
+        return;
+    connect(retry, &QPushButton::clicked, this, [server] { server->retryNow(); });
+    connect(m_review, &QPushButton::clicked, this, [this] {
+        if (PageStack* stack = PageStack::of(this))
+            stack->push(new ReviewScreen(std::static_pointer_cast<ServerShopStore>(m_lines->store())));
+    });
+    m_offlineSubscription =
+        server->offlineState().subscribe([this](const OfflineState& state) { showOfflineState(state); });
+    showOfflineState(server->offlineState().value());
+}
+
+QString ShopScreen::offlineText(std::int64_t waiting) {
+    return waiting <= 1 ? tr("Hors ligne — %1 opération en attente").arg(waiting)
+                        : tr("Hors ligne — %1 opérations en attente").arg(waiting);
+}
+
+void ShopScreen::showOfflineState(const OfflineState& state) {
+    m_offlineBanner->setVisible(state.offline);
+    m_offlineText->setText(offlineText(state.waiting));
+    QString details = tr("Les listes montrent la copie de la boutique gardée sur ce poste ; les opérations "
+                         "en attente partent dès que le serveur répond.");
+    if (!state.reason.isEmpty())
+        details += QLatin1Char('\n') + state.reason;
+    m_offlineBanner->setToolTip(details);
+    m_review->setVisible(state.toReview > 0);
+    m_review->setText(tr("À vérifier (%1)").arg(state.toReview));
+}
+
 void ShopScreen::openLists() {
     showTab(m_tabs->currentIndex());
     // Once a day, a copy of the shop's file, behind the first list's read (a server shop is the
@@ -207,6 +271,8 @@ QCoro::Task<> ShopScreen::openMissingFile(QString copy) {
 
 ShopScreen::~ShopScreen() {
     AppState::instance().entreprise.unsubscribe(m_entrepriseSubscription);
+    if (auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get()))
+        server->offlineState().unsubscribe(m_offlineSubscription);
 }
 
 void ShopScreen::refreshTitle() {

@@ -3,12 +3,16 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class AppBar;
 class StockLines;
 class ArticleListView;
+class QLabel;
+class QPushButton;
 class QTabBar;
+struct OfflineState;
 class QVBoxLayout;
 
 // The working screen of the selected shop: its name, the way back to the shop chooser, the
@@ -23,6 +27,8 @@ class ShopScreen final : public QWidget {
     ArticleListView* currentList() const { return m_list; }
     // Reads the title again from the published company record.
     void refreshTitle();
+    // "Hors ligne — 3 opérations en attente".
+    static QString offlineText(std::int64_t waiting);
 
   protected:
     bool event(QEvent* event) override;
@@ -34,6 +40,9 @@ class ShopScreen final : public QWidget {
     // The shop's file is missing and `copy` is its newest daily copy: the user chooses.
     QCoro::Task<> openMissingFile(QString copy);
     void backUp();
+    // A server shop's state when it works from this till's copy, and its writes to review.
+    void buildOfflineBanner();
+    void showOfflineState(const OfflineState& state);
 
     AppBar* m_bar;
     QTabBar* m_tabs;
@@ -42,4 +51,8 @@ class ShopScreen final : public QWidget {
     // The shop's loaded lines, shared by its lists and the critical page.
     std::shared_ptr<StockLines> m_lines;
     int m_entrepriseSubscription = 0;
+    QWidget* m_offlineBanner = nullptr;
+    QLabel* m_offlineText = nullptr;
+    QPushButton* m_review = nullptr;
+    int m_offlineSubscription = 0;
 };

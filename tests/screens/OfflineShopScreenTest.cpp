@@ -1,0 +1,124 @@
+// A server shop in the real window while its server is away: a save shows at once, marked as
+// waiting, under "Hors ligne — 1 opération en attente"; "Réessayer" sends it once the server is back
+// and the marks go; a change another till made meanwhile comes back in "À vérifier", where the user
+// keeps their version. Needs the test cluster (BOUTIQUIER_TEST_PG).
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnection.h"
+#include "db/ServerQueries.h"
+#include "db/ShopJournal.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ArticleTableModel.h"
+#include "screens/stock/EntryPanel.h"
+#include "screens/stock/ReviewScreen.h"
+#include "screens/stock/ShopScreen.h"
+#include "store/ServerShopStore.h"
+#include "support/Await.h"
+#include "support/ServerShopWindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+
+#include <memory>
+
+class OfflineShopScreenTest : public ServerShopWindow {
+  protected:
+    OfflineShopScreenTest() : ServerShopWindow(0) {}
+    void save(const QStringList& texts) {
+        typeLine(texts);
+        click(list()->findChild<QPushButton*>("saveButton"));
+    }
+    QStringList onServer() const {
+        ServerConnection direct(server);
+        const ServerResult rows = direct.query(
+            "SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 ORDER BY id",
+            {shopId});
+        QStringList out;
+        for (int row = 0; row < rows.rows(); ++row)
+            out << QString::fromStdString(std::string(rows.text(row, 0)));
+        return out;
+    }
+    bool copied(int lines) const {
+        return waitUntil(
+            [&] {
+                return await(DatabaseWorker::instance().run([shop = shopId, lines] {
+                    ConnectionPtr journal = ShopJournal::open(ShopJournal::filePath(shop));
+                    FetchParams all;
+                    all.shopId = shop;
+                    return ShopJournal::copyFilled(*journal) &&
+                           SqliteStore(journal).fetch(all).lines.size() == static_cast<std::size_t>(lines);
+                }));
+            },
+            10000);
+    }
+    // The label cell's tooltip in row `row` of the shown list.
+    QString labelTip(int row) const {
+        ArticleTableModel* model = list()->model();
+        return model->data(model->index(row, model->columnOf(ArticleTableModel::Label)), Qt::ToolTipRole)
+            .toString();
+    }
+};
+
+TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAConflictIsKeptByTheUser) {
+    if (server.isEmpty())
+        return;
+    screen()->tabBar()->setCurrentIndex(1); // "Inventaires"
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    save({"Riz", "10", "2", "20"});
+    ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000));
+    ASSERT_TRUE(copied(1));
+    auto* banner = screen()->findChild<QWidget*>("offlineBanner");
+    EXPECT_FALSE(banner->isVisible());
+
+    // The network goes: the save is kept on this till and shows at once, marked.
+    proxy->stop();
+    save({"Sel", "5", "1", "3"});
+    ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(screen()->findChild<QLabel*>("offlineText")->text(), "Hors ligne — 1 opération en attente");
+    ASSERT_EQ(list()->model()->rowCount(), 2);
+    EXPECT_EQ(list()->model()->lineAt(0).libelle, "Sel");
+    EXPECT_EQ(labelTip(0), "En attente du serveur");
+    EXPECT_EQ(labelTip(1), "");
+    // A change of "Riz" here while another till changes it on the server.
+    list()->entryPanel()->editLine(list()->model()->lineAt(1));
+    type(field("quantityFieldEdit"), "12");
+    click(list()->findChild<QPushButton*>("saveButton"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return screen()->findChild<QLabel*>("offlineText")->text().contains("2 opérations"); }));
+    {
+        ServerConnection other(server);
+        other.execute("UPDATE boutiquier_lignes SET quantite = 11 WHERE boutique = $1 AND libelle = 'Riz'",
+                      {shopId});
+    }
+
+    // Back: "Réessayer" sends the sale; the change comes back to be checked.
+    proxy->start();
+    click(screen()->findChild<QPushButton*>("retryServerButton"));
+    ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }, 15000));
+    EXPECT_EQ(onServer(), QStringList({"Riz=11", "Sel=5"}));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == 2; }, 10000));
+    EXPECT_EQ(labelTip(0), "");
+    auto* review = screen()->findChild<QPushButton*>("reviewButton");
+    ASSERT_TRUE(waitUntil([&] { return review->isVisible(); }));
+    EXPECT_EQ(review->text(), "À vérifier (1)");
+    click(review);
+    ASSERT_TRUE(waitUntil([&] { return find<ReviewScreen>("reviewScreen") != nullptr; }));
+    auto* table = find<QTableWidget>("reviewTable");
+    ASSERT_TRUE(waitUntil([&] { return table->rowCount() == 1; }));
+    EXPECT_EQ(table->item(0, 0)->text(), "Modification");
+    EXPECT_TRUE(table->item(0, 1)->text().contains("quantité 12")) << table->item(0, 1)->text().toStdString();
+    EXPECT_TRUE(table->item(0, 2)->text().contains("quantité 11")) << table->item(0, 2)->text().toStdString();
+    EXPECT_TRUE(table->item(0, 3)->text().contains("modifiée sur un autre poste"));
+    click(find<QPushButton>("keepButton"));
+    ASSERT_TRUE(waitUntil([&] { return table->rowCount() == 0; }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return onServer() == QStringList({"Riz=12", "Sel=5"});
+        },
+        15000))
+        << onServer().join(' ').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !review->isVisible(); }));
+}
