@@ -8,6 +8,9 @@
 #include "db/ServerNotifications.h"
 #include "db/ServerQueries.h"
 #include "db/StockStore.h"
+#include "model/Json.h"
+#include "store/JournalSender.h"
+#include "store/PreferencesStore.h"
 #include "store/ServerShopStore.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -16,10 +19,14 @@
 #include "support/ShopLists.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <random>
 
@@ -280,4 +287,69 @@ TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNoth
             10000))
             << "till " << t;
     }
+}
+
+// The program killed (kill -9) while it sends a journal of a thousand sales left from the last
+// time: the journal is sent on from where it stood, and the server holds each sale once.
+TEST_F(OfflineTillTest, AJournalSentWhenTheProgramIsKilledGoesOnAndEverySaleIsStoredOnce) {
+    if (server.isEmpty())
+        return;
+    // The program's own folder, in a home of its own.
+    const QString home = rootDir() + QStringLiteral("/home");
+    locations.support = home + QStringLiteral("/data/Boutiquier");
+    QDir().mkpath(locations.support);
+    {
+        Json preferences = Json::object();
+        preferences[std::string(PreferencesStore::kKeyPrefix) + "entreprise"] =
+            QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon","serveur":"%2"}],)"
+                           R"("selectedBoutiqueId":"%1"})")
+                .arg(shopId, server)
+                .toStdString();
+        QFile file(locations.support + QLatin1Char('/') + QString::fromLatin1(PreferencesStore::kFileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(preferences.dump()));
+    }
+    const QString path = ShopJournal::filePath(shopId);
+    await(DatabaseWorker::instance().run([path] {
+        ConnectionPtr journal = ShopJournal::open(path);
+        inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
+            for (int i = 0; i < 1000; ++i)
+                ShopJournal::append(*journal,
+                                    {LineWrite::Insert,
+                                     stockLine(QStringLiteral("Riz"), -1 - i % 3, 2.5, SaleLine),
+                                     QStringLiteral("vente-%1").arg(i)},
+                                    {});
+        });
+        ConnectionFactory::instance().closeAll();
+    }));
+    const auto stored = [&] {
+        return onServer("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1").front().toInt();
+    };
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(BOUTIQUIER_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored() > 0; }, 30000));
+    program.kill(); // SIGKILL: nothing of the program runs after it
+    ASSERT_TRUE(program.waitForFinished(10000));
+    const int atKill = stored();
+    EXPECT_LT(atKill, 1000) << "the journal was sent before the program was killed";
+
+    // Started again (here, the journal's sender as the program runs it).
+    std::int64_t waiting = -1;
+    auto sender =
+        JournalSender::make(shopId, server, {[&](std::int64_t left) { waiting = left; }, {}, {}}, path);
+    sender->sendNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting == 0 && !sender->isSending(); }, 60000));
+    EXPECT_EQ(
+        onServer("SELECT count(*) || ' ' || count(DISTINCT cle) FROM boutiquier_lignes WHERE boutique = $1"),
+        QStringList{"1000 1000"});
+    EXPECT_EQ(onServer("SELECT sum(quantite) FROM boutiquier_lignes WHERE boutique = $1"),
+              QStringList{QString::number(-(334 * 1 + 333 * 2 + 333 * 3))});
 }
