@@ -227,6 +227,15 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
     return fetched;
 }
 
+FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& shopId, std::int64_t afterId,
+                                  std::int64_t count) {
+    BuiltStatement built;
+    built.sql = std::string("SELECT ") + kLineColumns +
+                " FROM boutiquier_lignes WHERE boutique = $1 AND id > $2 ORDER BY id LIMIT $3";
+    built.values = {shopId, afterId, count};
+    return readServerLines(connection, built);
+}
+
 namespace {
 // As in a shop's file; two tills saving the same label at once take turns on the shop's lock, so
 // the second sees the first's line. The lines of the same identity are found through their

@@ -22,6 +22,11 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params);
 FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement,
                              const ReadOptions& options = {});
 
+// At most `count` lines of a shop past id `afterId`, in id order: a whole shop read a piece at a
+// time, each piece a short job of the server worker.
+FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& shopId, std::int64_t afterId,
+                                  std::int64_t count);
+
 // The write and, in the same transaction, what it changed in each of `lists`; the server announces
 // it on ServerSchema::kChannel once committed. An insert whose client key is already stored writes
 // nothing and gives the stored line.

@@ -5,6 +5,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
 #include "db/ServerNotifications.h"
+#include "db/ServerQueries.h"
 #include "store/JournalSender.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,10 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <limits>
+
 int ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
+int ServerShopStore::copyPieceLines = ServerShopStore::kCopyPieceLines;
 
 ServerShopStore::ServerShopStore(QString shopId, QString server, QString journalPath)
     : ShopStore(std::move(shopId)), m_server(std::move(server)), m_journalPath(std::move(journalPath)),
@@ -157,8 +161,7 @@ bool ServerShopStore::goesOnAfter(const std::exception_ptr& failure) {
 }
 
 void ServerShopStore::retryNow() {
-    if (m_sender)
-        sender().sendNow();
+    sender().sendNow();
 }
 
 QCoro::Task<LoadedRows> ServerShopStore::load(FetchParams params, ReadOptions options,
@@ -198,6 +201,7 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
         try {
             auto writing = ShopStore::write(request, lists);
             WriteOutcome outcome = co_await std::move(writing);
+            copyOwnWrite(request, outcome);
             co_return std::move(outcome);
         } catch (const ServerAwayError&) {
             away = std::current_exception();
@@ -229,6 +233,31 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
     if (failure)
         std::rethrow_exception(failure);
     co_return std::move(outcome);
+}
+
+void ServerShopStore::copyOwnWrite(const LineWrite& request, const WriteOutcome& outcome) {
+    if (!m_copyFilled)
+        return;
+    std::vector<std::int64_t> ids;
+    std::vector<Article> lines;
+    if (request.kind == LineWrite::Delete && request.line.id)
+        ids.push_back(*request.line.id);
+    else if (outcome.written && outcome.written->id) {
+        ids.push_back(*outcome.written->id);
+        lines.push_back(*outcome.written);
+    }
+    // Handed to the database worker now: before any write journaled after this one.
+    runDetached([](QString path, std::vector<std::int64_t> ids, std::vector<Article> lines) -> QCoro::Task<> {
+        try {
+            auto copying = DatabaseWorker::instance().run([path, ids, lines] {
+                return ShopJournal::followServerLines(*ShopJournal::open(path), ids, lines);
+            });
+            co_await std::move(copying);
+        } catch (...) {
+            logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") +
+                    errorText(std::current_exception()));
+        }
+    }(m_journalPath, std::move(ids), std::move(lines)));
 }
 
 QCoro::Task<> ServerShopStore::readWaiting() {
@@ -284,24 +313,48 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                   : std::vector<std::int64_t>(m_copyIds.begin(), m_copyIds.end());
         m_copyIds.clear();
         bool replaced = false;
+        bool away = false;
         try {
-            auto reading = ServerWorker::instance().run([server = m_server, shopId = shopId(), whole, ids] {
-                return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
-                    std::vector<Article> lines;
-                    FetchParams params;
-                    params.shopId = shopId;
-                    if (whole)
-                        return readServerLines(*connection, buildServerFetchStatement(params)).lines;
-                    for (const std::int64_t id : ids) {
-                        params.id = id;
-                        for (Article& line :
-                             readServerLines(*connection, buildServerFetchStatement(params)).lines)
-                            lines.push_back(std::move(line));
-                    }
-                    return lines;
+            std::vector<Article> lines;
+            if (whole) {
+                // A piece at a time: the tills' saves and reads pass between the pieces. A line
+                // changed meanwhile is announced, and taken after this read.
+                for (std::int64_t after = std::numeric_limits<std::int64_t>::min();;) {
+                    auto reading = ServerWorker::instance().run(
+                        [server = m_server, shopId = shopId(), after, pieceLines = copyPieceLines] {
+                            return withServerConnectionOrAway(
+                                server, [&](std::shared_ptr<ServerConnection> connection) {
+                                    return readServerLinesAfter(*connection, shopId, after, pieceLines).lines;
+                                });
+                        });
+                    std::vector<Article> piece = co_await std::move(reading);
+                    if (piece.empty())
+                        break;
+                    after = piece.back().id.value_or(after);
+                    const bool last = piece.size() < static_cast<std::size_t>(copyPieceLines);
+                    lines.insert(lines.end(), std::make_move_iterator(piece.begin()),
+                                 std::make_move_iterator(piece.end()));
+                    if (last)
+                        break;
+                }
+            } else {
+                auto reading = ServerWorker::instance().run([server = m_server, shopId = shopId(), ids] {
+                    return withServerConnectionOrAway(
+                        server, [&](std::shared_ptr<ServerConnection> connection) {
+                            std::vector<Article> lines;
+                            FetchParams params;
+                            params.shopId = shopId;
+                            for (const std::int64_t id : ids) {
+                                params.id = id;
+                                for (Article& line :
+                                     readServerLines(*connection, buildServerFetchStatement(params)).lines)
+                                    lines.push_back(std::move(line));
+                            }
+                            return lines;
+                        });
                 });
-            });
-            const std::vector<Article> lines = co_await std::move(reading);
+                lines = co_await std::move(reading);
+            }
             auto copying = DatabaseWorker::instance().run([path = m_journalPath, whole, ids, lines] {
                 ConnectionPtr journal = ShopJournal::open(path);
                 return whole ? ShopJournal::replaceCopy(*journal, lines)
@@ -310,9 +363,13 @@ QCoro::Task<> ServerShopStore::keepCopy() {
             replaced = co_await std::move(copying);
             if (whole && replaced)
                 m_copyFilled = true;
-        } catch (const ServerAwayError& away) {
+        } catch (const ServerAwayError& failure) {
+            // Read again once the server answers (at the latest when the till comes back to it).
+            away = true;
+            m_copyWhole = m_copyWhole || whole;
+            m_copyIds.insert(ids.begin(), ids.end());
             if (comingBack)
-                goOffline(QString::fromUtf8(away.what()));
+                goOffline(QString::fromUtf8(failure.what()));
         } catch (...) {
             logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") +
                     errorText(std::current_exception()));
@@ -337,6 +394,8 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                 sender().sendNow(); // a write came meanwhile: sent first
             }
         }
+        if (away)
+            break;
     }
     m_copying = false;
 }

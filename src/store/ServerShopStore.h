@@ -24,6 +24,9 @@ class ServerShopStore final : public ShopStore {
     // (tests change it).
     static constexpr int kCopyDelayMs = 3000;
     static int copyDelayMs;
+    // The copy is read this many lines per job of the server worker (tests change it).
+    static constexpr int kCopyPieceLines = 50'000;
+    static int copyPieceLines;
 
     // `journalPath`: the journal's file (ShopJournal::filePath of the shop when empty).
     ServerShopStore(QString shopId, QString server, QString journalPath = {});
@@ -58,6 +61,8 @@ class ServerShopStore final : public ShopStore {
     QCoro::Task<> listeningLost(QString reason, LostHandler lost);
     void sent(std::int64_t waiting);
     QCoro::Task<> readWaiting();
+    // A write this till made on the server goes into the copy at once (its announcement follows).
+    void copyOwnWrite(const LineWrite& request, const WriteOutcome& outcome);
     // The copy follows the server: the whole shop, or the announced lines.
     void followInCopy(const StoreChange& change);
     QCoro::Task<> keepCopy();

@@ -62,6 +62,7 @@ class OfflineTillTest : public ServerShopFixture {
         if (server.isEmpty())
             return;
         ServerShopStore::copyDelayMs = 0;
+        ServerShopStore::copyPieceLines = 2; // the copy read in several pieces
         ServerConnection direct(server);
         prepareServerDatabase(direct);
     }
@@ -75,6 +76,7 @@ class OfflineTillTest : public ServerShopFixture {
             await(DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); }));
         }
         ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
+        ServerShopStore::copyPieceLines = ServerShopStore::kCopyPieceLines;
         ServerShopFixture::TearDown();
     }
     Till& addTill() {
@@ -141,10 +143,17 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
     ASSERT_TRUE(copied(till, 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows(*sales) == QStringList{"Sel=-1"}; }, 5000));
 
+    // A line this till just changed on the server is in the copy at once: changed again offline, it
+    // is no conflict.
+    Article more = sel;
+    more.quantite = -4;
+    more = await(till.lines->update(more));
     till.proxy->stop();
+    more.quantite = -1;
+    await(till.lines->update(more));
     const Article sale = await(till.lines->insert(stockLine("Riz", -2, 2.5, SaleLine)));
     EXPECT_TRUE(till.state().offline);
-    EXPECT_EQ(till.state().waiting, 1);
+    EXPECT_EQ(till.state().waiting, 2);
     EXPECT_TRUE(till.state().lines->ids.contains(*sale.id));
     EXPECT_TRUE(till.state().lines->labels.contains(QStringLiteral("Riz")));
     EXPECT_EQ(rows(*sales), QStringList({"Riz=-2", "Sel=-1"})); // at once, newest first
@@ -154,7 +163,7 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
     await(till.lines->update(changed));
     await(till.lines->remove(*sel.id));
     EXPECT_EQ(rows(*articles), QStringList({"Riz=7"}));
-    EXPECT_EQ(till.state().waiting, 3);
+    EXPECT_EQ(till.state().waiting, 4);
 
     // Quit and start again, the server still away: the waiting lines show again.
     articles.reset();
@@ -170,10 +179,10 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
     EXPECT_EQ(rows(*sales), QStringList({"Riz=-3"}));
     EXPECT_EQ(rows(*articles), QStringList({"Riz=7"}));
     EXPECT_TRUE(till.state().offline);
-    EXPECT_EQ(till.state().waiting, 3);
+    EXPECT_EQ(till.state().waiting, 4);
     EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
                        "ORDER BY id"),
-              QStringList({"Riz=10", "Sel=-1"}));
+              QStringList({"Riz=10", "Sel=-4"}));
 
     // Back: sent in order, each once; the lists read the server again.
     till.proxy->start();
@@ -181,6 +190,7 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
         << till.state().reason.toStdString();
     EXPECT_EQ(till.state().waiting, 0);
+    EXPECT_EQ(till.state().toReview, 0);
     EXPECT_TRUE(till.state().lines->ids.empty());
     EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
                        "ORDER BY id"),
@@ -197,6 +207,7 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
 TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNothingTwice) {
     if (server.isEmpty())
         return;
+    ServerShopStore::copyPieceLines = 50;
     std::vector<Till*> both{&addTill(), &addTill()};
     std::vector<std::shared_ptr<StockList>> sales, articles;
     for (Till* till : both) {
