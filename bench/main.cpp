@@ -5,14 +5,15 @@
 //                                                               (N = 100000 1000000 by default)
 //
 // --data: how the shops are made (see makeShop); "shop" by default.
-// --only: some parts alone, by name, split by commas: fetch, switch, articles, view, server, replay,
-// start.
+// --only: some parts alone, by name, split by commas: fetch, switch, articles, view, offline, server,
+// replay, start.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
 #include "core/WaitForTask.h"
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
+#include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerConnections.h"
@@ -26,6 +27,7 @@
 #include "screens/stock/ListExport.h"
 #include "store/JournalSender.h"
 #include "store/OpenShopStore.h"
+#include "store/ServerShopStore.h"
 #include "store/StockLines.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
@@ -465,6 +468,45 @@ void measureView(const QString& supportDir, long long n, int runs) {
     waitForTask(StockDatabase::instance().closeDatabase());
 }
 
+// A server shop's till with its server away: its copy of the shop (the one-kind shop's lines) in
+// its journal, the list read from it, then "Enregistrer" until the table shows the new line, the
+// line journaled and made in the copy.
+void measureOffline(const QString& supportDir, long long n, int runs) {
+    const QString shop = QStringLiteral("bench-offline");
+    const QString journalPath = ShopJournal::filePath(shop);
+    QDir().mkpath(QFileInfo(journalPath).absolutePath());
+    QFile::remove(journalPath);
+    if (!QFile::copy(Paths::join(supportDir, QStringLiteral("flat.db")), journalPath))
+        throw std::runtime_error("the copy of the shop could not be made");
+    waitForTask(DatabaseWorker::instance().run([journalPath] {
+        ConnectionPtr journal = ShopJournal::open(journalPath);
+        inTransaction(*journal, "BEGIN IMMEDIATE", [&] { ShopJournal::markCopyFilled(*journal); });
+    }));
+    // A server that cannot be reached: the first read turns to the copy.
+    auto lines = std::make_shared<StockLines>(std::make_shared<ServerShopStore>(
+        shop,
+        QStringLiteral("host=/nonexistent-boutiquier-bench dbname=boutiquier user=caisse connect_timeout=1"),
+        journalPath));
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    QElapsedTimer opening;
+    opening.start();
+    auto* view = openList(flatList(), lines, &window);
+    if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
+        throw std::runtime_error("the copy did not show every line: " +
+                                 view->model()->list()->failure().toStdString());
+    record("offline_show_until_table_full_ms", n, opening.nsecsElapsed() / 1e6, "ms");
+    std::vector<double> saves;
+    for (int s = 0; s < std::max(runs, 5); ++s)
+        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Hors ligne %1").arg(s), s)));
+    record("offline_save_until_shown_ms", n, median(saves), "ms");
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    lines.reset();
+    waitForTask(DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); }));
+}
+
 // "Achats" opened, "Ventes" 50 ms later, in the shop of every kind: until "Ventes" shows rows.
 void measureSwitch(long long n, int runs, std::shared_ptr<StockLines> lines, const char* figure) {
     QWidget window;
@@ -774,6 +816,11 @@ int main(int argc, char** argv) {
                 measureView(support, n, runs);
             else if (wanted("server")) // the one-kind shop it moves
                 makeShop(Paths::join(support, QStringLiteral("flat.db")), n, true);
+            if (wanted("offline")) {
+                if (!wanted("view") && !wanted("server"))
+                    makeShop(Paths::join(support, QStringLiteral("flat.db")), n, true);
+                measureOffline(support, n, runs);
+            }
             if (!server.isEmpty() && wanted("server"))
                 measureServer(server, n, runs);
             if (!server.isEmpty() && wanted("replay") && n == sizes.back())

@@ -193,6 +193,12 @@ void insertCopied(Connection& connection, const Article& line) {
 }
 } // namespace
 
+void markCopyFilled(Connection& connection) {
+    connection.execute("DELETE FROM copie");
+    connection.execute("INSERT INTO copie (remplie_le) VALUES (?)",
+                       {QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+}
+
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (pendingCount(connection) > 0)
@@ -202,9 +208,7 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
             insertCopied(connection, line);
         // Every line the server gave is known again: the ids of lines saved offline are done with.
         connection.execute("DELETE FROM ids_serveur");
-        connection.execute("DELETE FROM copie");
-        connection.execute("INSERT INTO copie (remplie_le) VALUES (?)",
-                           {QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        markCopyFilled(connection);
         return true;
     });
 }

@@ -66,6 +66,8 @@ void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t
 
 // The copy of the shop's lines (the lines table): whether it was ever filled from the server.
 bool copyFilled(Connection& connection);
+// The lines table holds the whole shop as the server last gave it (in the caller's transaction).
+void markCopyFilled(Connection& connection);
 // The copy becomes `lines` (the whole shop as the server holds it), when no write waits: a waiting
 // write is in the copy and not yet on the server. Gives whether it was replaced. Own transaction.
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines);

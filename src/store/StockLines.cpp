@@ -45,17 +45,25 @@ namespace {
 // inside a co_await expression twice.
 
 QCoro::Task<> loadLabels(std::shared_ptr<StockLines::Shared> shared) {
-    try {
-        auto reading = shared->store->labels();
-        const std::vector<QString> labels = co_await std::move(reading);
-        // Labels written while the read was on its way are kept.
-        for (const QString& label : labels)
-            shared->labels->add(label);
-        shared->labels->markLoaded();
-    } catch (...) {
-        logLine(QStringLiteral("⚠️ Libellés de la boutique non lus : ") +
-                errorText(std::current_exception()));
+    // Read a second time when the store went on without the server (from a till's copy).
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            auto reading = shared->store->labels();
+            const std::vector<QString> labels = co_await std::move(reading);
+            // Labels written while the read was on its way are kept.
+            for (const QString& label : labels)
+                shared->labels->add(label);
+            shared->labels->markLoaded();
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt == 0 && shared->store->goesOnAfter(failure))
+            continue;
+        logLine(QStringLiteral("⚠️ Libellés de la boutique non lus : ") + errorText(failure));
         shared->labels->fail();
+        co_return;
     }
 }
 
