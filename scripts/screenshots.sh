@@ -3,7 +3,9 @@
 # temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes, for a
 # wide screen and a small one,
 #   docs/images/<1366x768|800x600>/chooser.png, articles.png, entry-list.png, critical.png
-# Rerun it whenever a screen changes. `scripts/screenshots.sh 800x600` takes one size only.
+# and docs/images/offline.png (a server shop on a throw-away PostgreSQL cluster, the cluster stopped,
+# two sales typed). Rerun it whenever a screen changes. `scripts/screenshots.sh 800x600` takes one
+# size only (and no offline picture).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -108,3 +110,60 @@ SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" "$work/drive.sh" "$root/
 rm -rf "$work"
 ls -1 "docs/images/$size"/{chooser,articles,entry-list,critical}.png
 done
+
+# A server shop whose server goes away: a throw-away cluster, a few lines typed while it runs, the
+# cluster stopped, two sales typed on the till's copy.
+if [ $# -eq 0 ]; then
+work=$(mktemp -d)
+cluster=$(bash scripts/pg-test-cluster.sh start)
+trap 'bash scripts/pg-test-cluster.sh stop "$cluster" >/dev/null 2>&1; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_RUNTIME_DIR="$work"
+mkdir -p "$XDG_DATA_HOME/Boutiquier"
+python3 - "$XDG_DATA_HOME/Boutiquier/preferences.json" "$(cat "$cluster/conninfo")" <<'PREFS'
+import json, sys
+company = {"boutiques": [{"id": "marche-bleu", "nom": "Marché Bleu", "ville": "Quimper", "serveur": sys.argv[2]}],
+           "selectedBoutiqueId": "marche-bleu"}
+json.dump({"boutiquier.entreprise": json.dumps(company, ensure_ascii=False)}, open(sys.argv[1], "w"), ensure_ascii=False)
+PREFS
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -euo pipefail
+program=$1 image=$2 cluster=$3 root=$4
+key() { xdotool key --delay 150 "$@"; sleep 0.4; }
+type_text() { xdotool type --delay 40 "$1"; }
+LC_ALL= LANGUAGE= LANG=fr_FR.UTF-8 "$program" > /dev/null 2>&1 &
+for _ in $(seq 50); do
+  sleep 0.2
+  window=$(xdotool search --onlyvisible --name Boutiquier 2>/dev/null | head -1) && [ -n "$window" ] && break
+done
+xdotool windowsize "$window" 1366 768
+xdotool windowfocus "$window"
+sleep 2
+key ctrl+2
+for entry in "Riz parfumé 5 kg:40:15:6,5" "Huile d’arachide 1 L:24:10:3,2" "Café moulu 250 g:18:10:4,9" \
+             "Thé vert:12:10:2,6" "Sardines à l’huile:48:20:1,9"; do
+  IFS=: read -r label quantity minimum price <<< "$entry"
+  type_text "$label"; key Escape Tab; type_text "$quantity"; key Tab; type_text "$minimum"; key Tab
+  type_text "$price"; key Return; sleep 0.5
+done
+key ctrl+4
+for entry in "Café moulu 250 g:2:6,9" "Riz parfumé 5 kg:1:8,9"; do
+  IFS=: read -r label quantity price <<< "$entry"
+  type_text "$label"; key Escape Tab; type_text "$quantity"; key Tab; type_text "$price"; key Return; sleep 0.5
+done
+sleep 5 # the till's copy of the shop is read
+bash "$root/scripts/pg-test-cluster.sh" stop "$cluster" >/dev/null 2>&1
+sleep 1
+for entry in "Thé vert:3:3,8" "Sardines à l’huile:6:2,7"; do
+  IFS=: read -r label quantity price <<< "$entry"
+  type_text "$label"; key Escape Tab; type_text "$quantity"; key Tab; type_text "$price"; key Return; sleep 0.8
+done
+sleep 1
+import -window root "$image"
+kill %1; wait %1 2>/dev/null || true
+DRIVE
+chmod +x "$work/drive.sh"
+xvfb-run -a -s "-screen 0 1366x768x24" "$work/drive.sh" "$root/build/release/bin/boutiquier" \
+  "$root/docs/images/offline.png" "$cluster" "$root"
+ls -1 docs/images/offline.png
+fi

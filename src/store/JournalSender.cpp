@@ -33,11 +33,17 @@ void JournalSender::sendNow() {
 void JournalSender::retryLater(const QString& reason) {
     const int pause = m_pauseMs;
     m_pauseMs = std::min(m_pauseMs * 2, kLongestPauseMs);
-    std::weak_ptr<JournalSender> weak = weak_from_this();
-    QTimer::singleShot(pause, m_timers.get(), [weak] {
-        if (auto self = weak.lock())
-            self->sendNow();
-    });
+    if (!m_retry) {
+        // One next try at a time, however many passes failed (saves made offline each ask for one).
+        m_retry = new QTimer(m_timers.get());
+        m_retry->setSingleShot(true);
+        std::weak_ptr<JournalSender> weak = weak_from_this();
+        QObject::connect(m_retry, &QTimer::timeout, m_timers.get(), [weak] {
+            if (auto self = weak.lock())
+                self->sendNow();
+        });
+    }
+    m_retry->start(pause);
     if (m_handlers.away)
         m_handlers.away(reason, pause);
 }

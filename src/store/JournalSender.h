@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
+
 #include <functional>
 #include <memory>
 
@@ -53,6 +55,7 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     bool m_sending = false;
     bool m_again = false;
     int m_pauseMs = kFirstPauseMs;
-    // The timers of the next try: they go with the sender.
+    // The timer of the next try: it goes with the sender.
     std::unique_ptr<QObject> m_timers = std::make_unique<QObject>();
+    QTimer* m_retry = nullptr;
 };

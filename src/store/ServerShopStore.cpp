@@ -232,6 +232,8 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
     co_await std::move(reading);
     if (failure)
         std::rethrow_exception(failure);
+    // Sent now if the server answers (it may have come back since the last try).
+    sender().sendNow();
     co_return std::move(outcome);
 }
 
@@ -302,7 +304,8 @@ void ServerShopStore::followInCopy(const StoreChange& change) {
 }
 
 QCoro::Task<> ServerShopStore::keepCopy() {
-    const std::shared_ptr<ServerShopStore> keep = self();
+    // The till may leave the shop meanwhile: the copy is then left as it stands (each step checks).
+    const std::weak_ptr<ServerShopStore> weak = self();
     m_copying = true;
     while (m_copyWhole || !m_copyIds.empty()) {
         const bool whole = std::exchange(m_copyWhole, false);
@@ -328,6 +331,8 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                                 });
                         });
                     std::vector<Article> piece = co_await std::move(reading);
+                    if (weak.expired())
+                        co_return;
                     if (piece.empty())
                         break;
                     after = piece.back().id.value_or(after);
@@ -354,16 +359,23 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                         });
                 });
                 lines = co_await std::move(reading);
+                if (weak.expired())
+                    co_return;
             }
-            auto copying = DatabaseWorker::instance().run([path = m_journalPath, whole, ids, lines] {
-                ConnectionPtr journal = ShopJournal::open(path);
-                return whole ? ShopJournal::replaceCopy(*journal, lines)
-                             : ShopJournal::followServerLines(*journal, ids, lines);
-            });
+            auto copying =
+                DatabaseWorker::instance().run([path = m_journalPath, whole, ids, lines = std::move(lines)] {
+                    ConnectionPtr journal = ShopJournal::open(path);
+                    return whole ? ShopJournal::replaceCopy(*journal, lines)
+                                 : ShopJournal::followServerLines(*journal, ids, lines);
+                });
             replaced = co_await std::move(copying);
+            if (weak.expired())
+                co_return;
             if (whole && replaced)
                 m_copyFilled = true;
         } catch (const ServerAwayError& failure) {
+            if (weak.expired())
+                co_return;
             // Read again once the server answers (at the latest when the till comes back to it).
             away = true;
             m_copyWhole = m_copyWhole || whole;
@@ -373,6 +385,8 @@ QCoro::Task<> ServerShopStore::keepCopy() {
         } catch (...) {
             logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") +
                     errorText(std::current_exception()));
+            if (weak.expired())
+                co_return;
         }
         if (comingBack) {
             if (replaced && m_journalWrites == 0 && m_state.value().offline) {

@@ -25,7 +25,7 @@ class ServerShopStore final : public ShopStore {
     static constexpr int kCopyDelayMs = 3000;
     static int copyDelayMs;
     // The copy is read this many lines per job of the server worker (tests change it).
-    static constexpr int kCopyPieceLines = 50'000;
+    static constexpr int kCopyPieceLines = 10'000;
     static int copyPieceLines;
 
     // `journalPath`: the journal's file (ShopJournal::filePath of the shop when empty).
