@@ -364,3 +364,49 @@ TEST_F(OfflineTillTest, AJournalSentWhenTheProgramIsKilledGoesOnAndEverySaleIsSt
     EXPECT_EQ(onServer("SELECT sum(quantite) FROM boutiquier_lignes WHERE boutique = $1"),
               QStringList{QString::number(-(334 * 1 + 333 * 2 + 333 * 3))});
 }
+
+// A change made offline to a line another till changed meanwhile is set aside, never settled
+// silently: kept, it replaces the server's; dropped, the server's stays and the lists show it.
+TEST_F(OfflineTillTest, AConflictIsKeptOrDroppedAsTheUserChooses) {
+    if (server.isEmpty())
+        return;
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "dropped");
+        Till& till = addTill();
+        auto inventory = till.lines->list(plain(EntryLine));
+        ASSERT_TRUE(loaded(*inventory));
+        const QString label = keep ? QStringLiteral("Riz") : QStringLiteral("Sel");
+        Article line = await(till.lines->insert(stockLine(label, 10, 2, EntryLine)));
+        ASSERT_TRUE(copied(till, keep ? 1 : 2));
+        till.proxy->stop();
+        line.quantite = 12;
+        await(till.lines->update(line));
+        {
+            ServerConnection other(server);
+            other.execute("UPDATE boutiquier_lignes SET quantite = 11 WHERE boutique = $1 AND id = $2",
+                          {shopId, *line.id});
+        }
+        till.proxy->start();
+        till.store->retryNow();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !till.state().offline && till.state().toReview == 1; }, 15000));
+        const std::vector<WriteToReview> review = await(till.store->toReview());
+        ASSERT_EQ(review.size(), 1u);
+        EXPECT_EQ(review.front().onServer->quantite, 11);
+        EXPECT_EQ(review.front().journaled.write.line.quantite, 12);
+        await(till.store->settle(review.front(), keep));
+        const QString wanted = QStringLiteral("%1=%2").arg(label).arg(keep ? 12 : 11);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !till.state().offline && till.state().toReview == 0 && loaded(*inventory) &&
+                       rows(*inventory).contains(wanted);
+            },
+            15000))
+            << rows(*inventory).join(' ').toStdString();
+        EXPECT_TRUE(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1")
+                        .contains(wanted));
+        EXPECT_EQ(rows(*inventory), fresh(plain(EntryLine)));
+        inventory.reset();
+        tills.clear();
+    }
+}
