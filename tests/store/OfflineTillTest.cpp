@@ -410,3 +410,30 @@ TEST_F(OfflineTillTest, AConflictIsKeptOrDroppedAsTheUserChooses) {
         tills.clear();
     }
 }
+
+// The link goes quiet under a save (a cable pulled): within the read limit the save goes into the
+// journal and shows; the link comes back (what it held reaches the server late): stored once.
+TEST_F(OfflineTillTest, ASaveUnderALinkGoneQuietIsJournaledAndStoredOnce) {
+    if (server.isEmpty())
+        return;
+    Till& till = addTill();
+    auto sales = till.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*sales));
+    await(till.lines->insert(stockLine("Riz", -1, 2, SaleLine)));
+    ASSERT_TRUE(copied(till, 1));
+    ServerConnection::setReadLimitMs(1500);
+    till.proxy->hold();
+    await(till.lines->insert(stockLine("Sel", -2, 1, SaleLine)));
+    EXPECT_TRUE(till.state().offline);
+    EXPECT_EQ(rows(*sales), QStringList({"Sel=-2", "Riz=-1"}));
+    till.proxy->release();
+    ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
+    till.store->retryNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 20000))
+        << till.state().reason.toStdString();
+    EXPECT_EQ(
+        onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 ORDER BY id"),
+        QStringList({"Riz=-1", "Sel=-2"}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return loaded(*sales) && rows(*sales) == fresh(plain(SaleLine)); }, 10000));
+}
