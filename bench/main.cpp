@@ -737,6 +737,25 @@ void measureServer(const QString& server, long long n, int runs) {
     record("server_save_until_shown_ms", n, median(saves), "ms");
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    lines.reset();
+    // A till opening the shop for the first time: its copy of the shop read from the server into
+    // its journal, in the background, until it is in.
+    {
+        ServerShopStore::copyDelayMs = 0;
+        const QString journalPath = ShopJournal::filePath(flat);
+        QElapsedTimer copying;
+        copying.start();
+        auto till = std::make_shared<StockLines>(flat, server);
+        till->labels(); // the shop opened
+        auto copied = [&] {
+            return waitForTask(DatabaseWorker::instance().run(
+                [journalPath] { return ShopJournal::copyFilled(*ShopJournal::open(journalPath)); }));
+        };
+        if (!QTest::qWaitFor(copied, 600000))
+            throw std::runtime_error("the till's copy was not read");
+        record("server_copy_to_till_ms", n, copying.nsecsElapsed() / 1e6, "ms");
+        ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
+    }
     measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
     measurePerLabel(n, runs, std::make_shared<StockLines>(mixed, server), "server_");
     psqlMs(server,

@@ -15,6 +15,20 @@
 
 #include <limits>
 
+namespace {
+// `state` with what the journal says waits.
+OfflineState withWaiting(OfflineState state, const ShopJournal::Waiting& waiting) {
+    auto lines = std::make_shared<WaitingLines>();
+    lines->ids.insert(waiting.ids.begin(), waiting.ids.end());
+    for (const QString& label : waiting.labels)
+        lines->labels.insert(label);
+    state.waiting = waiting.count;
+    state.toReview = waiting.toReview;
+    state.lines = std::move(lines);
+    return state;
+}
+} // namespace
+
 int ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
 int ServerShopStore::copyPieceLines = ServerShopStore::kCopyPieceLines;
 
@@ -83,14 +97,7 @@ QCoro::Task<> ServerShopStore::knowJournal() {
         co_return;
     m_journalKnown = true;
     m_copyFilled = known.copyFilled;
-    auto lines = std::make_shared<WaitingLines>();
-    lines->ids.insert(known.waiting.ids.begin(), known.waiting.ids.end());
-    for (const QString& label : known.waiting.labels)
-        lines->labels.insert(label);
-    OfflineState state = m_state.value();
-    state.waiting = known.waiting.count;
-    state.toReview = known.waiting.toReview;
-    state.lines = std::move(lines);
+    OfflineState state = withWaiting(m_state.value(), known.waiting);
     // Writes left from the last time (the server away then, or the program stopped before they were
     // sent): the lists read the copy, which holds them, until the server took them.
     if (state.waiting > 0)
@@ -268,15 +275,7 @@ QCoro::Task<> ServerShopStore::readWaiting() {
         auto reading = DatabaseWorker::instance().run(
             [path = m_journalPath] { return ShopJournal::waiting(*ShopJournal::open(path)); });
         const ShopJournal::Waiting waiting = co_await std::move(reading);
-        auto lines = std::make_shared<WaitingLines>();
-        lines->ids.insert(waiting.ids.begin(), waiting.ids.end());
-        for (const QString& label : waiting.labels)
-            lines->labels.insert(label);
-        OfflineState state = m_state.value();
-        state.waiting = waiting.count;
-        state.toReview = waiting.toReview;
-        state.lines = std::move(lines);
-        m_state.set(std::move(state));
+        m_state.set(withWaiting(m_state.value(), waiting));
     } catch (...) {
         logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") +
                 errorText(std::current_exception()));

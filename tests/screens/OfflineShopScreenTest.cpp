@@ -81,6 +81,13 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
     ASSERT_EQ(list()->model()->rowCount(), 2);
     EXPECT_EQ(list()->model()->lineAt(0).libelle, "Sel");
     EXPECT_EQ(labelTip(0), "En attente du serveur");
+    {
+        ArticleTableModel* model = list()->model();
+        const int id = model->columnOf(ArticleTableModel::Id);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(model->data(model->index(0, id), Qt::DisplayRole).toString(), ""); // no shop id yet
+        EXPECT_NE(model->data(model->index(1, id), Qt::DisplayRole).toString(), "");
+    }
     EXPECT_EQ(labelTip(1), "");
     // A change of "Riz" here while another till changes it on the server.
     list()->entryPanel()->editLine(list()->model()->lineAt(1));

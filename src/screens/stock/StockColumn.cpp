@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "db/ShopJournal.h"
 #include "model/AmountFormat.h"
 #include "model/CsvFormat.h"
 #include "screens/stock/LineStatus.h"
@@ -25,7 +26,8 @@ Cell cellOf(const Article& line, StockColumn column, std::int64_t typeCode) {
     case StockColumn::Status:
         return {Cell::Text, LineStatus::text(line)};
     case StockColumn::Id:
-        return line.id ? Cell{Cell::Whole, {}, *line.id} : Cell{};
+        // A line saved while the server was away has no id of the shop's yet.
+        return line.id && !ShopJournal::isOfflineId(line.id) ? Cell{Cell::Whole, {}, *line.id} : Cell{};
     case StockColumn::Label:
         return {Cell::Text, line.libelle};
     case StockColumn::Quantity:
