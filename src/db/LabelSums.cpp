@@ -168,6 +168,11 @@ bool ensure(Connection& connection) {
     return true;
 }
 
+void setAsideForBulkWrite(Connection& connection) {
+    for (const Trigger& trigger : triggers())
+        connection.execute(std::string("DROP TRIGGER IF EXISTS ") + trigger.name);
+}
+
 std::string perLabelStatement(bool criticalOnly) {
     std::string sql =
         "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre "

@@ -22,6 +22,11 @@ inline constexpr const char* kTable = "sommes_par_libelle";
 // version). Returns whether it filled the table again.
 bool ensure(Connection& connection);
 
+// Before many lines are written at once, in the caller's transaction: the triggers go (a row per
+// line costs a look-up of its label's row); ensure() made afterwards, in the same transaction,
+// makes them again and fills the table from the lines in one pass.
+void setAsideForBulkWrite(Connection& connection);
+
 // The statement of a whole per-label list, every label or the critical ones alone, newest first:
 // the same rows and columns as the grouped read of the lines.
 std::string perLabelStatement(bool criticalOnly);

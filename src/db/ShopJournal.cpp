@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "db/Connection.h"
 #include "db/ConnectionFactory.h"
+#include "db/LabelSums.h"
 #include "db/StockDatabase.h"
 #include "model/Json.h"
 
@@ -203,9 +204,12 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (pendingCount(connection) > 0)
             return false;
+        // The whole shop at once: the label sums made again in one pass after the lines.
+        LabelSums::setAsideForBulkWrite(connection);
         connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable);
         for (const Article& line : lines)
             insertCopied(connection, line);
+        LabelSums::ensure(connection);
         // Every line the server gave is known again: the ids of lines saved offline are done with.
         connection.execute("DELETE FROM ids_serveur");
         markCopyFilled(connection);
