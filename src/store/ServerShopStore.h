@@ -76,7 +76,6 @@ class ServerShopStore final : public ShopStore {
     ChangeHandler m_changed;
     std::shared_ptr<JournalSender> m_sender;
     bool m_journalKnown = false;
-    bool m_knowingJournal = false;
     bool m_copyFilled = false;
     int m_journalWrites = 0; // journal writes handed over and not yet done
     // What the copy has still to take from the server.
