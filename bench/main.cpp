@@ -6,7 +6,7 @@
 //
 // --data: how the shops are made (see makeShop); "shop" by default.
 // --only: some parts alone, by name, split by commas: fetch, switch, articles, view, offline, server,
-// replay, start.
+// replay, company (20 shops of 100,000 lines, whatever N), start.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -22,9 +22,12 @@
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
+#include "screens/company/CompanyScreen.h"
+#include "screens/company/CompanyTableModel.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ListExport.h"
+#include "store/CompanyStock.h"
 #include "store/JournalSender.h"
 #include "store/OpenShopStore.h"
 #include "store/ServerShopStore.h"
@@ -110,7 +113,9 @@ QString benchLabel(int label) {
 //   labels interleaved; each label's first line is its inventory line, then 80 % sales of 1 to 5
 //   and 20 % purchases of 5 to 20, each label at its own price.
 //   Uniform: ~10,000 labels drawn evenly, the three kinds drawn evenly, dates drawn at random.
-void makeShop(const QString& path, long long n, bool oneKind) {
+// `shopNumber`: another shop of the same company, its own lines over mostly the same labels (a
+// tenth of its labels its own).
+void makeShop(const QString& path, long long n, bool oneKind, int shopNumber = 0) {
     QFile::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
@@ -122,7 +127,7 @@ void makeShop(const QString& path, long long n, bool oneKind) {
                        "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) "
                        "VALUES (?, ?, ?, ?, ?, ?)",
                        -1, &insert, nullptr);
-    std::mt19937 random(42);
+    std::mt19937 random(42 + static_cast<unsigned>(shopNumber));
     const LocalDateTime start = *LocalDateTime::fromParts(2023, 1, 1);
     const std::int64_t threeYears = 3ll * 365 * 86400 * 1'000'000;
     const bool shop = benchData == BenchData::Shop;
@@ -134,7 +139,8 @@ void makeShop(const QString& path, long long n, bool oneKind) {
     std::vector<bool> seen(static_cast<size_t>(labelCount), false);
     for (long long i = 0; i < n; ++i) {
         const int label = labelOf(random);
-        const QByteArray text = benchLabel(label).toUtf8();
+        const int named = label + (label % 10 == 9 ? shopNumber * labelCount : 0);
+        const QByteArray text = benchLabel(named).toUtf8();
         int type = 0;
         std::int64_t quantity = 0, minimum = 0;
         double price = 0;
@@ -762,6 +768,42 @@ void measureServer(const QString& server, long long n, int runs) {
            QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique IN ('%1', '%2')").arg(mixed, flat));
 }
 
+// "Toute l'entreprise" over 20 shop files of `n` lines each: from the page's opening until its first
+// rows show, and until every shop's column is in.
+void measureCompany(const QString& supportDir, long long n, int runs) {
+    constexpr int kShops = 20;
+    std::vector<Boutique> shops;
+    for (int s = 0; s < kShops; ++s) {
+        const QString id = QStringLiteral("company-%1").arg(s);
+        makeShop(Paths::join(supportDir, id + QStringLiteral(".db")), n, false, s);
+        shops.push_back(Boutique{id, QStringLiteral("Boutique %1").arg(s + 1), QStringLiteral("Lyon")});
+        // The first open gives the file its label sums: not part of the times.
+        waitForTask(readShopStock(shops.back()));
+    }
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    std::vector<double> firsts, fulls;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = new CompanyScreen(shops, &window);
+        screen->resize(window.size());
+        screen->show();
+        if (!QTest::qWaitFor([&] { return screen->model()->rowCount() > 0; }, 60000))
+            throw std::runtime_error("the company view showed no row");
+        QCoreApplication::processEvents(); // painted
+        firsts.push_back(timer.nsecsElapsed() / 1e6);
+        if (!QTest::qWaitFor([&] { return screen->isComplete(); }, 120000))
+            throw std::runtime_error("a shop of the company view never answered");
+        QCoreApplication::processEvents();
+        fulls.push_back(timer.nsecsElapsed() / 1e6);
+        delete screen;
+    }
+    record("company_view_first_rows_shown_ms", kShops * n, median(firsts), "ms");
+    record("company_view_full_ms", kShops * n, median(fulls), "ms");
+}
+
 void measureStart(const QString& home, int runs) {
     std::vector<double> starts;
     for (int i = 0; i < runs; ++i) {
@@ -845,6 +887,8 @@ int main(int argc, char** argv) {
             if (!server.isEmpty() && wanted("replay") && n == sizes.back())
                 measureReplay(server, runs);
         }
+        if (wanted("company"))
+            measureCompany(support, 100'000, runs);
         if (wanted("start"))
             measureStart(root.filePath(QStringLiteral("home")), runs);
         Locations::install(nullptr);

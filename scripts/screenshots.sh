@@ -2,7 +2,8 @@
 # Takes the README's pictures: starts Boutiquier under Xvfb on a sample company it makes in a
 # temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes, for a
 # wide screen and a small one,
-#   docs/images/<1366x768|800x600>/chooser.png, articles.png, entry-list.png, critical.png
+#   docs/images/<1366x768|800x600>/chooser.png, articles.png, entry-list.png, critical.png,
+# docs/images/company.png ("Toute l'entreprise", wide screen only)
 # and docs/images/offline.png (a server shop on a throw-away PostgreSQL cluster, the cluster stopped,
 # two sales typed). Rerun it whenever a screen changes. `scripts/screenshots.sh 800x600` takes one
 # size only (and no offline picture).
@@ -88,6 +89,11 @@ for entry in "Riz parfumé 5 kg:20:8.9" "Huile d’arachide 1 L:8:4.5" "Sucre en
   line "$label" "-$quantity" "$price" $((i % 7)) 2 0; i=$((i + 1))
 done
 for file in "$data"/*.db; do sqlite3 "$file" "$sql COMMIT;"; done
+# The second shop sells more of some labels, and keeps one label of its own.
+sql="BEGIN;"
+line "Riz parfumé 5 kg" -22 8.9 1 2 0; line "Thé vert" -6 3.8 1 2 0; line "Lait concentré" -25 2.1 2 2 0
+line "Miel de bruyère" 14 7.5 3 0 6
+sqlite3 "$(ls "$data"/*.db | head -1)" "$sql COMMIT;"
 
 # The pictures.
 start
@@ -101,6 +107,13 @@ key Tab; type_text "6"; key Tab; type_text "2,70"
 shot entry-list
 key alt+u
 shot critical
+if [ "$SCREEN_SIZE" = 1366x768 ]; then
+  key Escape alt+Home
+  sleep 1
+  key alt+t
+  sleep 2
+  shot ../company
+fi
 stop
 DRIVE
 chmod +x "$work/drive.sh"
@@ -109,6 +122,7 @@ SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" "$work/drive.sh" "$root/
   "$root/docs/images/$size"
 rm -rf "$work"
 ls -1 "docs/images/$size"/{chooser,articles,entry-list,critical}.png
+[ "$size" = 1366x768 ] && ls -1 docs/images/company.png
 done
 
 # A server shop whose server goes away: a throw-away cluster, a few lines typed while it runs, the

@@ -229,6 +229,107 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
+    <name>CompanyScreen</name>
+    <message>
+        <source>Toute l&apos;entreprise</source>
+        <translation>The whole company</translation>
+    </message>
+    <message>
+        <source>Exporter</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Exporter le tableau affiché : tableur, PDF (Alt+E) ou impression (Ctrl+P)</source>
+        <translation>Export the table shown: spreadsheet, PDF (Alt+E) or print (Ctrl+P)</translation>
+    </message>
+    <message>
+        <source>Rechercher par libellé</source>
+        <translation>Search by label</translation>
+    </message>
+    <message>
+        <source>⚠️ %1 : illisible — %2</source>
+        <translation>⚠️ %1: unreadable — %2</translation>
+    </message>
+    <message>
+        <source>⚠️ %1 : %2</source>
+        <translation>⚠️ %1: %2</translation>
+    </message>
+    <message>
+        <source>⚠️ %1 : %2 ligne(s) illisible(s) laissée(s) de côté</source>
+        <translation>⚠️ %1: %2 unreadable line(s) left out</translation>
+    </message>
+    <message>
+        <source>Chargement… %1 / %2 boutiques</source>
+        <translation>Loading… %1 / %2 shops</translation>
+    </message>
+    <message>
+        <source>Choisissez la case d&apos;une boutique pour l&apos;ouvrir sur cet article</source>
+        <translation>Choose a shop&apos;s cell to open it on this article</translation>
+    </message>
+    <message>
+        <source>❌ Impossible d&apos;ouvrir la boutique : </source>
+        <translation>❌ The shop could not be opened: </translation>
+    </message>
+    <message>
+        <source>Entreprise</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>dossier des téléchargements introuvable</source>
+        <translation>downloads folder not found</translation>
+    </message>
+</context>
+<context>
+    <name>CompanyStock</name>
+    <message>
+        <source>fichier introuvable : %1</source>
+        <translation>file not found: %1</translation>
+    </message>
+    <message>
+        <source>hors ligne : copie de ce poste</source>
+        <translation>offline: this till&apos;s copy</translation>
+    </message>
+</context>
+<context>
+    <name>CompanyTableModel</name>
+    <message>
+        <source>Au minimum ou en dessous dans : %1</source>
+        <translation>At or below the minimum in: %1</translation>
+    </message>
+    <message>
+        <source>Aucune ligne de cet article dans %1</source>
+        <translation>No line of this article in %1</translation>
+    </message>
+    <message>
+        <source>%1 · minimum %2 · prix %3 — Entrée pour ouvrir la boutique sur cet article</source>
+        <translation>%1 · minimum %2 · price %3 — Enter to open the shop on this article</translation>
+    </message>
+    <message>
+        <source>Libellé</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Valeur</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>%1 %2 · Valeur %3</source>
+        <translation>%1 %2 · Value %3</translation>
+    </message>
+    <message>
+        <source>articles</source>
+        <translation>articles</translation>
+    </message>
+    <message>
+        <source>article</source>
+        <translation>article</translation>
+    </message>
+</context>
+<context>
     <name>Connection</name>
     <message>
         <source>La base de la boutique est verrouillée par un autre programme depuis plus de %1 s. Fermez-le puis réessayez.</source>
@@ -477,6 +578,10 @@ See “boutiquier --help”.</translation>
     <message>
         <source>✅ Boutique rapatriée sur ce poste : </source>
         <translation>✅ Shop brought back to this computer: </translation>
+    </message>
+    <message>
+        <source>Le stock de chaque article dans toutes les boutiques (Alt+T)</source>
+        <translation>The stock of each article in every shop (Alt+T)</translation>
     </message>
 </context>
 <context>

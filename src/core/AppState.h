@@ -22,6 +22,9 @@ class AppState final {
     Observable<std::optional<QString>> selectedBoutiqueId;
     // Whether this run has already said that the computer's clock is behind the shop's copies.
     bool clockSetBackSaid = false;
+    // The label the next shop screen opens on ("Articles", searched for it): asked by the company
+    // view, taken by the screen that opens.
+    std::optional<QString> labelToShow;
 
   private:
     friend class ProcessInstance<AppState>;

@@ -125,6 +125,12 @@ QLabel#totalValue { font-weight: 700; font-size: 16px; }
 QLabel#loadingIndicator { color: #757575; font-size: 14px; }
 QLabel#loadErrorText { color: #F44336; font-size: 15px; }
 QLabel#shownTotals { font-weight: 600; font-size: 14px; padding: 6px 4px; }
+QLabel#companyProblems { color: #E65100; font-weight: 600; padding: 4px 12px; }
+QLabel#companyTotals { font-weight: 600; font-size: 14px; padding: 6px 12px; }
+QPushButton#companyButton { background: white; color: #2196F3; border: 3px solid transparent; border-radius: 24px;
+    padding: 0px 27px; font-size: 15px; font-weight: 600; }
+QPushButton#companyButton:hover { background: #E3F2FD; }
+QPushButton#companyButton:focus { background: #E3F2FD; border: 3px solid #0D47A1; }
 QLabel#emptyListText { color: #757575; font-size: 15px; background: transparent; }
 )");
 }

@@ -43,6 +43,7 @@ inline constexpr char16_t add = 0xE145;
 inline constexpr char16_t close = 0xE5CD;
 inline constexpr char16_t schedule = 0xE8B5;
 inline constexpr char16_t cloudOff = 0xE2C1;
+inline constexpr char16_t company = 0xE7EE; // "domain"
 } // namespace Icon
 
 QFont iconFontOfSize(int pixelSize);

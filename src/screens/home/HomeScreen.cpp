@@ -3,6 +3,7 @@
 #include "core/RunDetached.h"
 #include "core/Settings.h"
 #include "screens/common/ShopFileActions.h"
+#include "screens/company/CompanyScreen.h"
 #include "screens/home/ShopDialog.h"
 #include "screens/web/WebPageScreen.h"
 #include "store/ShopMoves.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -85,7 +87,22 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     add->setCursor(Qt::PointingHandCursor);
     add->setFixedHeight(48);
     m_addButton = add;
-    column->addWidget(add, 0, Qt::AlignHCenter);
+    // Every shop at once, beside adding one.
+    auto* company =
+        new QPushButton(Theme::icon(Theme::Icon::company, Theme::blue), CompanyScreen::title(), m_column);
+    company->setObjectName(QStringLiteral("companyButton"));
+    company->setAccessibleName(CompanyScreen::title());
+    company->setToolTip(tr("Le stock de chaque article dans toutes les boutiques (Alt+T)"));
+    company->setCursor(Qt::PointingHandCursor);
+    company->setFixedHeight(48);
+    m_companyButton = company;
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addStretch(1);
+    buttons->addWidget(add);
+    buttons->addWidget(company);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     column->addSpacing(40);
     auto* divider = new QFrame(m_column);
     divider->setFixedHeight(1);
@@ -111,6 +128,9 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
     m_stack->addWidget(m_scroll);
 
     connect(add, &QPushButton::clicked, this, &HomeScreen::openAddDialog);
+    connect(company, &QPushButton::clicked, this, &HomeScreen::openCompany);
+    auto* companyKeys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this);
+    connect(companyKeys, &QShortcut::activated, company, &QPushButton::click);
     m_stack->setCurrentIndex(0);
     runDetached(load());
 }
@@ -169,13 +189,15 @@ void HomeScreen::rebuildShopCards(const QString& focusedShopId) {
     }
     if (previous)
         setTabOrder(previous, m_addButton);
-    previous = m_addButton;
+    setTabOrder(m_addButton, m_companyButton);
+    previous = m_companyButton;
     for (QWidget* link : m_linkCards) {
         setTabOrder(previous, link);
         previous = link;
     }
     m_shopArea->setVisible(!m_shops.empty());
     m_emptyText->setVisible(m_shops.empty());
+    m_companyButton->setEnabled(!m_shops.empty());
     // The focus goes to the shop just added or changed, else to the first shop, else to adding one.
     QWidget* focused = m_addButton;
     for (int i = 0; i < m_shopFlow->count(); ++i) {
@@ -197,6 +219,13 @@ QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
         co_return;
     }
     TransientMessage::show(window, QStringLiteral("✅ ") + shop.nom + tr(" sélectionnée"));
+}
+
+void HomeScreen::openCompany() {
+    if (m_shops.empty())
+        return;
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new CompanyScreen(m_shops));
 }
 
 void HomeScreen::openLink(const Boutique& link) {

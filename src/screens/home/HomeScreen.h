@@ -11,6 +11,7 @@
 
 class Card;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QStackedLayout;
 class QWidget;
@@ -29,6 +30,8 @@ class HomeScreen final : public QWidget {
 
     void openShopMenu(const Boutique& shop);
     void openAddDialog();
+    // "Toute l'entreprise": every shop's stock at once.
+    void openCompany();
     // `showServer`: with "Avancé" open, to move the shop to a server.
     void openEditDialog(const Boutique& shop, bool showServer = false);
 
@@ -55,5 +58,6 @@ class HomeScreen final : public QWidget {
     FlowLayout* m_shopFlow;
     QLabel* m_emptyText;
     QWidget* m_addButton;
+    QPushButton* m_companyButton;
     std::vector<QWidget*> m_linkCards;
 };

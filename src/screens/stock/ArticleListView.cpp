@@ -135,6 +135,11 @@ ArticleListView::~ArticleListView() {
         server->offlineState().unsubscribe(m_offlineSubscription);
 }
 
+void ArticleListView::searchLabel(const QString& label) {
+    m_labelSearch->setText(label);
+    m_labelSearch->setFocus(Qt::OtherFocusReason);
+}
+
 // The label and date searches above the list.
 void ArticleListView::buildFilterBar() {
     m_filterBar = new QWidget(this);

@@ -50,6 +50,8 @@ class ArticleListView final : public QWidget {
     // Puts the cursor where typing starts: the entry panel's label, else the label search.
     void focusFirstField();
     void applyFilters();
+    // Shows the rows of `label` (the label search set to it), the cursor in the search.
+    void searchLabel(const QString& label);
     // The searches in force, for a report ("« riz » · 2024-05-17"); empty when none.
     QString searchesText() const;
     void pickFilterDate();

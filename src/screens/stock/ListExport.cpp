@@ -57,20 +57,22 @@ bool ListExport::reportWanted(const ArticleListView& view, QWidget* window) {
 }
 
 QString ListExport::writePdf(const ArticleListView& view, const QString& shopName, const QString& listName) {
-    const QDate day = Clock::current().now().date();
-    const QString path = downloadPath(shopName, listName, day, QStringLiteral(".pdf"));
+    return writeReportPdf(ListReport::fromModel(*view.model(), shopName, listName, view.searchesText(),
+                                                Clock::current().now().date()));
+}
+
+QString ListExport::writeReportPdf(const ListReport::Content& content) {
+    const QString path = downloadPath(content.shop, content.list, content.day, QStringLiteral(".pdf"));
     if (path.isEmpty())
         throw std::runtime_error(
             QCoreApplication::translate("ListExport", "dossier des téléchargements introuvable")
                 .toStdString());
-    const ListReport::Content content =
-        ListReport::fromModel(*view.model(), shopName, listName, view.searchesText(), day);
     // Drawn in memory, then written whole and checked: a full disk never leaves a cut document.
     QBuffer document;
     document.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&document);
-        writer.setTitle(shopName + QStringLiteral(" — ") + listName);
+        writer.setTitle(content.shop + QStringLiteral(" — ") + content.list);
         writer.setCreator(QStringLiteral("Boutiquier"));
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(150);
@@ -86,60 +88,72 @@ QString ListExport::writePdf(const ArticleListView& view, const QString& shopNam
 
 void ListExport::print(const ArticleListView& view, const QString& shopName, const QString& listName,
                        QWidget* window) {
+    // The rows as they are when the user asks: the dialog lets the event loop run meanwhile.
+    printReport(ListReport::fromModel(*view.model(), shopName, listName, view.searchesText(),
+                                      Clock::current().now().date()),
+                window);
+}
+
+void ListExport::printReport(const ListReport::Content& content, QWidget* window) {
     QPrinter printer;
-    printer.setDocName(shopName + QStringLiteral(" — ") + listName);
+    printer.setDocName(content.shop + QStringLiteral(" — ") + content.list);
     QPrintDialog dialog(&printer, window);
     dialog.setWindowTitle(tr("Imprimer"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const ListReport::Content content = ListReport::fromModel(
-        *view.model(), shopName, listName, view.searchesText(), Clock::current().now().date());
     if (!ListReport::paint(content, printer))
         TransientMessage::show(window, tr("❌ Échec de l'impression : l'imprimante ne répond pas"),
                                TransientMessage::kFailureMs, TransientMessage::Kind::Failure);
 }
 
-void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*()> shown,
-                            std::function<QString()> listName) {
+ListExport::MenuActions ListExport::addMenu(QPushButton* button) {
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("exportMenu"));
-    auto* csv = menu->addAction(tr("Fichier CSV (tableur)"));
-    csv->setObjectName(QStringLiteral("exportCsvAction"));
-    auto* pdf = menu->addAction(tr("Document PDF"));
-    pdf->setObjectName(QStringLiteral("exportPdfAction"));
-    auto* printing = menu->addAction(tr("Imprimer…"));
-    printing->setObjectName(QStringLiteral("printAction"));
+    MenuActions actions{menu->addAction(tr("Fichier CSV (tableur)")), menu->addAction(tr("Document PDF")),
+                        menu->addAction(tr("Imprimer…"))};
+    actions.csv->setObjectName(QStringLiteral("exportCsvAction"));
+    actions.pdf->setObjectName(QStringLiteral("exportPdfAction"));
+    actions.print->setObjectName(QStringLiteral("printAction"));
     // Alt+E opens the menu, Ctrl+P prints, while the button shows.
-    printing->setShortcut(QKeySequence::Print);
-    button->addAction(printing);
+    actions.print->setShortcut(QKeySequence::Print);
+    button->addAction(actions.print);
     auto* openMenu = new QAction(button);
     openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     QObject::connect(openMenu, &QAction::triggered, button, &QPushButton::showMenu);
     button->addAction(openMenu);
     button->setMenu(menu);
-    QObject::connect(csv, &QAction::triggered, button, [button, shown, listName] {
+    return actions;
+}
+
+void ListExport::writeShown(QWidget* window, const std::function<QString()>& write) {
+    try {
+        const QString path = write();
+        logLine(QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
+        TransientMessage::show(window, tr("Export réussi ✅ : ") + Paths::shown(path));
+    } catch (const std::exception& error) {
+        reportFailure(window, tr("❌ Échec de l'export : ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void ListExport::attachMenu(QPushButton* button, std::function<ArticleListView*()> shown,
+                            std::function<QString()> listName) {
+    const MenuActions actions = addMenu(button);
+    QObject::connect(actions.csv, &QAction::triggered, button, [button, shown, listName] {
         ArticleListView* view = shown();
         const auto shop = currentBoutique();
         if (view && shop)
             start(view->model(), button->window(), shop->nom, listName());
     });
-    QObject::connect(pdf, &QAction::triggered, button, [button, shown, listName] {
+    QObject::connect(actions.pdf, &QAction::triggered, button, [button, shown, listName] {
         ArticleListView* view = shown();
         const auto shop = currentBoutique();
         if (!view || !shop)
             return;
         QWidget* window = button->window();
-        if (!reportWanted(*view, window))
-            return;
-        try {
-            const QString path = writePdf(*view, shop->nom, listName());
-            logLine(QStringLiteral("Export réussi ✅ : ") + Paths::shown(path));
-            TransientMessage::show(window, tr("Export réussi ✅ : ") + Paths::shown(path));
-        } catch (const std::exception& error) {
-            reportFailure(window, tr("❌ Échec de l'export : ") + QString::fromUtf8(error.what()));
-        }
+        if (reportWanted(*view, window))
+            writeShown(window, [&] { return writePdf(*view, shop->nom, listName()); });
     });
-    QObject::connect(printing, &QAction::triggered, button, [button, shown, listName] {
+    QObject::connect(actions.print, &QAction::triggered, button, [button, shown, listName] {
         ArticleListView* view = shown();
         const auto shop = currentBoutique();
         if (view && shop && reportWanted(*view, button->window()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Article.h"
+#include "screens/stock/ListReport.h"
 
 #include <QDate>
 #include <QObject>
@@ -12,6 +13,7 @@
 
 class ArticleListView;
 class ArticleTableModel;
+class QAction;
 class QProgressDialog;
 class QPushButton;
 class QWidget;
@@ -34,6 +36,17 @@ class ListExport final : public QObject {
     // the list `shown` gives at the time, named `listName`, of the selected shop.
     static void attachMenu(QPushButton* button, std::function<ArticleListView*()> shown,
                            std::function<QString()> listName);
+    // The export menu of `button` ("Fichier CSV (tableur)", "Document PDF", "Imprimer…"), opened
+    // with Alt+E, printing with Ctrl+P; the caller connects its actions.
+    struct MenuActions {
+        QAction* csv;
+        QAction* pdf;
+        QAction* print;
+    };
+    static MenuActions addMenu(QPushButton* button);
+    // Runs `write` (which gives the path of the file it wrote, or throws) and says in `window` where
+    // the file is, or why it failed.
+    static void writeShown(QWidget* window, const std::function<QString()>& write);
     // Whether the report of what `view` shows may be made: a long one is asked about first (it is
     // drawn while the window waits).
     static bool reportWanted(const ArticleListView& view, QWidget* window);
@@ -43,6 +56,11 @@ class ListExport final : public QObject {
     // The same report on a printer the user picks.
     static void print(const ArticleListView& view, const QString& shopName, const QString& listName,
                       QWidget* window);
+    // A report made ready (any table of the window) as a PDF file in the downloads folder; gives
+    // its path. Throws on failure.
+    static QString writeReportPdf(const ListReport::Content& content);
+    // A report made ready on a printer the user picks.
+    static void printReport(const ListReport::Content& content, QWidget* window);
     // "<shop>_<list>_<yyyy-MM-dd>.csv" in the downloads folder, never a name that exists.
     static QString csvPath(const QString& shopName, const QString& listName, const QDate& day);
     static QString downloadPath(const QString& shopName, const QString& listName, const QDate& day,

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 ArticleListParams tabParams(int index) {
     ArticleListParams params;
@@ -219,7 +221,10 @@ void ShopScreen::showOfflineState(const OfflineState& state) {
 }
 
 void ShopScreen::openLists() {
+    const std::optional<QString> label = std::exchange(AppState::instance().labelToShow, std::nullopt);
     showTab(m_tabs->currentIndex());
+    if (label)
+        m_list->searchLabel(*label);
     // Once a day, a copy of the shop's file, behind the first list's read (a server shop is the
     // server's to keep).
     if (!m_lines->isOnServer())

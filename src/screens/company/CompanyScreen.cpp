@@ -1,0 +1,264 @@
+#include "screens/company/CompanyScreen.h"
+
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
+#include "core/WholeFileWriter.h"
+#include "model/CsvFormat.h"
+#include "screens/company/CompanyTableModel.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ListExport.h"
+#include "screens/stock/ListReport.h"
+#include "store/CompanyStock.h"
+#include "store/ShopOperations.h"
+#include "ui/AppBar.h"
+#include "ui/PageStack.h"
+#include "ui/RunShown.h"
+#include "ui/Theme.h"
+#include "ui/TransientMessage.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+// The shop opens on its "Articles" with the label searched; a shop that could not open leaves no
+// search behind for the next.
+QCoro::Task<> openShopOnLabel(QString shopId, QString label) {
+    AppState::instance().labelToShow = label;
+    try {
+        co_await selectBoutique(shopId);
+    } catch (...) {
+        AppState::instance().labelToShow.reset();
+        throw;
+    }
+}
+} // namespace
+
+QString CompanyScreen::title() {
+    return tr("Toute l'entreprise");
+}
+
+CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
+    : QWidget(parent), m_shops(std::move(shops)) {
+    setObjectName(QStringLiteral("companyScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(title(), true, this);
+    PageStack::popOnBack(this, bar);
+    auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), tr("Exporter"));
+    exporting->setToolTip(tr("Exporter le tableau affiché : tableur, PDF (Alt+E) ou impression (Ctrl+P)"));
+    attachExportMenu(exporting);
+    layout->addWidget(bar);
+
+    auto* filterBar = new QWidget(this);
+    auto* filters = new QHBoxLayout(filterBar);
+    filters->setContentsMargins(12, 8, 12, 8);
+    m_search = new QLineEdit(filterBar);
+    m_search->setObjectName(QStringLiteral("labelSearch"));
+    m_search->setProperty("class", QStringLiteral("search"));
+    m_search->setPlaceholderText(tr("Rechercher par libellé"));
+    m_search->setAccessibleName(tr("Rechercher par libellé"));
+    m_search->addAction(Theme::icon(Theme::Icon::search, Theme::grey), QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    m_search->installEventFilter(this);
+    filters->addWidget(m_search, 1);
+    filters->addStretch(1);
+    layout->addWidget(filterBar);
+
+    m_problemText = new QLabel(this);
+    m_problemText->setObjectName(QStringLiteral("companyProblems"));
+    m_problemText->setWordWrap(true);
+    m_problemText->hide();
+    layout->addWidget(m_problemText);
+
+    QStringList names;
+    for (const Boutique& shop : m_shops)
+        names << shop.nom;
+    m_model = new CompanyTableModel(names, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("companyTable"));
+    m_table->setAccessibleName(title());
+    m_table->setModel(m_model);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setTabKeyNavigation(false);
+    m_table->verticalHeader()->setVisible(false);
+    // Every row has the same height: nothing ever measures the rows.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(ArticleListView::kRowHeight);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(60);
+    header->setDefaultSectionSize(120);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    m_table->setSortingEnabled(true);
+    m_table->setColumnWidth(m_model->labelColumn(), 260);
+    m_table->installEventFilter(this);
+    layout->addWidget(m_table, 1);
+    connect(m_table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openCell(index.row(), index.column()); });
+
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("companyTotals"));
+    layout->addWidget(m_totals);
+
+    connect(m_search, &QLineEdit::textChanged, m_model, &CompanyTableModel::setSearch);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CompanyScreen::showState);
+    // Ctrl+F: the search, from anywhere on the page.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, m_search, [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
+    setFocusProxy(m_search);
+    showState();
+    for (std::size_t shop = 0; shop < m_shops.size(); ++shop)
+        runDetached(readShop(shop));
+}
+
+QCoro::Task<> CompanyScreen::readShop(std::size_t shop) {
+    QPointer<CompanyScreen> self(this);
+    const Boutique record = m_shops[shop];
+    ShopStockRead read;
+    QString problem;
+    try {
+        auto reading = readShopStock(record);
+        read = co_await std::move(reading);
+    } catch (...) {
+        problem = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    ++m_answered;
+    if (!problem.isEmpty()) {
+        logLine(QStringLiteral("❌ Boutique illisible dans la vue de l'entreprise : ") + record.nom +
+                QStringLiteral(" : ") + problem);
+        m_problems << tr("⚠️ %1 : illisible — %2").arg(record.nom, problem);
+    } else {
+        m_model->addShop(shop, read.rows.lines);
+        if (!read.note.isEmpty())
+            m_problems << tr("⚠️ %1 : %2").arg(record.nom, read.note);
+        if (read.rows.unreadable > 0)
+            m_problems << tr("⚠️ %1 : %2 ligne(s) illisible(s) laissée(s) de côté")
+                              .arg(record.nom)
+                              .arg(read.rows.unreadable);
+    }
+    showState();
+    emit shopAnswered(isComplete());
+}
+
+void CompanyScreen::showState() {
+    m_problemText->setText(m_problems.join(QLatin1Char('\n')));
+    m_problemText->setVisible(!m_problems.isEmpty());
+    // Counts and sums once every shop has answered: those of the first shops would be wrong.
+    m_totals->setText(isComplete() ? m_model->shownTotalsText()
+                                   : tr("Chargement… %1 / %2 boutiques")
+                                         .arg(static_cast<qulonglong>(m_answered))
+                                         .arg(static_cast<qulonglong>(m_shops.size())));
+}
+
+void CompanyScreen::openCell(int row, int column) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int shop = m_model->shopOfColumn(column);
+    if (shop < 0) {
+        TransientMessage::show(window(),
+                               tr("Choisissez la case d'une boutique pour l'ouvrir sur cet article"));
+        return;
+    }
+    const QString label = m_model->rowAt(row).label;
+    const QString shopId = m_shops[static_cast<std::size_t>(shop)].id;
+    QWidget* window = this->window();
+    // This page goes (later, out of this call); the shop screen takes the window.
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop();
+    runShown(window, tr("❌ Impossible d'ouvrir la boutique : "), openShopOnLabel(shopId, label));
+}
+
+QString CompanyScreen::writeCsv() const {
+    const QDate day = Clock::current().now().date();
+    const QString path = ListExport::csvPath(tr("Entreprise"), title(), day);
+    if (path.isEmpty())
+        throw std::runtime_error(tr("dossier des téléchargements introuvable").toStdString());
+    QStringList titles;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        titles << Csv::text(m_model->headerData(c, Qt::Horizontal).toString());
+    QString text = Csv::line(titles);
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            cells << m_model->csvCell(r, c);
+        text += Csv::line(cells);
+    }
+    if (const QString error = WholeFileWriter::writeAll(path, Csv::kByteOrderMark + text.toUtf8());
+        !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    return path;
+}
+
+void CompanyScreen::attachExportMenu(QPushButton* button) {
+    const ListExport::MenuActions actions = ListExport::addMenu(button);
+    auto report = [this] {
+        ListReport::Content content{tr("Entreprise"),
+                                    title(),
+                                    m_model->search(),
+                                    Clock::current().now().date(),
+                                    {},
+                                    {},
+                                    {},
+                                    {},
+                                    m_model->shownTotalsText()};
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            content.titles << m_model->headerData(c, Qt::Horizontal).toString();
+            content.numeric.push_back(c != m_model->labelColumn());
+        }
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                cells << m_model->shownText(r, c);
+            content.rows.push_back(std::move(cells));
+            content.critical.push_back(m_model->rowAt(r).critical);
+        }
+        return content;
+    };
+    connect(actions.csv, &QAction::triggered, this,
+            [this] { ListExport::writeShown(window(), [this] { return writeCsv(); }); });
+    connect(actions.pdf, &QAction::triggered, this, [this, report] {
+        ListExport::writeShown(window(), [&] { return ListExport::writeReportPdf(report()); });
+    });
+    connect(actions.print, &QAction::triggered, this,
+            [this, report] { ListExport::printReport(report(), window()); });
+}
+
+bool CompanyScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_table && enter) {
+            const QModelIndex current = m_table->currentIndex();
+            openCell(current.row(), current.column());
+            return true;
+        }
+        // Down from the search: into the table, on its first row.
+        if (watched == m_search && key->key() == Qt::Key_Down && m_model->rowCount() > 0) {
+            const QModelIndex current = m_table->currentIndex();
+            m_table->setCurrentIndex(current.isValid() ? current : m_model->index(0, 1));
+            m_table->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/Boutique.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <vector>
+
+class CompanyTableModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// "Toute l'entreprise": the stock of every label in every shop of the company, local and server
+// shops alike, a column per shop with the total and its value; searched, sorted, totalled and
+// exported as the lists are. The shops are read at once, each filling its column as it comes; a
+// shop that cannot be read is named with the reason and the others still show. Enter or a double
+// click on a shop's cell opens that shop on that label.
+class CompanyScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    // The title of the screen, of its report and of its exported files.
+    static QString title();
+
+    explicit CompanyScreen(std::vector<Boutique> shops, QWidget* parent = nullptr);
+
+    CompanyTableModel* model() const { return m_model; }
+    QTableView* table() const { return m_table; }
+    // Whether every shop has answered (read, or said why not).
+    bool isComplete() const { return m_answered == m_shops.size(); }
+
+    // Opens the shop of the table's column `column` on the label of row `row` (a shop's cell).
+    void openCell(int row, int column);
+    // The rows shown as a CSV file in the downloads folder; gives its path. Throws on failure.
+    QString writeCsv() const;
+
+  signals:
+    // A shop has answered; `complete` once every one has.
+    void shopAnswered(bool complete);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QCoro::Task<> readShop(std::size_t shop);
+    void showState();
+    void attachExportMenu(QPushButton* button);
+
+    std::vector<Boutique> m_shops;
+    std::size_t m_answered = 0;
+    QStringList m_problems; // one line per shop not read, or read from this till's copy
+    CompanyTableModel* m_model;
+    QLineEdit* m_search;
+    QLabel* m_problemText;
+    QLabel* m_totals;
+    QTableView* m_table;
+};

@@ -1,0 +1,156 @@
+#include "store/CompanyStock.h"
+
+#include "core/Paths.h"
+#include "db/ConnectionFactory.h"
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnections.h"
+#include "db/ShopJournal.h"
+#include "db/StockDatabase.h"
+#include "db/StockStore.h"
+#include "model/LabelFolding.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cmath>
+
+CompanyStock::CompanyStock(std::size_t shopCount) : m_shopCount(shopCount) {}
+
+std::size_t CompanyStock::addShop(std::size_t shop, const std::vector<Article>& labelRows) {
+    const std::size_t before = m_rows.size();
+    if (shop >= m_shopCount)
+        return before;
+    // A shop read again: its former cells go first (a label it no longer has keeps its row, empty).
+    for (Row& row : m_rows)
+        if (row.cells[shop].present) {
+            row.cells[shop] = Cell{};
+            sumUp(row);
+        }
+    m_positions.reserve(static_cast<qsizetype>(before + labelRows.size()));
+    for (const Article& labelRow : labelRows) {
+        const QString identity = labelIdentity(labelRow.libelle);
+        auto found = m_positions.constFind(identity);
+        std::size_t at = 0;
+        if (found == m_positions.constEnd()) {
+            at = m_rows.size();
+            m_positions.insert(identity, at);
+            Row row;
+            row.label = labelRow.libelle;
+            row.cells.resize(m_shopCount);
+            m_rows.push_back(std::move(row));
+        } else {
+            at = *found;
+        }
+        Row& row = m_rows[at];
+        Cell& cell = row.cells[shop];
+        // Two spellings of one label in one shop (only another program can write them): one cell.
+        if (cell.present) {
+            std::int64_t sum = 0;
+            cell.stock = __builtin_add_overflow(cell.stock, labelRow.quantite, &sum)
+                             ? (labelRow.quantite > 0 ? kQuantityOverflowHigh : kQuantityOverflowLow)
+                             : sum;
+            cell.minimum = std::max(cell.minimum, labelRow.quantite_minimale);
+        } else {
+            cell = Cell{true, labelRow.quantite, labelRow.prix, labelRow.quantite_minimale};
+        }
+        sumUp(row);
+    }
+    return before;
+}
+
+void CompanyStock::sumUp(Row& row) const {
+    row.total = 0;
+    row.value = 0.0;
+    row.critical = false;
+    for (const Cell& cell : row.cells) {
+        if (!cell.present)
+            continue;
+        if (isOverflowingSum(cell.stock) || isOverflowingSum(row.total)) {
+            // Past the range once: the total stays at the bound of the side it went out on.
+            if (!isOverflowingSum(row.total))
+                row.total = cell.stock;
+        } else if (std::int64_t sum = 0; __builtin_add_overflow(row.total, cell.stock, &sum)) {
+            row.total = cell.stock > 0 ? kQuantityOverflowHigh : kQuantityOverflowLow;
+        } else {
+            row.total = sum;
+        }
+        if (!isOverflowingSum(cell.stock))
+            row.value += countedAmount(cell.stock, cell.price);
+        row.critical = row.critical || cell.critical();
+    }
+}
+
+namespace {
+// The list "Articles" of a shop: one row per label with its stock.
+FetchParams labelStockList(const QString& shopId) {
+    FetchParams params;
+    params.aggregate = true;
+    params.groupBy = QStringList{QStringLiteral("libelle")};
+    params.shopId = shopId;
+    return params;
+}
+
+QString text(const char* source) {
+    return QCoreApplication::translate("CompanyStock", source);
+}
+
+// A shop's file read as it is: a file that is missing is said so, never made.
+FetchedLines readShopFile(const QString& path, const FetchParams& params) {
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(text(QT_TRANSLATE_NOOP("CompanyStock", "fichier introuvable : %1"))
+                                     .arg(Paths::shown(path))
+                                     .toStdString());
+    ConnectionFactory& connections = ConnectionFactory::instance();
+    ConnectionPtr connection = connections.find(path);
+    const bool opened = !connection;
+    if (opened)
+        connection = connections.open(path);
+    // The open shop's connection stays as it was; one opened here closes with its read.
+    struct Release {
+        bool opened;
+        const QString& path;
+        ~Release() {
+            if (opened)
+                ConnectionFactory::instance().release(path);
+        }
+    } release{opened, path};
+    return SqliteStore(connection).fetch(params);
+}
+} // namespace
+
+QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
+    const FetchParams params = labelStockList(shop.id);
+    if (!shop.serveur) {
+        const QString path = StockDatabase::shopFilePath(shop.id);
+        auto reading = DatabaseWorker::instance().run([path, params] { return readShopFile(path, params); });
+        FetchedLines rows = co_await std::move(reading);
+        co_return ShopStockRead{std::move(rows), {}};
+    }
+    std::exception_ptr away;
+    try {
+        auto reading = ServerWorker::instance().run([server = *shop.serveur, params] {
+            return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                return ServerStore(std::move(connection), params.shopId).fetch(params);
+            });
+        });
+        FetchedLines rows = co_await std::move(reading);
+        co_return ShopStockRead{std::move(rows), {}};
+    } catch (const ServerAwayError&) {
+        away = std::current_exception();
+    }
+    // The server out of reach: this till's copy of the shop, when it has one.
+    const QString journal = ShopJournal::filePath(shop.id);
+    auto copying = DatabaseWorker::instance().run([journal, params]() -> std::optional<FetchedLines> {
+        if (!QFileInfo::exists(journal))
+            return std::nullopt;
+        ConnectionPtr connection = ShopJournal::open(journal);
+        if (!ShopJournal::copyFilled(*connection))
+            return std::nullopt;
+        return SqliteStore(connection).fetch(params);
+    });
+    std::optional<FetchedLines> copy = co_await std::move(copying);
+    if (!copy)
+        std::rethrow_exception(away);
+    co_return ShopStockRead{std::move(*copy),
+                            text(QT_TRANSLATE_NOOP("CompanyStock", "hors ligne : copie de ce poste"))};
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "db/ArticleQueries.h"
+#include "model/Boutique.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The stock of every shop of the company, one row per label: labels that differ only in letter
+// case, accents or white space (see labelIdentity) are one row, spelt as the first shop read spells
+// it. The shops' label rows come in one shop at a time, in any order, as each is read.
+class CompanyStock final {
+  public:
+    // A label in one shop: the row of its "Articles" list.
+    struct Cell {
+        bool present = false; // whether the shop has a line of the label
+        std::int64_t stock = 0;
+        double price = 0.0;
+        std::int64_t minimum = 0;
+
+        // At or under its minimum (a sum past the 64-bit range is not counted as critical).
+        bool critical() const { return present && !isOverflowingSum(stock) && stock <= minimum; }
+    };
+    struct Row {
+        QString label;
+        std::vector<Cell> cells; // one per shop, in the company's order
+        // The stock of every shop together (the nearest bound past the 64-bit range) and its value
+        // (each shop's stock at that shop's price; amounts out of range left out).
+        std::int64_t total = 0;
+        double value = 0.0;
+        bool critical = false; // in any shop
+    };
+
+    explicit CompanyStock(std::size_t shopCount = 0);
+
+    std::size_t shopCount() const { return m_shopCount; }
+    const std::vector<Row>& rows() const { return m_rows; }
+    // The label rows of shop `shop` go in (a shop's second read replaces its first). Rows that are
+    // new are added at the end; gives how many rows there were before.
+    std::size_t addShop(std::size_t shop, const std::vector<Article>& labelRows);
+
+  private:
+    void sumUp(Row& row) const;
+
+    std::size_t m_shopCount;
+    std::vector<Row> m_rows;
+    QHash<QString, std::size_t> m_positions; // labelIdentity → row
+};
+
+// One shop's label rows as the company view reads them, and where they come from.
+struct ShopStockRead {
+    FetchedLines rows;
+    // Set when the rows are not the shop's own now: a server shop out of reach read from this
+    // till's copy ("hors ligne : copie de ce poste").
+    QString note;
+};
+
+// The label rows of `shop` ("Articles"), read from its file on the database worker (never made
+// when missing, and left closed after unless the shop is open), or from its server on the server
+// worker; a server out of reach is read from this till's copy of the shop when it has one. Throws
+// with the reason the shop cannot be read.
+QCoro::Task<ShopStockRead> readShopStock(Boutique shop);

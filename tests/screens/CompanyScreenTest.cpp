@@ -1,0 +1,205 @@
+// "Toute l'entreprise" in the real window: a company of real shop files, a damaged one and a
+// server shop (the test cluster); each shop's stock side by side, searched, sorted, totalled and
+// exported; a shop that cannot be read named with why; a shop opened on a label from its cell.
+#include "screens/company/CompanyScreen.h"
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnections.h"
+#include "db/StockStore.h"
+#include "model/LabelFolding.h"
+#include "screens/company/CompanyTableModel.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ShopScreen.h"
+#include "store/OpenShopStore.h"
+#include "support/Await.h"
+#include "support/ServerShopFixture.h"
+#include "support/ShopLists.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+
+class CompanyScreenTest : public ServerGuiFixture {
+  protected:
+    void SetUp() override {
+        ServerGuiFixture::SetUp();
+        if (server.isEmpty())
+            return;
+        startWith(QStringLiteral(R"({"boutiques":[{"id":"nord","nom":"Nord","ville":"Lyon"},)"
+                                 R"({"id":"sud","nom":"Sud","ville":"Nice"},)"
+                                 R"({"id":"abime","nom":"Abîmée","ville":"Metz"},)"
+                                 R"({"id":"%1","nom":"Serveur","ville":"Paris","serveur":"%2"}],)"
+                                 R"("selectedBoutiqueId":"0"})")
+                      .arg(shopId, server));
+        write("nord", std::nullopt,
+              {stockLine("Riz", 10, 2, EntryLine, 5), stockLine("Riz", -3, 2, SaleLine),
+               stockLine("Sucre", 2, 1.5, EntryLine, 4)});
+        write("sud", std::nullopt,
+              {stockLine("riz", 4, 2.5, EntryLine), stockLine("Huile", 6, 3, EntryLine)});
+        write(shopId, server, {stockLine("RIZ ", 1, 3, EntryLine, 2)});
+        QFile damaged(QDir(supportDir()).filePath(QStringLiteral("abime.db")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    static void write(const QString& shop, const std::optional<QString>& onServer,
+                      const std::vector<Article>& lines) {
+        if (onServer) {
+            await(ServerWorker::instance().run([server = *onServer, shop, lines] {
+                return withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
+                    ServerStore store(std::move(connection), shop);
+                    for (const Article& line : lines)
+                        store.write(LineWrite{LineWrite::Insert, line, std::nullopt}, {});
+                    return 0;
+                });
+            }));
+            return;
+        }
+        const std::shared_ptr<ShopStore> store = openShopStore(shop, std::nullopt);
+        for (const Article& line : lines)
+            await(store->write(LineWrite{LineWrite::Insert, line, std::nullopt}, {}));
+    }
+    // The company view, opened from the chooser, once every shop has answered.
+    CompanyScreen* openCompany() {
+        click(find<QPushButton>(QStringLiteral("companyButton")));
+        auto* screen = find<CompanyScreen>(QStringLiteral("companyScreen"));
+        EXPECT_NE(screen, nullptr);
+        if (screen) {
+            EXPECT_TRUE(waitUntil([&] { return screen->isComplete(); }, 15000));
+        }
+        return screen;
+    }
+    static QStringList rowTexts(const CompanyTableModel* model) {
+        QStringList rows;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->shownText(r, c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    static int rowOfLabel(const CompanyTableModel* model, const QString& label) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (labelIdentity(model->rowAt(r).label) == labelIdentity(label))
+                return r;
+        return -1;
+    }
+};
+
+TEST_F(CompanyScreenTest, EveryShopSideBySideWithTheUnreadableOneNamed) {
+    if (server.isEmpty())
+        return;
+    CompanyScreen* screen = openCompany();
+    ASSERT_NE(screen, nullptr);
+    CompanyTableModel* model = screen->model();
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c)
+        titles << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Libellé", "Nord", "Sud", "Abîmée", "Serveur", "Total", "Valeur"}));
+
+    screen->table()->horizontalHeader()->setSortIndicator(model->labelColumn(), Qt::AscendingOrder);
+    const int riz = rowOfLabel(model, "riz");
+    ASSERT_GE(riz, 0);
+    QStringList expected{"Huile|—|6|—|—|6|18", "Riz|7|4|—|1|12|27", "Sucre|2|—|—|—|2|3"};
+    expected[1].replace(0, 3, model->rowAt(riz).label); // spelt as the first shop read spells it
+    EXPECT_EQ(rowTexts(model), expected);
+
+    // Critical in any shop: the label marked, and the shop's own cell.
+    EXPECT_EQ(model->data(model->index(riz, 0), Qt::ForegroundRole).isValid(), true);
+    EXPECT_TRUE(model->data(model->index(riz, 0), Qt::ToolTipRole).toString().contains("Serveur"));
+    EXPECT_TRUE(model->data(model->index(riz, model->shopColumn(3)), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model->data(model->index(riz, model->shopColumn(0)), Qt::ForegroundRole).isValid());
+
+    auto* problems = find<QLabel>(QStringLiteral("companyProblems"));
+    ASSERT_NE(problems, nullptr);
+    EXPECT_TRUE(problems->isVisible());
+    EXPECT_TRUE(problems->text().contains("Abîmée")) << problems->text().toStdString();
+    EXPECT_FALSE(problems->text().contains("Nord"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("companyTotals"))->text(),
+              QStringLiteral("3 articles · Valeur 48"));
+}
+
+TEST_F(CompanyScreenTest, SearchSortAndExportAsInTheLists) {
+    if (server.isEmpty())
+        return;
+    CompanyScreen* screen = openCompany();
+    ASSERT_NE(screen, nullptr);
+    CompanyTableModel* model = screen->model();
+    type(find<QLineEdit>(QStringLiteral("labelSearch")), QStringLiteral("U"));
+    EXPECT_EQ(model->rowCount(), 2); // Huile, Sucre
+    EXPECT_EQ(find<QLabel>(QStringLiteral("companyTotals"))->text(),
+              QStringLiteral("2 articles · Valeur 21"));
+
+    // By the total, most first; then the other way.
+    screen->table()->horizontalHeader()->setSortIndicator(model->totalColumn(), Qt::DescendingOrder);
+    EXPECT_EQ(model->rowAt(0).label, QStringLiteral("Huile"));
+    screen->table()->horizontalHeader()->setSortIndicator(model->totalColumn(), Qt::AscendingOrder);
+    EXPECT_EQ(model->rowAt(0).label, QStringLiteral("Sucre"));
+
+    // The file holds what the table shows, numbers as a spreadsheet reads them.
+    const QString path = screen->writeCsv();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(path.startsWith(downloadsDir()));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // a spreadsheet reads it as UTF-8
+    EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
+              QStringLiteral("Libellé;Nord;Sud;Abîmée;Serveur;Total;Valeur\r\n"
+                             "Sucre;2;;;;2;3\r\n"
+                             "Huile;;6;;;6;18\r\n"));
+}
+
+TEST_F(CompanyScreenTest, EnterOnAShopsCellOpensThatShopOnThatLabel) {
+    if (server.isEmpty())
+        return;
+    CompanyScreen* screen = openCompany();
+    ASSERT_NE(screen, nullptr);
+    CompanyTableModel* model = screen->model();
+    const int huile = rowOfLabel(model, "Huile");
+    ASSERT_GE(huile, 0);
+    QTableView* table = screen->table();
+    table->setFocus();
+    table->setCurrentIndex(model->index(huile, model->shopColumn(1)));
+    QTest::keyClick(table, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>(QStringLiteral("shopScreen")) != nullptr; }));
+    auto* shop = find<ShopScreen>(QStringLiteral("shopScreen"));
+    EXPECT_EQ(shop->tabBar()->currentIndex(), 0);
+    ASSERT_TRUE(waitUntil([&] { return shop->currentList() && !shop->currentList()->isLoading(); }));
+    EXPECT_EQ(shop->currentList()->shopId(), QStringLiteral("sud"));
+    EXPECT_EQ(shop->currentList()->findChild<QLineEdit*>(QStringLiteral("labelSearch"))->text(),
+              QStringLiteral("Huile"));
+    ASSERT_TRUE(waitUntil([&] { return shop->currentList()->model()->rowCount() == 1; }));
+    EXPECT_EQ(shop->currentList()->model()->lineAt(0).quantite, 6);
+    EXPECT_EQ(find<CompanyScreen>(QStringLiteral("companyScreen")), nullptr);
+}
+
+// The table model as the view sees it while shops come in over a search and a sort.
+TEST(CompanyTableModelTest, ShopsComingInOverASearchAndASortKeepTheModelWhole) {
+    CompanyTableModel model({"Nord", "Sud"});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.sort(model.totalColumn(), Qt::DescendingOrder);
+    model.setSearch(QStringLiteral("r"));
+    QPersistentModelIndex riz;
+    model.addShop(0, {stockLine("Riz", 3, 1, EntryLine), stockLine("Sel", 9, 1, EntryLine),
+                      stockLine("Sucre", 1, 1, EntryLine)});
+    ASSERT_EQ(model.rowCount(), 2); // Riz, Sucre
+    riz = model.index(0, model.shopColumn(0));
+    EXPECT_EQ(model.rowAt(riz.row()).label, QStringLiteral("Riz"));
+    model.addShop(1, {stockLine("sucre", 8, 1, EntryLine), stockLine("Poivre", 5, 1, EntryLine)});
+    QStringList labels;
+    for (int r = 0; r < model.rowCount(); ++r)
+        labels << model.rowAt(r).label;
+    EXPECT_EQ(labels, (QStringList{"Sucre", "Poivre", "Riz"}));
+    // The cell the user was on follows its row.
+    ASSERT_TRUE(riz.isValid());
+    EXPECT_EQ(model.rowAt(riz.row()).label, QStringLiteral("Riz"));
+    model.setSearch(QString());
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.rowAt(0).label, QStringLiteral("Sel"));
+}
