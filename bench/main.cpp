@@ -6,7 +6,7 @@
 //
 // --data: how the shops are made (see makeShop); "shop" by default.
 // --only: some parts alone, by name, split by commas: fetch, switch, articles, view, offline, server,
-// replay, company (20 shops of 100,000 lines, whatever N), start.
+// replay, company (20 shops of 100,000 lines, whatever N), import (a file of 100,000 lines), start.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -22,6 +22,7 @@
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
+#include "model/CsvImport.h"
 #include "screens/company/CompanyScreen.h"
 #include "screens/company/CompanyTableModel.h"
 #include "screens/stock/ArticleListView.h"
@@ -804,6 +805,46 @@ void measureCompany(const QString& supportDir, long long n, int runs) {
     record("company_view_full_ms", kShops * n, median(fulls), "ms");
 }
 
+// "Importer" of a spreadsheet's file of 100,000 sales (the bench shop's labels, interleaved, a
+// decimal comma, French dates) into a shop's "Ventes": from the file's bytes until every line is
+// committed (read, columns guessed, rows read against the shop's labels, one transaction).
+void measureImport(const QString& supportDir, int runs) {
+    constexpr int kLines = 100'000;
+    QByteArray csv = "Libellé;Quantité;Prix;Date\r\n";
+    std::mt19937 random(7);
+    for (int i = 0; i < kLines; ++i) {
+        const int label = static_cast<int>(random() % 800);
+        csv += benchLabel(label).toUtf8() + ';' + QByteArray::number(1 + random() % 5) + ';' +
+               QByteArray::number(label % 50) + ',' + QByteArray::number(random() % 100) + ';' +
+               QDate(2024, 1, 1).addDays(i * 700 / kLines).toString(QStringLiteral("dd/MM/yyyy")).toLatin1() +
+               "\r\n";
+    }
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        const QString shop = QStringLiteral("import-%1").arg(run);
+        QFile::remove(Paths::join(supportDir, shop + QStringLiteral(".db")));
+        auto lines = std::make_shared<StockLines>(shop, std::nullopt);
+        waitForTask(lines->store()->labels()); // the shop's file made and opened: not part of the time
+        QElapsedTimer timer;
+        timer.start();
+        const CsvImport file(csv, SaleLine);
+        CsvImport::ShopLabels known;
+        known.labels = waitForTask(lines->store()->labels());
+        std::vector<LineWrite> inserts;
+        for (const CsvImport::Row& row : file.readRows(known, LocalDateTime::currentLocal())) {
+            if (!row.article)
+                throw std::runtime_error(
+                    QStringLiteral("a bench row did not read: %1").arg(row.problem).toStdString());
+            inserts.push_back(LineWrite{LineWrite::Insert, *row.article, std::nullopt});
+        }
+        if (waitForTask(lines->insertAll(std::move(inserts))) != kLines)
+            throw std::runtime_error("the import wrote another number of lines");
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    waitForTask(StockDatabase::instance().closeDatabase());
+    record("import_csv_ms", kLines, median(times), "ms");
+}
+
 void measureStart(const QString& home, int runs) {
     std::vector<double> starts;
     for (int i = 0; i < runs; ++i) {
@@ -889,6 +930,8 @@ int main(int argc, char** argv) {
         }
         if (wanted("company"))
             measureCompany(support, 100'000, runs);
+        if (wanted("import"))
+            measureImport(support, runs);
         if (wanted("start"))
             measureStart(root.filePath(QStringLiteral("home")), runs);
         Locations::install(nullptr);

@@ -372,6 +372,65 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
+    <name>CsvImport</name>
+    <message>
+        <source>Colonne %1</source>
+        <translation>Column %1</translation>
+    </message>
+    <message>
+        <source>Libellé requis</source>
+        <translation>Label required</translation>
+    </message>
+    <message>
+        <source>Nombre invalide</source>
+        <translation>Invalid number</translation>
+    </message>
+    <message>
+        <source>Date invalide (jj/mm/aaaa)</source>
+        <translation>Invalid date (dd/mm/yyyy)</translation>
+    </message>
+    <message>
+        <source>Date à venir refusée</source>
+        <translation>Date to come refused</translation>
+    </message>
+    <message>
+        <source>écrit « %1 » comme ailleurs</source>
+        <translation>written “%1” as elsewhere</translation>
+    </message>
+    <message>
+        <source>nouvel article</source>
+        <translation>new article</translation>
+    </message>
+    <message>
+        <source>Ce nom a déjà sa ligne d&apos;inventaire : « %1 »</source>
+        <translation>This name already has its inventory line: “%1”</translation>
+    </message>
+    <message>
+        <source>Libellé en double dans le fichier (ligne %1)</source>
+        <translation>Label twice in the file (line %1)</translation>
+    </message>
+    <message>
+        <source>Libellé</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Prix</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseFiles</name>
     <message>
         <source>le mode de journal de %1 reste %2</source>
@@ -582,6 +641,104 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Le stock de chaque article dans toutes les boutiques (Alt+T)</source>
         <translation>The stock of each article in every shop (Alt+T)</translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreviewModel</name>
+    <message>
+        <source>Ligne</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Libellé</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Quantité vendue</source>
+        <translation>Quantity sold</translation>
+    </message>
+    <message>
+        <source>Quantité</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Prix</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>État</source>
+        <translation>State</translation>
+    </message>
+</context>
+<context>
+    <name>ImportScreen</name>
+    <message>
+        <source>Importer dans « %1 »</source>
+        <translation>Import into “%1”</translation>
+    </message>
+    <message>
+        <source>%1 — %2 ligne(s) · séparateur « %3 » · %4</source>
+        <translation>%1 — %2 line(s) · separator “%3” · %4</translation>
+    </message>
+    <message>
+        <source>tabulation</source>
+        <translation>tab</translation>
+    </message>
+    <message>
+        <source>La première ligne donne les titres</source>
+        <translation>The first line gives the titles</translation>
+    </message>
+    <message>
+        <source>Chargement…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Importer</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>— aucune —</source>
+        <translation>— none —</translation>
+    </message>
+    <message>
+        <source>Lignes de la boutique illisibles : %1</source>
+        <translation>The shop&apos;s lines cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>❌ Import impossible : </source>
+        <translation>❌ Import impossible: </translation>
+    </message>
+    <message>
+        <source>%1 ligne(s) prête(s) · %2 illisible(s) : rien n&apos;est importé tant qu&apos;une ligne ne se lit pas (changez les colonnes, ou corrigez le fichier)</source>
+        <translation>%1 line(s) ready · %2 unreadable: nothing is imported while a line does not read (change the columns, or correct the file)</translation>
+    </message>
+    <message>
+        <source>%1 ligne(s) prête(s)</source>
+        <translation>%1 line(s) ready</translation>
+    </message>
+    <message>
+        <source>Importer %1 ligne(s)</source>
+        <translation>Import %1 line(s)</translation>
+    </message>
+    <message>
+        <source>❌ Import refusé, rien n&apos;a été enregistré : </source>
+        <translation>❌ Import refused, nothing was saved: </translation>
+    </message>
+    <message>
+        <source>✅ %1 ligne(s) importée(s) dans « %2 »</source>
+        <translation>✅ %1 line(s) imported into “%2”</translation>
     </message>
 </context>
 <context>
@@ -1328,6 +1485,30 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     <message>
         <source>À vérifier (%1)</source>
         <translation>To check (%1)</translation>
+    </message>
+    <message>
+        <source>Importer</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>Ajouter à la liste affichée les lignes d&apos;un fichier CSV (tableur ou export) (Alt+I)</source>
+        <translation>Add the lines of a CSV file (spreadsheet or export) to the list shown (Alt+I)</translation>
+    </message>
+    <message>
+        <source>❌ Fichier illisible : %1 (%2)</source>
+        <translation>❌ Unreadable file: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Fichier déjà importé</source>
+        <translation>File already imported</translation>
+    </message>
+    <message>
+        <source>Ce fichier a déjà été importé dans « %1 » le %2 (%3 lignes). L&apos;importer encore ?</source>
+        <translation>This file was already imported into “%1” on %2 (%3 lines). Import it again?</translation>
+    </message>
+    <message>
+        <source>Importer encore</source>
+        <translation>Import again</translation>
     </message>
 </context>
 <context>

@@ -300,100 +300,104 @@ std::optional<Article> lockedLine(ServerConnection& connection, const QString& s
 
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
                              const std::vector<FetchParams>& lists, const std::optional<Article>& expected) {
-    return inTransaction(connection, [&] {
-        WriteOutcome outcome;
-        bool takenBefore = false; // sent before, its answer lost: nothing more is written
-        if (expected && write.kind != LineWrite::Insert && write.line.id) {
-            const std::optional<Article> held = lockedLine(connection, shopId, *write.line.id);
-            takenBefore = write.kind == LineWrite::Delete ? !held : held && *held == write.line;
-            if (!takenBefore && (!held || !(*held == *expected)))
-                throw LineChangedError(held);
+    return inTransaction(
+        connection, [&] { return writeServerLineInTransaction(connection, shopId, write, lists, expected); });
+}
+
+WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QString& shopId,
+                                          const LineWrite& write, const std::vector<FetchParams>& lists,
+                                          const std::optional<Article>& expected) {
+    WriteOutcome outcome;
+    bool takenBefore = false; // sent before, its answer lost: nothing more is written
+    if (expected && write.kind != LineWrite::Insert && write.line.id) {
+        const std::optional<Article> held = lockedLine(connection, shopId, *write.line.id);
+        takenBefore = write.kind == LineWrite::Delete ? !held : held && *held == write.line;
+        if (!takenBefore && (!held || !(*held == *expected)))
+            throw LineChangedError(held);
+    }
+    auto readBack = [&](FetchParams params) {
+        params.shopId = shopId;
+        return readServerLines(connection, buildServerFetchStatement(params));
+    };
+    // The labels whose sums change: the former one, and the new one below.
+    std::vector<QString> labels = formerLabels(write, readBack);
+    std::int64_t id = write.line.id.value_or(0);
+    const Article& line = write.line;
+    // $9 the line's identity (inventory lines), $10 its save key.
+    auto values = [&](std::int64_t lineId) {
+        return std::vector<SqlValue>{shopId,
+                                     lineId,
+                                     line.libelle,
+                                     line.quantite,
+                                     line.prix,
+                                     line.date.toIsoText(),
+                                     line.type,
+                                     line.quantite_minimale,
+                                     serverLabelIdentity(line),
+                                     write.clientKey ? SqlValue(*write.clientKey)
+                                                     : SqlValue(std::monostate{})};
+    };
+    if (!takenBefore) {
+        switch (write.kind) {
+        case LineWrite::Insert: {
+            std::optional<std::int64_t> stored;
+            if (write.clientKey) {
+                ServerResult known =
+                    connection.query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
+                                     {shopId, *write.clientKey});
+                if (known.rows() > 0)
+                    stored = known.integer(0, 0);
+            }
+            if (stored) {
+                id = *stored; // sent before, its answer lost: nothing more is written
+                outcome.changedRows = 1;
+                break;
+            }
+            checkServerInventoryLabel(connection, shopId, write);
+            if (line.id) {
+                connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
+                                   "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                                   "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
+                                   {shopId, *line.id});
+            } else {
+                // Past the last id given and past every id in use: another client may have
+                // inserted lines with ids of its own.
+                id = connection
+                         .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
+                                "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = "
+                                "$1) + 1) "
+                                "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                                "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
+                                "RETURNING dernier_id",
+                                {shopId})
+                         .integer(0, 0);
+            }
+            outcome.changedRows = connection.execute(
+                "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
+                "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
+                values(id));
+            break;
         }
-        auto readBack = [&](FetchParams params) {
-            params.shopId = shopId;
-            return readServerLines(connection, buildServerFetchStatement(params));
-        };
-        // The labels whose sums change: the former one, and the new one below.
-        std::vector<QString> labels = formerLabels(write, readBack);
-        std::int64_t id = write.line.id.value_or(0);
-        const Article& line = write.line;
-        // $9 the line's identity (inventory lines), $10 its save key.
-        auto values = [&](std::int64_t lineId) {
-            return std::vector<SqlValue>{shopId,
-                                         lineId,
-                                         line.libelle,
-                                         line.quantite,
-                                         line.prix,
-                                         line.date.toIsoText(),
-                                         line.type,
-                                         line.quantite_minimale,
-                                         serverLabelIdentity(line),
-                                         write.clientKey ? SqlValue(*write.clientKey)
-                                                         : SqlValue(std::monostate{})};
-        };
-        if (!takenBefore) {
-            switch (write.kind) {
-            case LineWrite::Insert: {
-                std::optional<std::int64_t> stored;
-                if (write.clientKey) {
-                    ServerResult known =
-                        connection.query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
-                                         {shopId, *write.clientKey});
-                    if (known.rows() > 0)
-                        stored = known.integer(0, 0);
-                }
-                if (stored) {
-                    id = *stored; // sent before, its answer lost: nothing more is written
-                    outcome.changedRows = 1;
-                    break;
-                }
-                checkServerInventoryLabel(connection, shopId, write);
-                if (line.id) {
-                    connection.execute(
-                        "INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
-                        "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
-                        "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
-                        {shopId, *line.id});
-                } else {
-                    // Past the last id given and past every id in use: another client may have
-                    // inserted lines with ids of its own.
-                    id = connection
-                             .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
-                                    "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = "
-                                    "$1) + 1) "
-                                    "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
-                                    "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
-                                    "RETURNING dernier_id",
-                                    {shopId})
-                             .integer(0, 0);
-                }
-                outcome.changedRows = connection.execute(
-                    "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                    "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-                    values(id));
-                break;
-            }
-            case LineWrite::Update: {
-                checkServerInventoryLabel(connection, shopId, write);
-                std::vector<SqlValue> changed = values(id);
-                changed.pop_back(); // the key stays the one of the save that made the line
-                outcome.changedRows = connection.execute(
-                    "UPDATE boutiquier_lignes SET libelle = $3, quantite = $4, prix = $5, date = $6, type = "
-                    "$7, "
-                    "quantite_minimale = $8, identite = $9 WHERE boutique = $1 AND id = $2",
-                    changed);
-                break;
-            }
-            case LineWrite::Delete:
-                outcome.changedRows = connection.execute(
-                    "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, id});
-                break;
-            }
+        case LineWrite::Update: {
+            checkServerInventoryLabel(connection, shopId, write);
+            std::vector<SqlValue> changed = values(id);
+            changed.pop_back(); // the key stays the one of the save that made the line
+            outcome.changedRows = connection.execute(
+                "UPDATE boutiquier_lignes SET libelle = $3, quantite = $4, prix = $5, date = $6, type = "
+                "$7, "
+                "quantite_minimale = $8, identite = $9 WHERE boutique = $1 AND id = $2",
+                changed);
+            break;
         }
-        readBackWrite(outcome, write, id, labels, lists, readBack);
-        // Other tills hear of it once committed, from the server's own announcement.
-        return outcome;
-    });
+        case LineWrite::Delete:
+            outcome.changedRows = connection.execute(
+                "DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, id});
+            break;
+        }
+    }
+    readBackWrite(outcome, write, id, labels, lists, readBack);
+    // Other tills hear of it once committed, from the server's own announcement.
+    return outcome;
 }
 
 std::optional<StoreChange> changeFromPayload(const QString& payload) {

@@ -38,6 +38,10 @@ FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& s
 WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId, const LineWrite& write,
                              const std::vector<FetchParams>& lists,
                              const std::optional<Article>& expected = std::nullopt);
+// The same inside the caller's transaction.
+WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QString& shopId,
+                                          const LineWrite& write, const std::vector<FetchParams>& lists,
+                                          const std::optional<Article>& expected = std::nullopt);
 
 // A change or deletion refused because another writer changed or deleted the line meanwhile.
 class LineChangedError final : public std::runtime_error {

@@ -1,6 +1,7 @@
 #include "db/StockStore.h"
 
 #include "db/ArticleSchema.h"
+#include "db/LabelSums.h"
 #include "db/ServerQueries.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,44 @@ FetchedLines ServerStore::fetch(const FetchParams& params, const ReadOptions& op
 
 WriteOutcome ServerStore::write(const LineWrite& write, const std::vector<FetchParams>& lists) {
     return writeServerLine(*m_connection, m_shopId, write, lists);
+}
+
+std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
+    // The pages the inserts change stay in memory until the commit (SQLite's usual 2 MB would
+    // write them out and read them back again and again), then the usual size again.
+    sqlite3_stmt* asking = m_connection->prepare("PRAGMA cache_size");
+    const std::string usualCache =
+        std::to_string(sqlite3_step(asking) == SQLITE_ROW ? sqlite3_column_int64(asking, 0) : -2000);
+    sqlite3_reset(asking);
+    m_connection->execute("PRAGMA cache_size = -262144");
+    try {
+        const std::size_t count = inTransaction(*m_connection, "BEGIN IMMEDIATE", [&] {
+            // Many lines: the label sums are made again once, from every line, instead of once per
+            // line (a line's sum row picks its label's lines again).
+            const bool bulk = inserts.size() >= kBulkInserts;
+            if (bulk)
+                LabelSums::setAsideForBulkWrite(*m_connection);
+            for (const LineWrite& insert : inserts)
+                writeLineInTransaction(*m_connection, insert, {});
+            if (bulk)
+                LabelSums::ensure(*m_connection);
+            return inserts.size();
+        });
+        m_connection->execute("PRAGMA cache_size = " + usualCache);
+        return count;
+    } catch (...) {
+        m_connection->inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
+        m_connection->execute("PRAGMA cache_size = " + usualCache);
+        throw;
+    }
+}
+
+std::size_t ServerStore::insertAll(const std::vector<LineWrite>& inserts) {
+    return inTransaction(*m_connection, [&] {
+        for (const LineWrite& insert : inserts)
+            writeServerLineInTransaction(*m_connection, m_shopId, insert, {});
+        return inserts.size();
+    });
 }
 
 std::vector<QString> SqliteStore::labels() {

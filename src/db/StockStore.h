@@ -19,6 +19,9 @@ class StockStore {
     virtual WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) = 0;
     // Every label the shop's lines carry, once each.
     virtual std::vector<QString> labels() = 0;
+    // Every insert of `inserts` in one transaction, each checked as a single write is: all of them
+    // or none. Inserts sent again with their save keys store nothing more (server shops).
+    virtual std::size_t insertAll(const std::vector<LineWrite>& inserts) = 0;
     // What `change` (another writer's) changed in each of `lists`, read in one snapshot.
     virtual std::vector<ListChange> readChange(const StoreChange& change,
                                                const std::vector<FetchParams>& lists) = 0;
@@ -30,10 +33,14 @@ class StockStore {
 // A shop kept in its own file (the default).
 class SqliteStore final : public StockStore {
   public:
+    // From this many inserts at once, the label sums are made again from the lines in one pass.
+    static constexpr std::size_t kBulkInserts = 2000;
+
     explicit SqliteStore(ConnectionPtr connection) : m_connection(std::move(connection)) {}
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
+    std::size_t insertAll(const std::vector<LineWrite>& inserts) override;
     std::vector<ListChange> readChange(const StoreChange& change,
                                        const std::vector<FetchParams>& lists) override;
     // PRAGMA data_version: never moved by this connection's own writes.
@@ -51,6 +58,7 @@ class ServerStore final : public StockStore {
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
+    std::size_t insertAll(const std::vector<LineWrite>& inserts) override;
     std::vector<ListChange> readChange(const StoreChange& change,
                                        const std::vector<FetchParams>& lists) override;
 

@@ -44,6 +44,19 @@ ServerShopStore::~ServerShopStore() {
         ServerNotifications::unsubscribe(m_subscription);
 }
 
+QCoro::Task<std::size_t> ServerShopStore::insertAll(std::vector<LineWrite> inserts) {
+    const std::shared_ptr<ServerShopStore> keep = self();
+    // Each insert carries its save key: sent again after a broken link, nothing is stored twice.
+    auto writing =
+        ServerWorker::instance().run([server = m_server, shopId = shopId(), inserts = std::move(inserts)] {
+            return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                return ServerStore(std::move(connection), shopId).insertAll(inserts);
+            });
+        });
+    const std::size_t count = co_await std::move(writing);
+    co_return count;
+}
+
 std::shared_ptr<ServerShopStore> ServerShopStore::self() {
     return std::static_pointer_cast<ServerShopStore>(shared_from_this());
 }

@@ -39,6 +39,9 @@ class ServerShopStore final : public ShopStore {
     // stored once. With the server away, the write goes into the journal.
     QCoro::Task<WriteOutcome> write(LineWrite request,
                                     std::function<std::vector<FetchParams>()> lists) override;
+    // Straight to the server, never into the journal: a file brought in is all on the server or
+    // not at all. Throws ServerAwayError when the server cannot be reached.
+    QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts) override;
     void watch(ChangeHandler changed, LostHandler lost) override;
     bool goesOnAfter(const std::exception_ptr& failure) override;
 

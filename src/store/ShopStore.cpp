@@ -56,3 +56,10 @@ QCoro::Task<std::vector<QString>> ShopStore::labels() {
     std::vector<QString> labels = co_await std::move(reading);
     co_return std::move(labels);
 }
+
+QCoro::Task<std::size_t> ShopStore::insertAll(std::vector<LineWrite> inserts) {
+    auto writing =
+        run([inserts = std::move(inserts)](StockStore& store) { return store.insertAll(inserts); });
+    const std::size_t count = co_await std::move(writing);
+    co_return count;
+}

@@ -279,6 +279,17 @@ QCoro::Task<> StockLines::remove(std::int64_t id) {
     co_await std::move(writing);
 }
 
+QCoro::Task<std::size_t> StockLines::insertAll(std::vector<LineWrite> inserts) {
+    const std::shared_ptr<Shared> shared = m_shared;
+    auto writing = shared->store->insertAll(std::move(inserts));
+    const std::size_t count = co_await std::move(writing);
+    StoreChange whole;
+    whole.shopId = shared->store->shopId();
+    whole.everything = true;
+    runDetached(followChange(shared, std::move(whole)));
+    co_return count;
+}
+
 std::shared_ptr<const ShopLabels> StockLines::labels() {
     if (!std::exchange(m_shared->labelsAsked, true))
         runDetached(loadLabels(m_shared));

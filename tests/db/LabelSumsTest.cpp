@@ -4,7 +4,9 @@
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
 #include "db/Connection.h"
+#include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
+#include "db/StockStore.h"
 #include "support/Await.h"
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
@@ -200,6 +202,34 @@ TEST_F(LabelSumsTest, ArticlesAndTheCriticalPageShowTheSumsOfTheLines) {
     for (const Article& a : await(fetchLines(kCritical)).lines)
         critical << a.libelle;
     EXPECT_EQ(critical, QStringList({"Sel", "Riz"}));
+}
+
+// Many lines written at once (a file brought in) and a few: the sums made again from every line,
+// or kept line by line, equal the grouped read of the lines either way, and the triggers are back
+// for the writes after.
+TEST_F(LabelSumsTest, LinesWrittenAtOnceLeaveTheSumsEqualToTheLines) {
+    for (const std::size_t count : {std::size_t{5}, SqliteStore::kBulkInserts + 7}) {
+        SCOPED_TRACE(count);
+        await(insertLine(QStringLiteral("shop"), stockLine("Riz", 20, 2.0, EntryLine, 10)));
+        std::vector<LineWrite> inserts;
+        std::mt19937 random(static_cast<unsigned>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            static const char* const labels[] = {"Riz", "Sel", "Thé", "Crème"};
+            const std::int64_t type = i % 5 == 0 ? PurchaseLine : SaleLine;
+            inserts.push_back(LineWrite{LineWrite::Insert,
+                                        stockLine(labels[random() % 4], type == SaleLine ? -1 : 4, 1.5, type),
+                                        std::nullopt});
+        }
+        ConnectionPtr connection = await(StockDatabase::instance().database(QStringLiteral("shop")));
+        EXPECT_EQ(await(DatabaseWorker::instance().run(
+                      [connection, inserts] { return SqliteStore(connection).insertAll(inserts); })),
+                  count);
+        expectSumsAgreeWithTheLines("after the inserts");
+        await(insertLine(QStringLiteral("shop"), stockLine("Sel", -2, 1.0, SaleLine)));
+        expectSumsAgreeWithTheLines("after a save");
+        close();
+        sqliteExec(path(), "DELETE FROM articles");
+    }
 }
 
 // A file the sums do not match is put right when it is opened: made by another program, written

@@ -4,6 +4,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
 #include "db/ServerNotifications.h"
+#include "store/ServerShopStore.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
@@ -158,4 +159,30 @@ TEST_F(ServerShopLinesTest, AShopLeftIsNoLongerListenedTo) {
         EXPECT_TRUE(listening());
     }
     EXPECT_FALSE(listening());
+}
+
+// Many lines at once (a file brought in): all on the server in one transaction or none, and the
+// same inserts sent again (an answer lost on the way) store nothing more.
+TEST_F(ServerShopLinesTest, ManyLinesAtOnceAreAllOrNoneAndStoredOnce) {
+    if (server.isEmpty())
+        return;
+    auto store = std::make_shared<ServerShopStore>(shopId, server);
+    std::vector<LineWrite> sales;
+    for (int i = 0; i < 3; ++i)
+        sales.push_back(LineWrite{LineWrite::Insert, stockLine("Riz", -1 - i, 2, SaleLine),
+                                  QStringLiteral("import-%1").arg(i)});
+    EXPECT_EQ(await(store->insertAll(sales)), 3u);
+    EXPECT_EQ(await(store->insertAll(sales)), 3u);
+    auto count = [&] {
+        return ServerConnection(server)
+            .query("SELECT count(*), sum(quantite) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
+            .integer(0, 0);
+    };
+    EXPECT_EQ(count(), 3);
+
+    const std::vector<LineWrite> inventory{
+        LineWrite{LineWrite::Insert, stockLine("Sel", 4, 1, EntryLine), QStringLiteral("inv-1")},
+        LineWrite{LineWrite::Insert, stockLine("SEL", 2, 1, EntryLine), QStringLiteral("inv-2")}};
+    EXPECT_NE(awaitError(store->insertAll(inventory)).find("Ce nom existe déjà"), std::string::npos);
+    EXPECT_EQ(count(), 3); // not even the first
 }

@@ -14,6 +14,7 @@
 #include "store/ShopOperations.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
+#include "ui/ReadOnlyTable.h"
 #include "ui/RunShown.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
@@ -91,14 +92,7 @@ CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setShowGrid(false);
-    m_table->setWordWrap(false);
-    m_table->setTabKeyNavigation(false);
-    m_table->verticalHeader()->setVisible(false);
-    // Every row has the same height: nothing ever measures the rows.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(ArticleListView::kRowHeight);
+    makeReadOnlyTable(m_table, ArticleListView::kRowHeight);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setMinimumSectionSize(60);

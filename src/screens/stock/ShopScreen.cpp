@@ -11,8 +11,10 @@
 #include "screens/common/ShopFileActions.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
+#include "screens/stock/ImportScreen.h"
 #include "screens/stock/ListExport.h"
 #include "screens/stock/ReviewScreen.h"
+#include "store/ImportRecord.h"
 #include "store/ServerShopStore.h"
 #include "store/ShopOperations.h"
 #include "store/StockLines.h"
@@ -24,6 +26,8 @@
 #include "ui/TransientMessage.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QGestureEvent>
 #include <QHBoxLayout>
@@ -79,6 +83,9 @@ ShopScreen::ShopScreen(QWidget* parent)
     auto* urgent = m_bar->addTextButton(QStringLiteral("urgentStockButton"), tr("Urgent Stock"));
     auto* backup = m_bar->addTextButton(QStringLiteral("backupButton"), tr("Sauvegarder"));
     auto* exporting = m_bar->addTextButton(QStringLiteral("exportButton"), tr("Exporter"));
+    m_importButton = m_bar->addTextButton(QStringLiteral("importButton"), tr("Importer"));
+    m_importButton->setToolTip(
+        tr("Ajouter à la liste affichée les lignes d'un fichier CSV (tableur ou export) (Alt+I)"));
     accounts->setToolTip(tr("Revenir au choix des boutiques (Alt+Début)"));
     urgent->setToolTip(tr("Voir les articles au minimum ou en dessous, et combien en commander (Alt+U)"));
     backup->setToolTip(tr("Enregistrer une copie de la boutique dans vos téléchargements (Alt+S)"));
@@ -86,7 +93,8 @@ ShopScreen::ShopScreen(QWidget* parent)
     // The bar's buttons from anywhere on the screen. (Alt: Ctrl+U and Ctrl+E edit a field's line.)
     for (const auto& [button, keys] : {std::pair{accounts, QKeySequence(Qt::ALT | Qt::Key_Home)},
                                        std::pair{urgent, QKeySequence(Qt::ALT | Qt::Key_U)},
-                                       std::pair{backup, QKeySequence(Qt::ALT | Qt::Key_S)}}) {
+                                       std::pair{backup, QKeySequence(Qt::ALT | Qt::Key_S)},
+                                       std::pair{m_importButton, QKeySequence(Qt::ALT | Qt::Key_I)}}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     }
@@ -128,6 +136,7 @@ ShopScreen::ShopScreen(QWidget* parent)
             stack->push(new CriticalStockScreen(m_lines));
     });
     connect(backup, &QPushButton::clicked, this, &ShopScreen::backUp);
+    connect(m_importButton, &QPushButton::clicked, this, [this] { runDetached(importFile()); });
     connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
     // Tabs from the keyboard, and by swiping the page sideways.
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
@@ -293,11 +302,53 @@ void ShopScreen::showTab(int index) {
         delete m_list;
     }
     m_list = new ArticleListView(tabParams(index), m_lines, this);
+    // A file is brought into a list of lines, never into "Articles" (its rows are sums).
+    m_importButton->setEnabled(index > 0);
     m_body->addWidget(m_list);
     // Shown now (not at the layout's next pass), so that the focus is in it at once.
     if (isVisible())
         m_list->show();
     m_list->focusFirstField();
+}
+
+QCoro::Task<> ShopScreen::importFile() {
+    QPointer<ShopScreen> self(this);
+    const int index = m_tabs->currentIndex();
+    if (index == 0)
+        co_return;
+    const std::int64_t type = tabParams(index).typeCode;
+    const QString listName = m_tabs->tabText(index);
+    const std::optional<QString> path = FilePicker::current().pickFile(
+        window(), {QStringLiteral("csv"), QStringLiteral("txt")}, Paths::downloadsDirectory());
+    if (!self || !path)
+        co_return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reportFailure(window(),
+                      tr("❌ Fichier illisible : %1 (%2)").arg(Paths::shown(*path), file.errorString()));
+        co_return;
+    }
+    const QByteArray bytes = file.readAll();
+    // The same file brought into the same list again is asked about first.
+    const QByteArray fingerprint = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    std::optional<ImportRecord::Entry> before;
+    try {
+        auto finding = ImportRecord::find(m_lines->shopId(), type, fingerprint);
+        before = co_await std::move(finding);
+    } catch (...) {
+        // Not known then: the import itself is what matters.
+    }
+    if (!self)
+        co_return;
+    if (before && !Confirmation::current().confirm(
+                      window(), tr("Fichier déjà importé"),
+                      tr("Ce fichier a déjà été importé dans « %1 » le %2 (%3 lignes). L'importer encore ?")
+                          .arg(listName, before->day)
+                          .arg(before->lines),
+                      tr("Importer encore")))
+        co_return;
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new ImportScreen(m_lines, type, listName, QFileInfo(*path).fileName(), bytes));
 }
 
 void ShopScreen::backUp() {

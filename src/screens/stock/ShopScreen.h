@@ -40,6 +40,8 @@ class ShopScreen final : public QWidget {
     // The shop's file is missing and `copy` is its newest daily copy: the user chooses.
     QCoro::Task<> openMissingFile(QString copy);
     void backUp();
+    // "Importer": a CSV file into the list shown (its preview page).
+    QCoro::Task<> importFile();
     // A server shop's state when it works from this till's copy, and its writes to review.
     void buildOfflineBanner();
     void showOfflineState(const OfflineState& state);
@@ -54,5 +56,6 @@ class ShopScreen final : public QWidget {
     QWidget* m_offlineBanner = nullptr;
     QLabel* m_offlineText = nullptr;
     QPushButton* m_review = nullptr;
+    QPushButton* m_importButton = nullptr;
     int m_offlineSubscription = 0;
 };

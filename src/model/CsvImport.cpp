@@ -1,0 +1,281 @@
+#include "model/CsvImport.h"
+
+#include "model/LabelFolding.h"
+#include "model/NumberReading.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+QString text(const char* source) {
+    return QCoreApplication::translate("CsvImport", source);
+}
+
+// The titles a first row may give each field, folded (see labelIdentity).
+const std::array<QStringList, CsvImport::FieldCount>& knownTitles() {
+    static const std::array<QStringList, CsvImport::FieldCount> titles{
+        QStringList{"libelle", "label", "article", "designation", "produit", "nom", "description", "item"},
+        QStringList{"quantite", "quantity", "qte", "qty", "nombre", "quantitevendue"},
+        QStringList{"prix", "price", "prixunitaire", "pu", "tarif", "unitprice", "prixdevente", "prixdachat"},
+        QStringList{"date", "jour", "day"},
+        QStringList{"minimum", "quantiteminimale", "min", "seuil", "stockminimum", "qteminimale",
+                    "minimumquantity", "quantite_minimale"}};
+    return titles;
+}
+
+int fieldOfTitle(const QString& title) {
+    const QString folded = labelIdentity(title);
+    for (int field = 0; field < CsvImport::FieldCount; ++field)
+        if (knownTitles()[static_cast<std::size_t>(field)].contains(folded))
+            return field;
+    return -1;
+}
+
+QString withoutSpaces(QString value) {
+    value.remove(QLatin1Char(' '));
+    value.remove(QChar(0x00A0));
+    value.remove(QChar(0x202F));
+    return value;
+}
+
+// A price with a known decimal mark: the other mark is refused (never a grouping of thousands).
+std::optional<double> readDecimal(const QString& cell, QChar mark) {
+    QString value = withoutSpaces(cell.trimmed());
+    if (value.isEmpty())
+        return 0.0;
+    const QChar other = mark == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    if (value.contains(other))
+        return std::nullopt;
+    value.replace(mark, QLatin1Char('.'));
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
+    if (!number.match(value).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double read = value.toDouble(&ok);
+    if (!ok || !std::isfinite(read) || std::abs(read) > kPriceLimit)
+        return std::nullopt;
+    return read;
+}
+
+// A day and maybe a time: dd/mm/yyyy (or with "-" or "."), ISO 8601; a time after a space.
+std::optional<std::pair<QDate, std::optional<LocalDateTime>>> readDate(const QString& cell) {
+    const QString value = cell.trimmed();
+    static const QRegularExpression french(
+        QStringLiteral(R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    if (const auto match = french.match(value); match.hasMatch()) {
+        const QDate day(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+        if (!day.isValid())
+            return std::nullopt;
+        if (match.captured(4).isEmpty())
+            return std::pair{day, std::optional<LocalDateTime>()};
+        const auto at =
+            LocalDateTime::fromParts(day.year(), day.month(), day.day(), match.captured(4).toInt(),
+                                     match.captured(5).toInt(), match.captured(6).toInt());
+        if (!at)
+            return std::nullopt;
+        return std::pair{day, at};
+    }
+    const auto iso = LocalDateTime::parseIso(value);
+    if (!iso)
+        return std::nullopt;
+    // A day alone takes the time of the import, as a typed day does.
+    const bool dayAlone = value.size() <= 10;
+    return std::pair{iso->date(), dayAlone ? std::optional<LocalDateTime>() : iso};
+}
+
+enum class CellKind { Empty, Text, Whole, Decimal, Date };
+
+CellKind kindOf(const QString& cell) {
+    const QString value = cell.trimmed();
+    if (value.isEmpty())
+        return CellKind::Empty;
+    if (readDate(value))
+        return CellKind::Date;
+    if (readQuantity(value))
+        return CellKind::Whole;
+    if (readDecimal(value, QLatin1Char(',')) || readDecimal(value, QLatin1Char('.')))
+        return CellKind::Decimal;
+    return CellKind::Text;
+}
+} // namespace
+
+CsvImport::CsvImport(const QByteArray& bytes, std::int64_t type)
+    : m_table(CsvReading::read(bytes)), m_type(type), m_mapping(guess(m_table)),
+      m_fingerprint(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) {
+    if (m_type != EntryLine)
+        m_mapping.columns[Minimum] = -1; // only inventory lines carry a minimum
+}
+
+int CsvImport::columnCount() const {
+    qsizetype count = 0;
+    for (const QStringList& row : m_table.rows)
+        count = std::max(count, row.size());
+    return static_cast<int>(count);
+}
+
+QString CsvImport::columnName(int column) const {
+    if (m_mapping.header && !m_table.rows.isEmpty() && column < m_table.rows.first().size() &&
+        !m_table.rows.first()[column].trimmed().isEmpty())
+        return m_table.rows.first()[column].trimmed();
+    return text(QT_TRANSLATE_NOOP("CsvImport", "Colonne %1")).arg(column + 1);
+}
+
+QChar CsvImport::decimalMark() const {
+    const int column = m_mapping.columns[Price];
+    if (column >= 0)
+        for (qsizetype r = m_mapping.header ? 1 : 0; r < m_table.rows.size(); ++r)
+            if (column < m_table.rows[r].size() && m_table.rows[r][column].contains(QLatin1Char(',')))
+                return QLatin1Char(',');
+    return QLatin1Char('.');
+}
+
+CsvImport::Mapping CsvImport::guess(const CsvReading::Table& table) {
+    Mapping mapping;
+    if (table.rows.isEmpty())
+        return mapping;
+    // A first row of titles, none of them a number or a date.
+    const QStringList& first = table.rows.first();
+    bool titles = false, values = false;
+    for (int column = 0; column < first.size(); ++column) {
+        const int field = fieldOfTitle(first[column]);
+        if (field >= 0 && mapping.columns[static_cast<std::size_t>(field)] < 0) {
+            mapping.columns[static_cast<std::size_t>(field)] = column;
+            titles = true;
+        }
+        const CellKind kind = kindOf(first[column]);
+        values = values || kind == CellKind::Whole || kind == CellKind::Decimal || kind == CellKind::Date;
+    }
+    if (titles && !values) {
+        mapping.header = true;
+        return mapping;
+    }
+    // Otherwise by what the columns hold, over the first rows.
+    mapping = Mapping{};
+    qsizetype columns = 0;
+    for (const QStringList& row : table.rows)
+        columns = std::max(columns, row.size());
+    std::vector<std::array<int, 5>> counts(static_cast<std::size_t>(columns), std::array<int, 5>{});
+    for (qsizetype r = 0; r < table.rows.size() && r < 200; ++r)
+        for (qsizetype c = 0; c < table.rows[r].size(); ++c)
+            ++counts[static_cast<std::size_t>(c)][static_cast<std::size_t>(kindOf(table.rows[r][c]))];
+    auto mostly = [&](std::size_t column, std::initializer_list<CellKind> kinds) {
+        const auto& of = counts[column];
+        const int filled = of[1] + of[2] + of[3] + of[4];
+        int matching = 0;
+        for (const CellKind kind : kinds)
+            matching += of[static_cast<std::size_t>(kind)];
+        return filled > 0 && matching * 2 > filled;
+    };
+    std::vector<bool> taken(static_cast<std::size_t>(columns), false);
+    auto take = [&](Field field, std::initializer_list<CellKind> kinds) {
+        for (std::size_t c = 0; c < taken.size(); ++c)
+            if (!taken[c] && mostly(c, kinds)) {
+                mapping.columns[field] = static_cast<int>(c);
+                taken[c] = true;
+                return;
+            }
+    };
+    take(Label, {CellKind::Text});
+    take(Date, {CellKind::Date});
+    take(Quantity, {CellKind::Whole});
+    take(Price, {CellKind::Decimal});
+    if (mapping.columns[Price] < 0)
+        take(Price, {CellKind::Whole, CellKind::Decimal});
+    take(Minimum, {CellKind::Whole});
+    return mapping;
+}
+
+std::vector<CsvImport::Row> CsvImport::readRows(const ShopLabels& shop, const LocalDateTime& now) const {
+    // Each label's identity to the way the shop writes it (then the file, first spelling first).
+    QHash<QString, QString> spellings;
+    spellings.reserve(static_cast<qsizetype>(shop.labels.size()));
+    for (const QString& label : shop.labels)
+        spellings.insert(labelIdentity(label), label);
+    QHash<QString, int> inventoryInFile; // identity → line
+    const QChar mark = decimalMark();
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(m_table.rows.size()));
+    for (qsizetype r = m_mapping.header ? 1 : 0; r < m_table.rows.size(); ++r) {
+        const QStringList& cells = m_table.rows[r];
+        auto cell = [&](Field field) {
+            const int column = m_mapping.columns[field];
+            return column >= 0 && column < cells.size() ? cells[column].trimmed() : QString();
+        };
+        Row row;
+        row.line = m_table.lineNumbers[r];
+        QStringList problems;
+        auto refuse = [&](Field field, const char* why) {
+            problems << text(kFieldNames[field]) + QStringLiteral(" — ") + text(why);
+        };
+        QString label = cell(Label);
+        // A text an export kept from running as a formula ("'=…") is the text itself.
+        if (label.size() > 1 && label[0] == QLatin1Char('\'') && QStringLiteral("=+-@").contains(label[1]))
+            label.remove(0, 1);
+        if (label.isEmpty())
+            refuse(Label, QT_TRANSLATE_NOOP("CsvImport", "Libellé requis"));
+        const std::optional<std::int64_t> quantity = readQuantity(cell(Quantity));
+        if (!quantity)
+            refuse(Quantity, QT_TRANSLATE_NOOP("CsvImport", "Nombre invalide"));
+        const std::optional<double> price = readDecimal(cell(Price), mark);
+        if (!price)
+            refuse(Price, QT_TRANSLATE_NOOP("CsvImport", "Nombre invalide"));
+        const std::optional<std::int64_t> minimum =
+            m_type == EntryLine ? readQuantity(cell(Minimum)) : std::optional<std::int64_t>(0);
+        if (!minimum)
+            refuse(Minimum, QT_TRANSLATE_NOOP("CsvImport", "Nombre invalide"));
+        LocalDateTime date = now;
+        if (const QString day = cell(Date); !day.isEmpty()) {
+            const auto read = readDate(day);
+            if (!read)
+                refuse(Date, QT_TRANSLATE_NOOP("CsvImport", "Date invalide (jj/mm/aaaa)"));
+            else if (read->first > now.date())
+                refuse(Date, QT_TRANSLATE_NOOP("CsvImport", "Date à venir refusée"));
+            else
+                date = read->second                ? *read->second
+                       : read->first == now.date() ? now
+                                                   : now.onDay(read->first);
+        }
+        if (!label.isEmpty()) {
+            const QString identity = labelIdentity(label);
+            if (const auto known = spellings.constFind(identity); known != spellings.constEnd()) {
+                if (*known != label)
+                    row.note =
+                        text(QT_TRANSLATE_NOOP("CsvImport", "écrit « %1 » comme ailleurs")).arg(*known);
+                label = *known;
+            } else {
+                spellings.insert(identity, label);
+                row.note = text(QT_TRANSLATE_NOOP("CsvImport", "nouvel article"));
+            }
+            if (m_type == EntryLine) {
+                if (shop.inventoryIdentities.contains(identity))
+                    problems << text(QT_TRANSLATE_NOOP("CsvImport",
+                                                       "Ce nom a déjà sa ligne d'inventaire : « %1 »"))
+                                    .arg(label);
+                else if (const auto earlier = inventoryInFile.constFind(identity);
+                         earlier != inventoryInFile.constEnd())
+                    problems << text(QT_TRANSLATE_NOOP("CsvImport",
+                                                       "Libellé en double dans le fichier (ligne %1)"))
+                                    .arg(*earlier);
+                else
+                    inventoryInFile.insert(identity, row.line);
+            }
+        }
+        if (problems.isEmpty()) {
+            Article line = blankArticle();
+            line.libelle = label;
+            line.quantite = m_type == SaleLine ? -*quantity : *quantity;
+            line.prix = *price;
+            line.date = date;
+            line.type = m_type;
+            line.quantite_minimale = *minimum;
+            row.article = line;
+        } else {
+            row.problem = problems.join(QStringLiteral(" · "));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}

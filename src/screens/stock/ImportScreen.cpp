@@ -1,0 +1,259 @@
+#include "screens/stock/ImportScreen.h"
+
+#include "core/Clock.h"
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
+#include "model/LabelFolding.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ImportPreviewModel.h"
+#include "store/ImportRecord.h"
+#include "store/StockLines.h"
+#include "ui/AppBar.h"
+#include "ui/PageStack.h"
+#include "ui/ReadOnlyTable.h"
+#include "ui/RunShown.h"
+#include "ui/TransientMessage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kChoiceNames[CsvImport::FieldCount] = {"mapLabel", "mapQuantity", "mapPrice", "mapDate",
+                                                         "mapMinimum"};
+
+QString count(std::size_t value) {
+    return QLocale(QLocale::French, QLocale::France).toString(static_cast<qulonglong>(value));
+}
+} // namespace
+
+ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, std::int64_t type, QString listName,
+                           QString fileName, const QByteArray& bytes, QWidget* parent)
+    : QWidget(parent), m_lines(std::move(lines)), m_listName(std::move(listName)), m_import(bytes, type),
+      m_saveKeyPrefix(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    setObjectName(QStringLiteral("importScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* bar = new AppBar(tr("Importer dans « %1 »").arg(m_listName), true, this);
+    PageStack::popOnBack(this, bar);
+    layout->addWidget(bar);
+
+    m_fileText = new QLabel(this);
+    m_fileText->setObjectName(QStringLiteral("importFileText"));
+    m_fileText->setContentsMargins(12, 0, 12, 0);
+    m_fileText->setText(
+        tr("%1 — %2 ligne(s) · séparateur « %3 » · %4")
+            .arg(fileName, count(static_cast<std::size_t>(m_import.table().rows.size())),
+                 m_import.table().separator == QLatin1Char('\t') ? tr("tabulation")
+                                                                 : QString(m_import.table().separator),
+                 m_import.table().windows1252 ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
+    layout->addWidget(m_fileText);
+
+    // Which column goes to which field: the guess, the user's to change.
+    auto* mapping = new QHBoxLayout;
+    mapping->setContentsMargins(12, 0, 12, 0);
+    for (int field = 0; field < CsvImport::FieldCount; ++field) {
+        auto* caption =
+            new QLabel(QCoreApplication::translate("CsvImport", CsvImport::kFieldNames[field]), this);
+        auto* choice = new QComboBox(this);
+        choice->setObjectName(QString::fromLatin1(kChoiceNames[field]));
+        choice->setAccessibleName(caption->text());
+        caption->setBuddy(choice);
+        mapping->addWidget(caption);
+        mapping->addWidget(choice, 1);
+        m_choices.push_back(choice);
+        // Only inventory lines carry a minimum.
+        const bool shown = field != CsvImport::Minimum || type == EntryLine;
+        caption->setVisible(shown);
+        choice->setVisible(shown);
+    }
+    m_header = new QCheckBox(tr("La première ligne donne les titres"), this);
+    m_header->setObjectName(QStringLiteral("importHeader"));
+    mapping->addWidget(m_header);
+    layout->addLayout(mapping);
+
+    m_model = new ImportPreviewModel(type, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("importPreview"));
+    m_table->setModel(m_model);
+    makeReadOnlyTable(m_table, ArticleListView::kRowHeight);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setColumnWidth(1, 260);
+    m_table->setColumnHidden(5, type != EntryLine);
+    layout->addWidget(m_table, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 0, 12, 12);
+    m_summary = new QLabel(tr("Chargement…"), this);
+    m_summary->setObjectName(QStringLiteral("importSummary"));
+    buttons->addWidget(m_summary, 1);
+    auto* cancel = new QPushButton(tr("Annuler"), this);
+    cancel->setObjectName(QStringLiteral("importCancel"));
+    m_confirm = new QPushButton(tr("Importer"), this);
+    m_confirm->setObjectName(QStringLiteral("importConfirm"));
+    m_confirm->setProperty("raised", true);
+    m_confirm->setEnabled(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_confirm);
+    layout->addLayout(buttons);
+
+    showMapping();
+    for (QComboBox* choice : m_choices)
+        connect(choice, &QComboBox::activated, this, &ImportScreen::mappingChosen);
+    connect(m_header, &QCheckBox::toggled, this, &ImportScreen::mappingChosen);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (PageStack* stack = PageStack::of(this))
+            stack->pop();
+    });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(importRows()); });
+    runDetached(readShop());
+}
+
+ImportScreen::~ImportScreen() = default;
+
+void ImportScreen::showMapping() {
+    const CsvImport::Mapping& mapping = m_import.mapping();
+    const QSignalBlocker blockHeader(m_header);
+    m_header->setChecked(mapping.header);
+    for (int field = 0; field < CsvImport::FieldCount; ++field) {
+        QComboBox* choice = m_choices[static_cast<std::size_t>(field)];
+        const QSignalBlocker block(choice);
+        choice->clear();
+        choice->addItem(tr("— aucune —"), -1);
+        for (int column = 0; column < m_import.columnCount(); ++column)
+            choice->addItem(m_import.columnName(column), column);
+        choice->setCurrentIndex(choice->findData(mapping.columns[static_cast<std::size_t>(field)]));
+    }
+}
+
+void ImportScreen::mappingChosen() {
+    CsvImport::Mapping mapping;
+    mapping.header = m_header->isChecked();
+    for (int field = 0; field < CsvImport::FieldCount; ++field)
+        mapping.columns[static_cast<std::size_t>(field)] =
+            m_choices[static_cast<std::size_t>(field)]->currentData().toInt();
+    const bool headerChanged = mapping.header != m_import.mapping().header;
+    m_import.setMapping(mapping);
+    if (headerChanged)
+        showMapping(); // the columns' names come from the first row, or not
+    showRows();
+}
+
+QCoro::Task<> ImportScreen::readShop() {
+    QPointer<ImportScreen> self(this);
+    const std::shared_ptr<ShopStore> store = m_lines->store();
+    FetchParams inventory;
+    inventory.type = EntryLine;
+    inventory.shopId = store->shopId();
+    CsvImport::ShopLabels shop;
+    try {
+        // The shop's labels and its inventory lines, read in one job.
+        auto reading = store->run([inventory](StockStore& stockStore) {
+            CsvImport::ShopLabels read;
+            read.labels = stockStore.labels();
+            for (const Article& line : stockStore.fetch(inventory).lines)
+                read.inventoryIdentities.insert(labelIdentity(line.libelle));
+            return read;
+        });
+        shop = co_await std::move(reading);
+    } catch (...) {
+        if (self) {
+            m_summary->setText(
+                tr("Lignes de la boutique illisibles : %1").arg(errorText(std::current_exception())));
+            reportFailure(window(), tr("❌ Import impossible : ") + errorText(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_shop = std::move(shop);
+    m_ready = true;
+    showRows();
+}
+
+void ImportScreen::showRows() {
+    if (!m_ready)
+        return;
+    m_rows = m_import.readRows(m_shop, Clock::current().now());
+    m_refused = static_cast<std::size_t>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const CsvImport::Row& row) { return !row.article; }));
+    m_model->setRows(&m_rows);
+    const std::size_t ready = m_rows.size() - m_refused;
+    if (m_refused > 0)
+        m_summary->setText(
+            tr("%1 ligne(s) prête(s) · %2 illisible(s) : rien n'est importé tant qu'une ligne ne "
+               "se lit pas (changez les colonnes, ou corrigez le fichier)")
+                .arg(count(ready), count(m_refused)));
+    else
+        m_summary->setText(tr("%1 ligne(s) prête(s)").arg(count(ready)));
+    m_confirm->setText(tr("Importer %1 ligne(s)").arg(count(ready)));
+    m_confirm->setEnabled(m_refused == 0 && ready > 0 && !m_importing);
+    // The first row that does not read, in view.
+    for (std::size_t r = 0; r < m_rows.size(); ++r)
+        if (!m_rows[r].article) {
+            m_table->scrollTo(m_model->index(static_cast<int>(r), 0));
+            break;
+        }
+}
+
+QCoro::Task<> ImportScreen::importRows() {
+    if (m_importing || m_refused > 0 || m_rows.empty())
+        co_return;
+    QPointer<ImportScreen> self(this);
+    QPointer<QWidget> window = this->window();
+    m_importing = true;
+    m_confirm->setEnabled(false);
+    std::vector<LineWrite> inserts;
+    inserts.reserve(m_rows.size());
+    for (const CsvImport::Row& row : m_rows)
+        inserts.push_back(LineWrite{LineWrite::Insert, *row.article,
+                                    m_saveKeyPrefix + QLatin1Char(':') + QString::number(row.line)});
+    const std::shared_ptr<StockLines> lines = m_lines;
+    const QString shopId = lines->shopId();
+    const std::int64_t type = m_import.type();
+    const QByteArray fingerprint = m_import.fingerprint();
+    const QString listName = m_listName;
+    std::size_t written = 0;
+    QString failure;
+    try {
+        auto writing = lines->insertAll(std::move(inserts));
+        written = co_await std::move(writing);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        logLine(QStringLiteral("❌ Import refusé, rien n'a été enregistré : ") + failure);
+        reportFailure(window, tr("❌ Import refusé, rien n'a été enregistré : ") + failure);
+        if (self) {
+            m_importing = false;
+            m_confirm->setEnabled(true);
+            emit importFailed(failure);
+        }
+        co_return;
+    }
+    logLine(QStringLiteral("✅ %1 lignes importées dans « %2 »").arg(written).arg(listName));
+    try {
+        auto noting = ImportRecord::add(shopId, type, fingerprint, static_cast<std::int64_t>(written));
+        co_await std::move(noting);
+    } catch (...) {
+        // The lines are in; only a second import of the file would go unnoticed.
+        logLine(QStringLiteral("⚠️ Import non noté : ") + errorText(std::current_exception()));
+    }
+    TransientMessage::show(window, tr("✅ %1 ligne(s) importée(s) dans « %2 »").arg(count(written), listName));
+    if (!self)
+        co_return;
+    emit imported(written);
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/CsvImport.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class ImportPreviewModel;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class StockLines;
+
+// "Importer": a CSV file brought into one list of the shop (inventory lines, purchases or sales).
+// The file's columns go to the form's fields as guessed, which the user may change; every row is
+// shown as it will be written, or with why it does not read; "Importer" writes every row in one
+// transaction, or none when one is refused, then the page goes.
+class ImportScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    // `listName`: "Ventes"…; `fileName`: as the user chose it.
+    ImportScreen(std::shared_ptr<StockLines> lines, std::int64_t type, QString listName, QString fileName,
+                 const QByteArray& bytes, QWidget* parent = nullptr);
+    ~ImportScreen() override;
+
+    const CsvImport& file() const { return m_import; }
+    const std::vector<CsvImport::Row>& rows() const { return m_rows; }
+    // How many rows do not read (nothing is written while one does not).
+    std::size_t refusedRows() const { return m_refused; }
+    bool isReady() const { return m_ready; }
+
+  signals:
+    // The rows were written (`count` lines), or the write was refused (`error`).
+    void imported(std::size_t count);
+    void importFailed(const QString& error);
+
+  private:
+    QCoro::Task<> readShop();
+    QCoro::Task<> importRows();
+    // The mapping as the choices show it, the rows read again with it.
+    void mappingChosen();
+    void showMapping();
+    void showRows();
+
+    std::shared_ptr<StockLines> m_lines;
+    QString m_listName;
+    CsvImport m_import;
+    CsvImport::ShopLabels m_shop;
+    std::vector<CsvImport::Row> m_rows;
+    std::size_t m_refused = 0;
+    bool m_ready = false;
+    bool m_importing = false;
+    QString m_saveKeyPrefix; // one import, sent again after a broken link, is stored once
+    QLabel* m_fileText;
+    QCheckBox* m_header;
+    std::vector<QComboBox*> m_choices; // one per field
+    QTableView* m_table;
+    ImportPreviewModel* m_model;
+    QLabel* m_summary;
+    QPushButton* m_confirm;
+};

@@ -1,0 +1,110 @@
+// A CSV file read as the import reads it: the program's own export and spreadsheets' files (";" or
+// ",", decimal comma or point, with or without titles, French or ISO dates, UTF-8 or Windows-1252),
+// the columns guessed, each row read as the entry form reads what is typed, or refused with why.
+#include "model/CsvImport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const LocalDateTime kNow = *LocalDateTime::fromParts(2026, 12, 16, 15, 30, 0);
+
+QString summary(const CsvImport::Row& row) {
+    if (!row.article)
+        return QStringLiteral("❌ ") + row.problem;
+    const Article& a = *row.article;
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(a.libelle)
+        .arg(a.quantite)
+        .arg(a.prix)
+        .arg(a.date.toIsoText().left(16))
+        .arg(a.quantite_minimale);
+}
+
+QStringList read(const QByteArray& bytes, std::int64_t type, const CsvImport::ShopLabels& shop = {}) {
+    const CsvImport file(bytes, type);
+    QStringList out;
+    for (const CsvImport::Row& row : file.readRows(shop, kNow))
+        out << summary(row);
+    return out;
+}
+} // namespace
+
+TEST(CsvImportTest, FilesOfEveryUsualShapeReadTheSameLines) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::int64_t type;
+        QStringList lines;
+    };
+    const QStringList sales{"Crème|-3|2.5|2026-12-01T15:30|0", "Riz; long|-10|1.125|2026-11-30T09:15|0"};
+    const std::vector<Case> cases{
+        {"this program's export of Ventes",
+         "\xEF\xBB\xBFID;Libellé;Quantité;Prix;Date;Montant\r\n12;Crème;3;2,5;01/12/2026;7,5\r\n"
+         "13;\"Riz; long\";10;1,125;30/11/2026 09:15;11,25\r\n",
+         SaleLine, sales},
+        {"a spreadsheet's, commas and points, no titles, ISO dates",
+         "Crème,3,2.5,2026-12-01\n\"Riz; long\",10,1.125,2026-11-30T09:15:00\n", SaleLine, sales},
+        {"Windows-1252, titles in English, a tab between cells",
+         "Label\tQty\tPrice\tDate\r\nCr\xE8me\t3\t2,5\t1/12/2026\r\n\"Riz; long\"\t10\t1,125\t30.11.2026 "
+         "09:15\r\n",
+         SaleLine, sales},
+        {"inventory lines with their minimum, columns in another order",
+         "Prix unitaire;Désignation;Qté;Seuil\n2,5;Crème;3;4\n1;Sel;7;0\n\n",
+         EntryLine,
+         {"Crème|3|2.5|2026-12-16T15:30|4", "Sel|7|1|2026-12-16T15:30|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.bytes, c.type), c.lines);
+    }
+}
+
+TEST(CsvImportTest, RowsThatDoNotReadSayWhyAndTheFormsRulesApply) {
+    const QByteArray bytes = "Libellé;Quantité;Prix;Date;Minimum\n"
+                             ";1;1;;0\n"                 // no label
+                             "Riz;2,5;1;;0\n"            // not a whole number
+                             "Sel;2;1.5;;0\n"            // a point in a file of commas
+                             "Miel;2;1,5;17/12/2026;0\n" // tomorrow
+                             "Noix;2;1,5;31/02/2026;0\n" // no such day
+                             "sucre;2;1,5;;3\n"          // the shop's spelling
+                             "Farine;1;1;;0\n"           // the shop's inventory already has it
+                             "Thé;1;1;;0\n"
+                             "THE ;1;1;;0\n"; // twice in the file
+    CsvImport::ShopLabels shop;
+    shop.labels = {"Sucre", "farine"};
+    shop.inventoryIdentities = {"farine"};
+    const QStringList rows = read(bytes, EntryLine, shop);
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows[0], "❌ Libellé — Libellé requis");
+    EXPECT_EQ(rows[1], "❌ Quantité — Nombre invalide");
+    EXPECT_EQ(rows[2], "❌ Prix — Nombre invalide");
+    EXPECT_EQ(rows[3], "❌ Date — Date à venir refusée");
+    EXPECT_EQ(rows[4], "❌ Date — Date invalide (jj/mm/aaaa)");
+    EXPECT_EQ(rows[5], "Sucre|2|1.5|2026-12-16T15:30|3");
+    EXPECT_EQ(rows[6], "❌ Ce nom a déjà sa ligne d'inventaire : « farine »");
+    EXPECT_EQ(rows[7], "Thé|1|1|2026-12-16T15:30|0");
+    EXPECT_EQ(rows[8], "❌ Libellé en double dans le fichier (ligne 9)");
+
+    // Sales of one label on several rows are no double; the label takes the shop's spelling.
+    const CsvImport sales("sucre;2;1\nSUCRE;1;1\n", SaleLine);
+    const auto read = sales.readRows(shop, kNow);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].article->libelle, "Sucre");
+    EXPECT_EQ(read[1].article->libelle, "Sucre");
+    EXPECT_EQ(read[0].note, "écrit « Sucre » comme ailleurs");
+}
+
+TEST(CsvImportTest, TheGuessCanBeChangedAndTheSameBytesGiveTheSameFingerprint) {
+    CsvImport file("Riz;3;2\nSel;4;1\n", PurchaseLine);
+    EXPECT_FALSE(file.mapping().header);
+    EXPECT_EQ(file.mapping().columns[CsvImport::Label], 0);
+    EXPECT_EQ(file.mapping().columns[CsvImport::Quantity], 1);
+    EXPECT_EQ(file.mapping().columns[CsvImport::Price], 2);
+    CsvImport::Mapping swapped = file.mapping();
+    std::swap(swapped.columns[CsvImport::Quantity], swapped.columns[CsvImport::Price]);
+    file.setMapping(swapped);
+    EXPECT_EQ(file.readRows({}, kNow)[0].article->quantite, 2);
+    EXPECT_EQ(file.columnName(1), "Colonne 2");
+    EXPECT_EQ(CsvImport("Riz;3;2\nSel;4;1\n", SaleLine).fingerprint(), file.fingerprint());
+    EXPECT_NE(CsvImport("Riz;3;2\n", SaleLine).fingerprint(), file.fingerprint());
+}

@@ -1,0 +1,155 @@
+// "Importer" in the real window: a list exported from one shop brought into another gives the same
+// lines; the same file twice is asked about; a write refused when it comes (another writer took
+// an inventory label after the preview) writes nothing at all.
+#include "screens/stock/ImportScreen.h"
+#include "db/StockDatabase.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ShopScreen.h"
+#include "store/OpenShopStore.h"
+#include "store/ShopOperations.h"
+#include "support/Await.h"
+#include "support/GuiFixture.h"
+#include "support/ShopLists.h"
+#include "support/SqliteFile.h"
+#include "ui/TransientMessage.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+
+namespace {
+enum Tab { Articles, Inventaires, Achats, Ventes };
+}
+
+class ImportScreenTest : public GuiFixture {
+  protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        clock = std::make_unique<FakeClock>(*LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22));
+        startWith(
+            QStringLiteral(R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"},)"
+                           R"({"id":"other","nom":"Port","ville":"Brest"}],"selectedBoutiqueId":"shop"})"));
+        ASSERT_NE(screen(), nullptr);
+    }
+    void TearDown() override {
+        clock.reset();
+        GuiFixture::TearDown();
+    }
+    // The shop screen the window shows now (one being replaced may linger until deleted).
+    ShopScreen* screen() const { return qobject_cast<ShopScreen*>(root()->rootScreen()); }
+    ArticleListView* list() const { return screen()->currentList(); }
+    void openTab(Tab tab) {
+        screen()->tabBar()->setCurrentIndex(tab);
+        ASSERT_TRUE(waitUntil([&] { return list() && !list()->isLoading(); }));
+    }
+    // Through the chooser, as the user goes from one shop to another.
+    void openShop(const QString& id) {
+        await(selectBoutique("0"));
+        ASSERT_TRUE(waitUntil([&] { return screen() == nullptr; }));
+        await(selectBoutique(id));
+        ASSERT_TRUE(
+            waitUntil([&] { return screen() && list() && list()->shopId() == id && !list()->isLoading(); }));
+    }
+    // "Importer" with `path` chosen: the preview page once it has read the shop.
+    ImportScreen* importFile(const QString& path) {
+        picker.setNextFileName(path);
+        click(find<QPushButton>("importButton"));
+        ImportScreen* page = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            page = find<ImportScreen>("importScreen");
+            return page && page->isReady();
+        }));
+        return page;
+    }
+    QString exportShown() {
+        screen()->findChild<QAction*>("exportCsvAction")->trigger();
+        EXPECT_TRUE(waitUntil([&] {
+            auto* message = TransientMessage::current(screen());
+            return message && message->text().startsWith("Export réussi ✅ : ");
+        }));
+        return QDir::fromNativeSeparators(
+            TransientMessage::current(screen())->text().mid(QString("Export réussi ✅ : ").size()));
+    }
+    static QStringList shown(const ArticleListView* view) {
+        QStringList rows;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const Article& a = view->model()->lineAt(r);
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(a.libelle)
+                        .arg(a.quantite)
+                        .arg(a.prix)
+                        .arg(a.date.date().toString(Qt::ISODate))
+                        .arg(a.type);
+        }
+        rows.sort();
+        return rows;
+    }
+
+    std::unique_ptr<FakeClock> clock;
+    FakeFilePicker picker;
+};
+
+TEST_F(ImportScreenTest, AListExportedFromOneShopAndBroughtIntoAnotherGivesTheSameLines) {
+    sqliteExec(StockDatabase::shopFilePath("shop"),
+               "INSERT INTO articles (libelle, quantite, prix, date, type, quantite_minimale) VALUES "
+               "('Thé \"vert\"; bio', -2, 12.5, '2024-05-17T10:00:00.000', 2, 0),"
+               "('=SOMME(A1)', -1, 1500.0, '2024-05-16T10:00:00.000', 2, 0),"
+               "('Riz', -3, 0.125, '2024-05-15T11:00:00.000', 2, 0),"
+               "('Riz', 5, 0.5, '2024-05-15T11:00:00.000', 2, 0)"); // a return
+    openTab(Ventes);
+    const QStringList before = shown(list());
+    ASSERT_EQ(before.size(), 4);
+    const QString path = exportShown();
+
+    openShop("other");
+    openTab(Ventes);
+    ImportScreen* page = importFile(path);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(picker.asked, (QStringList{"csv", "txt"}));
+    EXPECT_EQ(page->rows().size(), 4u);
+    EXPECT_EQ(page->refusedRows(), 0u);
+    click(page->findChild<QPushButton*>("importConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return find<ImportScreen>("importScreen") == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == 4; }));
+    EXPECT_EQ(shown(list()), before);
+    EXPECT_TRUE(TransientMessage::current(screen())->text().startsWith("✅ 4 ligne(s) importée(s)"));
+
+    // The same file into the same list again: asked first; "no" brings nothing.
+    confirmation.answer = false;
+    click(find<QPushButton>("importButton"));
+    ASSERT_EQ(confirmation.questions.size(), 1);
+    EXPECT_TRUE(confirmation.questions[0].startsWith(
+        "Ce fichier a déjà été importé dans « Ventes » le 17/05/2024 (4"));
+    QTest::qWait(50);
+    EXPECT_EQ(find<ImportScreen>("importScreen"), nullptr);
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("other"), "SELECT count(*) FROM articles"),
+              QStringList{"4"});
+}
+
+TEST_F(ImportScreenTest, AnImportRefusedWhenItIsWrittenWritesNoLineAtAll) {
+    const QString path = QDir(downloadsDir()).filePath("inventaire.csv");
+    QDir().mkpath(downloadsDir());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Libellé;Quantité;Prix;Minimum\nRiz;10;2,5;3\nSucre;4;1,2;2\nSel;7;0,5;1\n");
+    file.close();
+    openTab(Inventaires);
+    ImportScreen* page = importFile(path);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->refusedRows(), 0u);
+    // Meanwhile another writer gives "Sel" its inventory line.
+    const std::shared_ptr<ShopStore> other = openShopStore("shop", std::nullopt);
+    await(other->write(LineWrite{LineWrite::Insert, stockLine("SEL", 1, 1, EntryLine), std::nullopt}, {}));
+    QSignalSpy failed(page, &ImportScreen::importFailed);
+    click(page->findChild<QPushButton*>("importConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_TRUE(failed[0][0].toString().contains("Ce nom existe déjà"))
+        << failed[0][0].toString().toStdString();
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
+              QStringList{"SEL"});
+    // The page stays, with its rows, for another try.
+    EXPECT_EQ(find<ImportScreen>("importScreen"), page);
+    EXPECT_TRUE(page->findChild<QPushButton*>("importConfirm")->isEnabled());
+}
