@@ -808,7 +808,7 @@ void measureCompany(const QString& supportDir, long long n, int runs) {
 // "Importer" of a spreadsheet's file of 100,000 sales (the bench shop's labels, interleaved, a
 // decimal comma, French dates) into a shop's "Ventes": from the file's bytes until every line is
 // committed (read, columns guessed, rows read against the shop's labels, one transaction).
-void measureImport(const QString& supportDir, int runs) {
+void measureImport(const QString& supportDir, long long n, int runs) {
     constexpr int kLines = 100'000;
     QByteArray csv = "Libellé;Quantité;Prix;Date\r\n";
     std::mt19937 random(7);
@@ -843,6 +843,38 @@ void measureImport(const QString& supportDir, int runs) {
     }
     waitForTask(StockDatabase::instance().closeDatabase());
     record("import_csv_ms", kLines, median(times), "ms");
+
+    // 1,000 of those lines into a copy of the shop of every kind of `n` lines (its label sums made
+    // again from every line).
+    QByteArray small = csv.left(csv.indexOf("\r\n") + 2);
+    qsizetype at = small.size();
+    for (int i = 0; i < 1000; ++i) {
+        const qsizetype end = csv.indexOf("\r\n", at) + 2;
+        small += csv.mid(at, end - at);
+        at = end;
+    }
+    std::vector<double> into;
+    for (int run = 0; run < runs; ++run) {
+        const QString shop = QStringLiteral("import-into-%1").arg(run);
+        const QString path = Paths::join(supportDir, shop + QStringLiteral(".db"));
+        QFile::remove(path);
+        if (!QFile::copy(Paths::join(supportDir, QStringLiteral("mixed.db")), path))
+            throw std::runtime_error("the shop of every kind could not be copied");
+        auto lines = std::make_shared<StockLines>(shop, std::nullopt);
+        CsvImport::ShopLabels known;
+        known.labels = waitForTask(lines->store()->labels()); // opened (its sums made): not timed
+        QElapsedTimer timer;
+        timer.start();
+        const CsvImport file(small, SaleLine);
+        std::vector<LineWrite> inserts;
+        for (const CsvImport::Row& row : file.readRows(known, LocalDateTime::currentLocal()))
+            inserts.push_back(LineWrite{LineWrite::Insert, *row.article, std::nullopt});
+        waitForTask(lines->insertAll(std::move(inserts)));
+        into.push_back(timer.nsecsElapsed() / 1e6);
+        waitForTask(StockDatabase::instance().closeDatabase());
+        QFile::remove(path);
+    }
+    record("import_csv_1000_into_n_ms", n, median(into), "ms");
 }
 
 void measureStart(const QString& home, int runs) {
@@ -931,7 +963,7 @@ int main(int argc, char** argv) {
         if (wanted("company"))
             measureCompany(support, 100'000, runs);
         if (wanted("import"))
-            measureImport(support, runs);
+            measureImport(support, sizes.back(), runs);
         if (wanted("start"))
             measureStart(root.filePath(QStringLiteral("home")), runs);
         Locations::install(nullptr);

@@ -34,7 +34,7 @@ class StockStore {
 class SqliteStore final : public StockStore {
   public:
     // From this many inserts at once, the label sums are made again from the lines in one pass.
-    static constexpr std::size_t kBulkInserts = 2000;
+    static constexpr std::size_t kBulkInserts = 200;
 
     explicit SqliteStore(ConnectionPtr connection) : m_connection(std::move(connection)) {}
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;

@@ -102,7 +102,7 @@ CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorShown(true);
     m_table->setSortingEnabled(true);
-    m_table->setColumnWidth(m_model->labelColumn(), 260);
+    m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
     layout->addWidget(m_table, 1);
     connect(m_table, &QTableView::doubleClicked, this,
@@ -237,7 +237,21 @@ void CompanyScreen::attachExportMenu(QPushButton* button) {
             [this, report] { ListExport::printReport(report(), window()); });
 }
 
+void CompanyScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Typing starts in the search.
+    m_search->setFocus(Qt::OtherFocusReason);
+}
+
 bool CompanyScreen::eventFilter(QObject* watched, QEvent* event) {
+    // The label takes the width the shops' columns leave, never less than a label needs.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        int others = 0;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (c != m_model->labelColumn())
+                others += m_table->columnWidth(c);
+        m_table->setColumnWidth(m_model->labelColumn(), std::max(240, m_table->viewport()->width() - others));
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -41,6 +41,7 @@ class CompanyScreen final : public QWidget {
     void shopAnswered(bool complete);
 
   protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
