@@ -87,6 +87,7 @@ QPushButton[raised="true"] { background: #2196F3; color: white; border: 2px soli
     padding: 6px 14px; border-radius: 4px; }
 QPushButton[raised="true"]:hover { background: #1E88E5; }
 QPushButton[raised="true"]:focus { background: #1E88E5; border: 2px solid #0D47A1; }
+QPushButton[raised="true"]:disabled { background: #BDBDBD; color: #F5F5F5; }
 QLabel#dialogTitle { font-size: 20px; font-weight: 600; }
 QWidget#loadingLayer { background: rgba(255,255,255,204); }
 QLabel#cardIcon { font-family: "Material Icons"; font-size: 40px; color: #607D8B; background: transparent; }
@@ -125,6 +126,8 @@ QLabel#totalValue { font-weight: 700; font-size: 16px; }
 QLabel#loadingIndicator { color: #757575; font-size: 14px; }
 QLabel#loadErrorText { color: #F44336; font-size: 15px; }
 QLabel#shownTotals { font-weight: 600; font-size: 14px; padding: 6px 4px; }
+QTableView#companyTable::item:selected, QTableView#importPreview::item:selected { color: #212121;
+    background: #E3F2FD; }
 QLabel#companyProblems { color: #E65100; font-weight: 600; padding: 4px 12px; }
 QLabel#companyTotals { font-weight: 600; font-size: 14px; padding: 6px 12px; }
 QPushButton#companyButton { background: white; color: #2196F3; border: 3px solid transparent; border-radius: 24px;

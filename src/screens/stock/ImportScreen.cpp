@@ -89,7 +89,8 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, std::int64_t type,
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setColumnWidth(1, 260);
+    m_table->setColumnWidth(0, 70);
+    m_table->setColumnWidth(1, 300);
     m_table->setColumnHidden(5, type != EntryLine);
     layout->addWidget(m_table, 1);
 
@@ -197,7 +198,7 @@ void ImportScreen::showRows() {
                 .arg(count(ready), count(m_refused)));
     else
         m_summary->setText(tr("%1 ligne(s) prête(s)").arg(count(ready)));
-    m_confirm->setText(tr("Importer %1 ligne(s)").arg(count(ready)));
+    m_confirm->setText(m_refused > 0 ? tr("Importer") : tr("Importer %1 ligne(s)").arg(count(ready)));
     m_confirm->setEnabled(m_refused == 0 && ready > 0 && !m_importing);
     // The first row that does not read, in view.
     for (std::size_t r = 0; r < m_rows.size(); ++r)
