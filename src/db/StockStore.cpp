@@ -32,8 +32,19 @@ std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
         std::to_string(sqlite3_step(asking) == SQLITE_ROW ? sqlite3_column_int64(asking, 0) : -2000);
     sqlite3_reset(asking);
     m_connection->execute("PRAGMA cache_size = -262144");
+    struct UsualCache {
+        Connection& connection;
+        const std::string& size;
+        ~UsualCache() {
+            try {
+                connection.execute("PRAGMA cache_size = " + size);
+            } catch (const std::exception&) {
+                // Only memory: the larger cache stays until the connection closes.
+            }
+        }
+    } usual{*m_connection, usualCache};
     try {
-        const std::size_t count = inTransaction(*m_connection, "BEGIN IMMEDIATE", [&] {
+        return inTransaction(*m_connection, "BEGIN IMMEDIATE", [&] {
             // Many lines: the label sums are made again once, from every line, instead of once per
             // line (a line's sum row picks its label's lines again).
             const bool bulk = inserts.size() >= kBulkInserts;
@@ -45,11 +56,8 @@ std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
                 LabelSums::ensure(*m_connection);
             return inserts.size();
         });
-        m_connection->execute("PRAGMA cache_size = " + usualCache);
-        return count;
     } catch (...) {
         m_connection->inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
-        m_connection->execute("PRAGMA cache_size = " + usualCache);
         throw;
     }
 }

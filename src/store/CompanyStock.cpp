@@ -14,6 +14,21 @@
 
 #include <cmath>
 
+namespace {
+// `a` + `b`, at the bound of the side it goes out on past the 64-bit range (and staying there
+// once `a` is at a bound, as a label's sum does in the lists).
+std::int64_t sumOrBound(std::int64_t a, std::int64_t b) {
+    if (isOverflowingSum(a))
+        return a;
+    if (isOverflowingSum(b))
+        return b;
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? kQuantityOverflowHigh : kQuantityOverflowLow;
+    return sum;
+}
+} // namespace
+
 CompanyStock::CompanyStock(std::size_t shopCount) : m_shopCount(shopCount) {}
 
 std::size_t CompanyStock::addShop(std::size_t shop, const std::vector<Article>& labelRows) {
@@ -45,10 +60,7 @@ std::size_t CompanyStock::addShop(std::size_t shop, const std::vector<Article>& 
         Cell& cell = row.cells[shop];
         // Two spellings of one label in one shop (only another program can write them): one cell.
         if (cell.present) {
-            std::int64_t sum = 0;
-            cell.stock = __builtin_add_overflow(cell.stock, labelRow.quantite, &sum)
-                             ? (labelRow.quantite > 0 ? kQuantityOverflowHigh : kQuantityOverflowLow)
-                             : sum;
+            cell.stock = sumOrBound(cell.stock, labelRow.quantite);
             cell.minimum = std::max(cell.minimum, labelRow.quantite_minimale);
         } else {
             cell = Cell{true, labelRow.quantite, labelRow.prix, labelRow.quantite_minimale};
@@ -65,15 +77,7 @@ void CompanyStock::sumUp(Row& row) const {
     for (const Cell& cell : row.cells) {
         if (!cell.present)
             continue;
-        if (isOverflowingSum(cell.stock) || isOverflowingSum(row.total)) {
-            // Past the range once: the total stays at the bound of the side it went out on.
-            if (!isOverflowingSum(row.total))
-                row.total = cell.stock;
-        } else if (std::int64_t sum = 0; __builtin_add_overflow(row.total, cell.stock, &sum)) {
-            row.total = cell.stock > 0 ? kQuantityOverflowHigh : kQuantityOverflowLow;
-        } else {
-            row.total = sum;
-        }
+        row.total = sumOrBound(row.total, cell.stock);
         if (!isOverflowingSum(cell.stock))
             row.value += countedAmount(cell.stock, cell.price);
         row.critical = row.critical || cell.critical();

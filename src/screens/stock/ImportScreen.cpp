@@ -35,11 +35,12 @@ QString count(std::size_t value) {
 }
 } // namespace
 
-ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, std::int64_t type, QString listName,
-                           QString fileName, const QByteArray& bytes, QWidget* parent)
-    : QWidget(parent), m_lines(std::move(lines)), m_listName(std::move(listName)), m_import(bytes, type),
+ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QString listName,
+                           QString fileName, QWidget* parent)
+    : QWidget(parent), m_lines(std::move(lines)), m_listName(std::move(listName)), m_import(std::move(file)),
       m_saveKeyPrefix(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     setObjectName(QStringLiteral("importScreen"));
+    const std::int64_t type = m_import.type();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);

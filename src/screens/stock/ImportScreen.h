@@ -23,9 +23,10 @@ class StockLines;
 class ImportScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `listName`: "Ventes"…; `fileName`: as the user chose it.
-    ImportScreen(std::shared_ptr<StockLines> lines, std::int64_t type, QString listName, QString fileName,
-                 const QByteArray& bytes, QWidget* parent = nullptr);
+    // `file`: read for the list's kind of line; `listName`: "Ventes"…; `fileName`: as the user
+    // chose it.
+    ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QString listName, QString fileName,
+                 QWidget* parent = nullptr);
     ~ImportScreen() override;
 
     const CsvImport& file() const { return m_import; }

@@ -26,7 +26,6 @@
 #include "ui/TransientMessage.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QGestureEvent>
@@ -328,9 +327,9 @@ QCoro::Task<> ShopScreen::importFile() {
                       tr("❌ Fichier illisible : %1 (%2)").arg(Paths::shown(*path), file.errorString()));
         co_return;
     }
-    const QByteArray bytes = file.readAll();
+    CsvImport import(file.readAll(), type);
     // The same file brought into the same list again is asked about first.
-    const QByteArray fingerprint = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    const QByteArray fingerprint = import.fingerprint();
     std::optional<ImportRecord::Entry> before;
     try {
         auto finding = ImportRecord::find(m_lines->shopId(), type, fingerprint);
@@ -348,7 +347,7 @@ QCoro::Task<> ShopScreen::importFile() {
                       tr("Importer encore")))
         co_return;
     if (PageStack* stack = PageStack::of(this))
-        stack->push(new ImportScreen(m_lines, type, listName, QFileInfo(*path).fileName(), bytes));
+        stack->push(new ImportScreen(m_lines, std::move(import), listName, QFileInfo(*path).fileName()));
 }
 
 void ShopScreen::backUp() {
