@@ -278,6 +278,22 @@ See “boutiquier --help”.</translation>
         <source>dossier des téléchargements introuvable</source>
         <translation>downloads folder not found</translation>
     </message>
+    <message>
+        <source>Transférer</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>Faire passer du stock de l&apos;article choisi d&apos;une boutique à une autre (Alt+T)</source>
+        <translation>Move stock of the chosen item from one shop to another (Alt+T)</translation>
+    </message>
+    <message>
+        <source>Choisissez d&apos;abord la ligne de l&apos;article à transférer</source>
+        <translation>First choose the row of the item to transfer</translation>
+    </message>
+    <message>
+        <source>Il faut au moins deux boutiques pour transférer du stock</source>
+        <translation>Transferring stock takes at least two shops</translation>
+    </message>
 </context>
 <context>
     <name>CompanyStock</name>
@@ -439,6 +455,13 @@ See “boutiquier --help”.</translation>
     <message>
         <source>impossible de déplacer %1 vers %2 : %3</source>
         <translation>%1 could not be moved to %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>DialogParts</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1112,10 +1135,6 @@ See “boutiquier --help”.</translation>
         <translation>Advanced ▾</translation>
     </message>
     <message>
-        <source>Annuler</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Nouvelle boutique</source>
         <translation>New shop</translation>
     </message>
@@ -1510,6 +1529,22 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
         <source>Importer encore</source>
         <translation>Import again</translation>
     </message>
+    <message>
+        <source>Transférer</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>Faire passer du stock de l&apos;article choisi dans « Articles » à une autre boutique (Alt+T)</source>
+        <translation>Move stock of the item chosen in “Items” to another shop (Alt+T)</translation>
+    </message>
+    <message>
+        <source>Choisissez d&apos;abord la ligne de l&apos;article à transférer</source>
+        <translation>First choose the row of the item to transfer</translation>
+    </message>
+    <message>
+        <source>Il faut au moins deux boutiques pour transférer du stock</source>
+        <translation>Transferring stock takes at least two shops</translation>
+    </message>
 </context>
 <context>
     <name>ShopTransfer</name>
@@ -1617,6 +1652,83 @@ A copy of the file was kept: </translation>
     <message>
         <source>la ligne n&apos;existe plus dans la base</source>
         <translation>the line no longer exists in the database</translation>
+    </message>
+</context>
+<context>
+    <name>StockTransfer</name>
+    <message>
+        <source>Choisissez une autre boutique que celle qui donne.</source>
+        <translation>Choose another shop than the one giving.</translation>
+    </message>
+    <message>
+        <source>La quantité à transférer doit être positive.</source>
+        <translation>The quantity to transfer must be positive.</translation>
+    </message>
+    <message>
+        <source>Choisissez l&apos;article à transférer.</source>
+        <translation>Choose the item to transfer.</translation>
+    </message>
+    <message>
+        <source>La boutique « %1 » n&apos;a pas de fichier : elle n&apos;a rien à transférer.</source>
+        <translation>The shop “%1” has no file: it has nothing to transfer.</translation>
+    </message>
+</context>
+<context>
+    <name>TransferDialog</name>
+    <message>
+        <source>Transférer</source>
+        <translation>Transfer</translation>
+    </message>
+    <message>
+        <source>Transférer « %1 »</source>
+        <translation>Transfer “%1”</translation>
+    </message>
+    <message>
+        <source>&amp;De la boutique</source>
+        <translation>&amp;From shop</translation>
+    </message>
+    <message>
+        <source>&amp;Vers la boutique</source>
+        <translation>&amp;To shop</translation>
+    </message>
+    <message>
+        <source>&amp;Quantité</source>
+        <translation>&amp;Quantity</translation>
+    </message>
+    <message>
+        <source>Une vente à 0 dans la première boutique et un achat à 0 dans la seconde : le stock passe de l&apos;une à l&apos;autre, sans montant.</source>
+        <translation>A sale at 0 in the first shop and a purchase at 0 in the second: the stock moves from one to the other, with no amount.</translation>
+    </message>
+    <message>
+        <source>Stock de cette boutique inconnu ici.</source>
+        <translation>This shop&apos;s stock is not known here.</translation>
+    </message>
+    <message>
+        <source>En stock : %1</source>
+        <translation>In stock: %1</translation>
+    </message>
+    <message>
+        <source>✅ %1 « %2 » transférés de %3 à %4</source>
+        <translation>✅ %1 “%2” transferred from %3 to %4</translation>
+    </message>
+    <message>
+        <source> · la ligne de %1 part vers son serveur depuis ce poste</source>
+        <translation> · the line of %1 goes to its server from this till</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;a que %2 « %3 » à transférer.</source>
+        <translation>“%1” has only %2 “%3” to transfer.</translation>
+    </message>
+    <message>
+        <source>❌ Transfert non fait : %1</source>
+        <translation>❌ Transfer not made: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TransferLines</name>
+    <message>
+        <source>Le fichier %1 reste en mode de journal « %2 » : un transfert n&apos;y serait pas sûr.</source>
+        <translation>The file %1 stays in journal mode “%2”: a transfer would not be safe there.</translation>
     </message>
 </context>
 <context>

@@ -72,7 +72,7 @@ BuiltStatement buildFetchStatement(const FetchParams& params) {
     return built;
 }
 
-BuiltStatement buildInsertStatement(const Article& article) {
+BuiltStatement buildInsertStatement(const Article& article, const std::string& schema) {
     BuiltStatement built;
     std::string keys, items;
     for (const auto& [key, value] : article.toMap()) {
@@ -88,7 +88,8 @@ BuiltStatement buildInsertStatement(const Article& article) {
             built.values.push_back(toSqlValue(value));
         }
     }
-    built.sql = std::string("INSERT") + " INTO " + kTable + " (" + keys + ") VALUES (" + items + ")";
+    built.sql = std::string("INSERT") + " INTO " + (schema.empty() ? std::string() : schema + ".") + kTable +
+                " (" + keys + ") VALUES (" + items + ")";
     return built;
 }
 

@@ -45,7 +45,8 @@ struct StoreChange {
 
 // The statements, built piece by piece with every value bound.
 BuiltStatement buildFetchStatement(const FetchParams& params);
-BuiltStatement buildInsertStatement(const Article& article);
+// `schema`: the attached database the line goes to (a transfer's second file); the main one when empty.
+BuiltStatement buildInsertStatement(const Article& article, const std::string& schema = {});
 BuiltStatement buildUpdateStatement(const Article& article);
 BuiltStatement buildDeleteStatement(std::int64_t id);
 

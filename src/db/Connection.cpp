@@ -235,3 +235,18 @@ void prepareConnection(sqlite3* db) {
                                new IdentityCache, labelIdentityFunction, nullptr, nullptr,
                                [](void* cache) { delete static_cast<IdentityCache*>(cache); });
 }
+
+std::vector<QString> textColumn(Connection& connection, const std::string& sql) {
+    sqlite3_stmt* statement = connection.prepare(sql);
+    std::vector<QString> texts;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        if (sqlite3_column_type(statement, 0) == SQLITE_TEXT)
+            texts.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                  sqlite3_column_bytes(statement, 0)));
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        connection.fail(sql);
+    return texts;
+}

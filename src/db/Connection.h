@@ -76,6 +76,9 @@ class Connection final {
     std::unordered_map<std::string, size_t> m_tableRows;
 };
 
+// The text of the first column of every row `sql` gives (rows whose value is not text left out).
+std::vector<QString> textColumn(Connection& connection, const std::string& sql);
+
 // Runs `work` in one transaction of `connection` (a shop file's or a server's) opened by `begin`
 // ("BEGIN IMMEDIATE", "BEGIN EXCLUSIVE", "BEGIN"): committed when it returns; when it throws, the
 // connection rolls back (never throwing) and the error goes on.

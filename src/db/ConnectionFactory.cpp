@@ -18,6 +18,31 @@ ConnectionPtr ConnectionFactory::find(const QString& path) const {
     return it == m_connections.end() ? nullptr : it->second;
 }
 
+ConnectionPtr ConnectionFactory::openApart(const QString& path) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    ConnectionPtr connection(new Connection(path, db));
+    if (rc != SQLITE_OK)
+        connection->fail("open " + path.toStdString());
+    prepareConnection(db);
+    return connection;
+}
+
+BorrowedConnection::BorrowedConnection(QString path) : m_path(std::move(path)) {
+    ConnectionFactory& connections = ConnectionFactory::instance();
+    m_connection = connections.find(m_path);
+    if (!m_connection) {
+        m_connection = connections.open(m_path);
+        m_opened = true;
+    }
+}
+
+BorrowedConnection::~BorrowedConnection() {
+    if (m_opened)
+        ConnectionFactory::instance().release(m_path);
+}
+
 ConnectionPtr ConnectionFactory::open(const QString& path) {
     if (ConnectionPtr existing = find(path))
         return existing;

@@ -23,7 +23,28 @@ class ConnectionFactory final {
     bool hasOpen(const QString& path) const { return m_connections.count(path) != 0; }
     ConnectionPtr find(const QString& path) const;
     void closeAll();
+    // A connection of its own to the existing file `path`, never shared nor kept (a write over two
+    // files): the other connections see its writes as another writer's. The schema is not checked.
+    static ConnectionPtr openApart(const QString& path);
 
   private:
     std::map<QString, ConnectionPtr> m_connections;
+};
+
+// The connection of a file for a moment (a shop that may not be the open one): the open one when
+// there is, else one opened (the schema brought up to date) and closed again when this goes.
+class BorrowedConnection final {
+  public:
+    explicit BorrowedConnection(QString path);
+    ~BorrowedConnection();
+    BorrowedConnection(const BorrowedConnection&) = delete;
+    BorrowedConnection& operator=(const BorrowedConnection&) = delete;
+
+    Connection& operator*() const { return *m_connection; }
+    const ConnectionPtr& get() const { return m_connection; }
+
+  private:
+    QString m_path;
+    ConnectionPtr m_connection;
+    bool m_opened = false;
 };

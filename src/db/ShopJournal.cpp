@@ -114,7 +114,9 @@ ConnectionPtr open(const QString& path) {
     return connection;
 }
 
-JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before) {
+namespace {
+JournaledWrite appendIn(Connection& connection, const std::string& schema, const LineWrite& write,
+                        const std::optional<Article>& before) {
     JournaledWrite journaled;
     journaled.key = write.clientKey ? *write.clientKey : QUuid::createUuid().toString(QUuid::WithoutBraces);
     journaled.write = write;
@@ -122,10 +124,33 @@ JournaledWrite append(Connection& connection, const LineWrite& write, const std:
         journaled.write.clientKey = journaled.key;
     journaled.before = before;
     connection.execute(
-        "INSERT INTO en_attente (cle, sorte, ligne, avant) VALUES (?, ?, ?, ?)",
+        "INSERT INTO " + schema + ".en_attente (cle, sorte, ligne, avant) VALUES (?, ?, ?, ?)",
         {journaled.key, std::int64_t{write.kind}, jsonToText(lineToJson(write.line)), optionalLine(before)});
     journaled.order = sqlite3_last_insert_rowid(connection.handle());
     return journaled;
+}
+
+// An insert without an id takes the offline id of its place in the journal, there and in the copy.
+LineWrite withOfflineId(Connection& connection, const std::string& schema, const JournaledWrite& journaled) {
+    LineWrite made = journaled.write;
+    if (made.kind == LineWrite::Insert && !made.line.id) {
+        made.line.id = kOfflineIdBase + journaled.order;
+        connection.execute("UPDATE " + schema + ".en_attente SET ligne = ? WHERE ordre = ?",
+                           {jsonToText(lineToJson(made.line)), journaled.order});
+    }
+    return made;
+}
+} // namespace
+
+JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before) {
+    return appendIn(connection, "main", write, before);
+}
+
+Article journalInsert(Connection& connection, const std::string& schema, const LineWrite& insert) {
+    const LineWrite made = withOfflineId(connection, schema, appendIn(connection, schema, insert, {}));
+    const BuiltStatement built = buildInsertStatement(made.line, schema);
+    connection.execute(built.sql, built.values);
+    return made.line;
 }
 
 std::vector<JournaledWrite> pending(Connection& connection) {
@@ -244,12 +269,7 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                     return writeLineInTransaction(connection, made, lists); // changes nothing
                 before = std::move(held.lines.front());
             }
-            const JournaledWrite journaled = append(connection, made, before);
-            if (write.kind == LineWrite::Insert && !write.line.id) {
-                made.line.id = kOfflineIdBase + journaled.order;
-                connection.execute("UPDATE en_attente SET ligne = ? WHERE ordre = ?",
-                                   {jsonToText(lineToJson(made.line)), journaled.order});
-            }
+            made = withOfflineId(connection, "main", append(connection, made, before));
             return writeLineInTransaction(connection, made, lists);
         });
     } catch (...) {

@@ -49,6 +49,10 @@ ConnectionPtr open(const QString& path);
 
 // Adds `write` after the others; its key is the write's own (an insert's save key) or a new one.
 JournaledWrite append(Connection& connection, const LineWrite& write, const std::optional<Article>& before);
+// An insert made in the journal attached to `connection` as `schema` ("main" for its own connection),
+// in the caller's transaction: journaled with its save key and put in the copy with an offline id
+// (as a write made while the server is away). Gives the line as the copy holds it.
+Article journalInsert(Connection& connection, const std::string& schema, const LineWrite& insert);
 // The writes not yet confirmed, in the order they were made.
 std::vector<JournaledWrite> pending(Connection& connection);
 std::int64_t pendingCount(Connection& connection);

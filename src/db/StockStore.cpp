@@ -72,19 +72,7 @@ std::size_t ServerStore::insertAll(const std::vector<LineWrite>& inserts) {
 
 std::vector<QString> SqliteStore::labels() {
     // Through the label index alone.
-    sqlite3_stmt* statement =
-        m_connection->prepare(std::string("SELECT DISTINCT libelle FROM ") + ArticleSchema::kTable);
-    std::vector<QString> labels;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        if (sqlite3_column_type(statement, 0) == SQLITE_TEXT)
-            labels.push_back(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                                  sqlite3_column_bytes(statement, 0)));
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE)
-        m_connection->fail("labels");
-    return labels;
+    return textColumn(*m_connection, std::string("SELECT DISTINCT libelle FROM ") + ArticleSchema::kTable);
 }
 
 std::vector<QString> ServerStore::labels() {

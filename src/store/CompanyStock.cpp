@@ -104,21 +104,9 @@ FetchedLines readShopFile(const QString& path, const FetchParams& params) {
         throw std::runtime_error(text(QT_TRANSLATE_NOOP("CompanyStock", "fichier introuvable : %1"))
                                      .arg(Paths::shown(path))
                                      .toStdString());
-    ConnectionFactory& connections = ConnectionFactory::instance();
-    ConnectionPtr connection = connections.find(path);
-    const bool opened = !connection;
-    if (opened)
-        connection = connections.open(path);
     // The open shop's connection stays as it was; one opened here closes with its read.
-    struct Release {
-        bool opened;
-        const QString& path;
-        ~Release() {
-            if (opened)
-                ConnectionFactory::instance().release(path);
-        }
-    } release{opened, path};
-    return SqliteStore(connection).fetch(params);
+    const BorrowedConnection connection(path);
+    return SqliteStore(connection.get()).fetch(params);
 }
 } // namespace
 

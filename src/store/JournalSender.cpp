@@ -5,9 +5,59 @@
 #include "db/JournalReplay.h"
 #include "db/ServerConnections.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+// The senders of journals whose shop is not open, by shop (user-interface thread).
+QHash<QString, std::shared_ptr<JournalSender>>& backgroundSenders() {
+    static QHash<QString, std::shared_ptr<JournalSender>> senders;
+    return senders;
+}
+// What waits for each of them to be done.
+QHash<QString, std::vector<std::function<void()>>>& whenBackgroundSent() {
+    static QHash<QString, std::vector<std::function<void()>>> callbacks;
+    return callbacks;
+}
+} // namespace
+
+void JournalSender::sendInBackground(const QString& shopId, const QString& server,
+                                     std::function<void()> whenSent) {
+    if (whenSent)
+        whenBackgroundSent()[shopId].push_back(std::move(whenSent));
+    auto& senders = backgroundSenders();
+    if (const auto running = senders.constFind(shopId); running != senders.constEnd()) {
+        (*running)->sendNow();
+        return;
+    }
+    Handlers handlers;
+    handlers.sent = [shopId](std::int64_t waiting) {
+        if (waiting > 0)
+            return;
+        for (const std::function<void()>& sent : whenBackgroundSent().take(shopId))
+            sent();
+        // Let go once the pass that said so has returned, unless another was asked for meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [shopId] {
+                auto& senders = backgroundSenders();
+                if (const auto done = senders.constFind(shopId);
+                    done != senders.constEnd() && !(*done)->isSending())
+                    senders.remove(shopId);
+            },
+            Qt::QueuedConnection);
+    };
+    auto sender = make(shopId, server, std::move(handlers));
+    senders.insert(shopId, sender);
+    sender->sendNow();
+}
+
+void JournalSender::stopInBackground(const QString& shopId) {
+    backgroundSenders().remove(shopId);
+}
 
 std::shared_ptr<JournalSender> JournalSender::make(QString shopId, QString server, Handlers handlers,
                                                    QString journalPath) {

@@ -37,6 +37,13 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     JournalSender(const JournalSender&) = delete;
     JournalSender& operator=(const JournalSender&) = delete;
 
+    // The journal of a shop that is not open on this till left with writes (a transfer's line): sent
+    // in the background as the open shop's is, until nothing waits; then `whenSent`. The shop
+    // opening takes over.
+    static void sendInBackground(const QString& shopId, const QString& server,
+                                 std::function<void()> whenSent = {});
+    static void stopInBackground(const QString& shopId);
+
     // Sends what waits now; a pass under way goes on to the writes added meanwhile.
     void sendNow();
     bool isSending() const { return m_sending; }

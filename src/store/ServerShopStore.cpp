@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <limits>
+#include <map>
 
 namespace {
 // `state` with what the journal says waits.
@@ -39,9 +40,19 @@ ServerShopStore::ServerShopStore(QString shopId, QString server, QString journal
         m_journalPath = ShopJournal::filePath(this->shopId());
 }
 
+namespace {
+// The stores whose shop is open on this till, by shop (user-interface thread).
+std::map<QString, std::weak_ptr<ServerShopStore>>& openStores() {
+    static std::map<QString, std::weak_ptr<ServerShopStore>> stores;
+    return stores;
+}
+} // namespace
+
 ServerShopStore::~ServerShopStore() {
     if (m_subscription)
         ServerNotifications::unsubscribe(m_subscription);
+    if (const auto mine = openStores().find(shopId()); mine != openStores().end() && mine->second.expired())
+        openStores().erase(mine);
 }
 
 QCoro::Task<std::size_t> ServerShopStore::insertAll(std::vector<LineWrite> inserts) {
@@ -184,6 +195,24 @@ void ServerShopStore::retryNow() {
     sender().sendNow();
 }
 
+std::shared_ptr<ServerShopStore> ServerShopStore::openFor(const QString& shopId) {
+    const auto found = openStores().find(shopId);
+    return found == openStores().end() ? nullptr : found->second.lock();
+}
+
+void ServerShopStore::journalWrittenElsewhere() {
+    // The copy holds the line under its offline id until the server took it.
+    m_copyAfterSending = true;
+    runDetached(readWaiting());
+    if (m_state.value().offline && m_changed) {
+        StoreChange everything;
+        everything.shopId = shopId();
+        everything.everything = true;
+        m_changed(everything);
+    }
+    sender().sendNow();
+}
+
 QCoro::Task<LoadedRows> ServerShopStore::load(FetchParams params, ReadOptions options,
                                               HandedOver handedOver) {
     const std::shared_ptr<ServerShopStore> keep = self();
@@ -297,6 +326,11 @@ QCoro::Task<> ServerShopStore::readWaiting() {
 
 void ServerShopStore::sent(std::int64_t waiting) {
     runDetached(readWaiting());
+    if (waiting == 0 && !m_state.value().offline && std::exchange(m_copyAfterSending, false)) {
+        StoreChange whole;
+        whole.everything = true;
+        followInCopy(whole);
+    }
     if (waiting == 0 && m_state.value().offline && m_journalWrites == 0) {
         // The server took everything: the copy is read again from it, then the lists.
         m_comingBack = true;
@@ -429,6 +463,7 @@ QCoro::Task<> ServerShopStore::keepCopy() {
 JournalSender& ServerShopStore::sender() {
     if (m_sender)
         return *m_sender;
+    JournalSender::stopInBackground(shopId()); // this one sends the whole journal from now on
     std::weak_ptr<ServerShopStore> weak = self();
     m_sender = JournalSender::make(shopId(), m_server,
                                    {[weak](std::int64_t waiting) {
@@ -454,6 +489,7 @@ JournalSender& ServerShopStore::sender() {
 void ServerShopStore::watch(ChangeHandler changed, LostHandler lost) {
     m_changed = changed;
     std::weak_ptr<ServerShopStore> weak = self();
+    openStores()[shopId()] = weak;
     m_subscription = ServerNotifications::subscribe(
         m_server,
         [weak, shopId = shopId(), changed = std::move(changed)](const StoreChange& change) {

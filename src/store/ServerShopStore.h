@@ -45,6 +45,12 @@ class ServerShopStore final : public ShopStore {
     void watch(ChangeHandler changed, LostHandler lost) override;
     bool goesOnAfter(const std::exception_ptr& failure) override;
 
+    // The store of `shopId` the lists of this till use now, if any.
+    static std::shared_ptr<ServerShopStore> openFor(const QString& shopId);
+    // A write went into the journal by another road (a transfer's line): it is sent now, the lists
+    // read it when they show the copy, and once the server took it the copy is read again from it.
+    void journalWrittenElsewhere();
+
     Observable<OfflineState>& offlineState() { return m_state; }
     // Sends the journal now (or asks the server whether it answers again).
     void retryNow();
@@ -84,6 +90,7 @@ class ServerShopStore final : public ShopStore {
     // What the copy has still to take from the server.
     bool m_copyWhole = false;
     bool m_comingBack = false; // the whole copy is read to come back online
+    bool m_copyAfterSending = false; // the whole copy is read once the journal is sent
     std::set<std::int64_t> m_copyIds;
     bool m_copying = false;
     std::unique_ptr<QObject> m_timers;

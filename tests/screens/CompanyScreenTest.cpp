@@ -6,22 +6,28 @@
 #include "db/ServerConnections.h"
 #include "db/StockStore.h"
 #include "model/LabelFolding.h"
+#include "screens/common/TransferDialog.h"
 #include "screens/company/CompanyTableModel.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
 #include "store/OpenShopStore.h"
+#include "store/ShopOperations.h"
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
+#include "support/SqliteFile.h"
+#include "ui/PageStack.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 
@@ -177,6 +183,70 @@ TEST_F(CompanyScreenTest, EnterOnAShopsCellOpensThatShopOnThatLabel) {
     ASSERT_TRUE(waitUntil([&] { return shop->currentList()->model()->rowCount() == 1; }));
     EXPECT_EQ(shop->currentList()->model()->lineAt(0).quantite, 6);
     EXPECT_EQ(find<CompanyScreen>(QStringLiteral("companyScreen")), nullptr);
+}
+
+// "Transférer" from a shop's cell (Alt+T): never more than the shop holds; to the server shop, its
+// line sent from this till's journal; both columns read again, the server's once its line is there.
+// Then from a shop's "Articles": the giving shop is the open one, its list follows.
+TEST_F(CompanyScreenTest, ATransferFromTheCompanyViewAndFromAShopsArticles) {
+    if (server.isEmpty())
+        return;
+    CompanyScreen* screen = openCompany();
+    ASSERT_NE(screen, nullptr);
+    CompanyTableModel* model = screen->model();
+    const int riz = rowOfLabel(model, "riz");
+    ASSERT_GE(riz, 0);
+    QTableView* table = screen->table();
+    table->setFocus();
+    table->setCurrentIndex(model->index(riz, model->shopColumn(0)));
+    QTest::keyClick(table, Qt::Key_T, Qt::AltModifier);
+    auto* dialog = find<TransferDialog>(QStringLiteral("transferDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->givingBox()->currentText(), QStringLiteral("Nord"));
+    EXPECT_EQ(dialog->quantityBox()->maximum(), 7); // what Nord holds
+    dialog->receivingBox()->setCurrentIndex(dialog->receivingBox()->findText(QStringLiteral("Serveur")));
+    dialog->quantityBox()->setValue(5);
+    click(dialog->findChild<QPushButton*>(QStringLiteral("transferConfirm")));
+    const auto cell = [&](std::size_t shop) {
+        const int row = rowOfLabel(model, "riz");
+        return row < 0 ? QString() : model->shownText(row, model->shopColumn(shop));
+    };
+    ASSERT_TRUE(waitUntil([&] { return screen->isComplete() && cell(0) == "2" && cell(3) == "6"; }, 20000))
+        << cell(0).toStdString() << " " << cell(3).toStdString();
+    EXPECT_EQ(find<TransferDialog>(QStringLiteral("transferDialog")), nullptr);
+    EXPECT_EQ(model->rowAt(rowOfLabel(model, "riz")).total, 12); // moved, not made
+
+    // From Sud's "Articles", on its row of rice.
+    PageStack::of(screen)->pop();
+    await(selectBoutique(QStringLiteral("sud")));
+    ShopScreen* shop = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        shop = find<ShopScreen>(QStringLiteral("shopScreen"));
+        return shop && shop->currentList() && !shop->currentList()->isLoading();
+    }));
+    ArticleListView* list = shop->currentList();
+    const auto rowOf = [&](const QString& label) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->lineAt(r).libelle == label)
+                return r;
+        return -1;
+    };
+    ASSERT_GE(rowOf("riz"), 0);
+    list->table()->setCurrentIndex(list->model()->index(rowOf("riz"), 0));
+    click(find<QPushButton>(QStringLiteral("transferButton")));
+    dialog = find<TransferDialog>(QStringLiteral("transferDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->givingBox()->currentText(), QStringLiteral("Sud"));
+    EXPECT_FALSE(dialog->givingBox()->isEnabled());
+    dialog->receivingBox()->setCurrentIndex(dialog->receivingBox()->findText(QStringLiteral("Nord")));
+    dialog->quantityBox()->setValue(3);
+    click(dialog->findChild<QPushButton*>(QStringLiteral("transferConfirm")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return rowOf("riz") >= 0 && list->model()->lineAt(rowOf("riz")).quantite == 1; }, 10000));
+    const QStringList nord =
+        sqliteRows(QDir(supportDir()).filePath(QStringLiteral("nord.db")),
+                   QStringLiteral("SELECT sum(quantite) FROM articles WHERE libelle = 'Riz'"));
+    EXPECT_EQ(nord, QStringList{"5"});
 }
 
 // The table model as the view sees it while shops come in over a search and a sort.

@@ -6,6 +6,7 @@
 #include "core/RunDetached.h"
 #include "core/WholeFileWriter.h"
 #include "model/CsvFormat.h"
+#include "screens/common/TransferDialog.h"
 #include "screens/company/CompanyTableModel.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ListExport.h"
@@ -59,6 +60,12 @@ CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
     auto* exporting = bar->addTextButton(QStringLiteral("exportButton"), tr("Exporter"));
     exporting->setToolTip(tr("Exporter le tableau affiché : tableur, PDF (Alt+E) ou impression (Ctrl+P)"));
     attachExportMenu(exporting);
+    auto* transferring = bar->addTextButton(QStringLiteral("transferButton"), tr("Transférer"));
+    transferring->setToolTip(
+        tr("Faire passer du stock de l'article choisi d'une boutique à une autre (Alt+T)"));
+    connect(transferring, &QPushButton::clicked, this, &CompanyScreen::startTransfer);
+    auto* transferKeys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), this);
+    connect(transferKeys, &QShortcut::activated, transferring, &QPushButton::click);
     layout->addWidget(bar);
 
     auto* filterBar = new QWidget(this);
@@ -137,26 +144,31 @@ QCoro::Task<> CompanyScreen::readShop(std::size_t shop) {
     if (!self)
         co_return;
     ++m_answered;
+    QStringList& problems = m_problems[shop];
+    problems.clear();
     if (!problem.isEmpty()) {
         logLine(QStringLiteral("❌ Boutique illisible dans la vue de l'entreprise : ") + record.nom +
                 QStringLiteral(" : ") + problem);
-        m_problems << tr("⚠️ %1 : illisible — %2").arg(record.nom, problem);
+        problems << tr("⚠️ %1 : illisible — %2").arg(record.nom, problem);
     } else {
         m_model->addShop(shop, read.rows.lines);
         if (!read.note.isEmpty())
-            m_problems << tr("⚠️ %1 : %2").arg(record.nom, read.note);
+            problems << tr("⚠️ %1 : %2").arg(record.nom, read.note);
         if (read.rows.unreadable > 0)
-            m_problems << tr("⚠️ %1 : %2 ligne(s) illisible(s) laissée(s) de côté")
-                              .arg(record.nom)
-                              .arg(read.rows.unreadable);
+            problems << tr("⚠️ %1 : %2 ligne(s) illisible(s) laissée(s) de côté")
+                            .arg(record.nom)
+                            .arg(read.rows.unreadable);
     }
     showState();
     emit shopAnswered(isComplete());
 }
 
 void CompanyScreen::showState() {
-    m_problemText->setText(m_problems.join(QLatin1Char('\n')));
-    m_problemText->setVisible(!m_problems.isEmpty());
+    QStringList problems;
+    for (const auto& [shop, lines] : m_problems)
+        problems << lines;
+    m_problemText->setText(problems.join(QLatin1Char('\n')));
+    m_problemText->setVisible(!problems.isEmpty());
     // Counts and sums once every shop has answered: those of the first shops would be wrong.
     m_totals->setText(isComplete() ? m_model->shownTotalsText()
                                    : tr("Chargement… %1 / %2 boutiques")
@@ -180,6 +192,52 @@ void CompanyScreen::openCell(int row, int column) {
     if (PageStack* stack = PageStack::of(this))
         stack->pop();
     runShown(window, tr("❌ Impossible d'ouvrir la boutique : "), openShopOnLabel(shopId, label));
+}
+
+void CompanyScreen::startTransfer() {
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid()) {
+        TransientMessage::show(window(), tr("Choisissez d'abord la ligne de l'article à transférer"));
+        return;
+    }
+    if (m_shops.size() < 2) {
+        TransientMessage::show(window(), tr("Il faut au moins deux boutiques pour transférer du stock"));
+        return;
+    }
+    const CompanyStock::Row& row = m_model->rowAt(current.row());
+    std::map<QString, std::int64_t> stocks;
+    QString giving;
+    for (std::size_t shop = 0; shop < m_shops.size(); ++shop) {
+        const CompanyStock::Cell& cell = row.cells[shop];
+        if (cell.present)
+            stocks[m_shops[shop].id] = cell.stock;
+        if (giving.isEmpty() && cell.present && cell.stock > 0)
+            giving = m_shops[shop].id;
+    }
+    if (const int shop = m_model->shopOfColumn(current.column()); shop >= 0)
+        giving = m_shops[static_cast<std::size_t>(shop)].id;
+    auto* dialog = new TransferDialog(this, row.label, m_shops, giving, std::move(stocks));
+    // A server shop's line sent from this till's journal: its column read again once it is there.
+    dialog->setWhenSent([self = QPointer<CompanyScreen>(this)](const QString& shopId) {
+        if (self)
+            self->readAgain(shopId);
+    });
+    connect(dialog, &TransferDialog::transferred, this,
+            [this](const TransferOutcome& outcome, const Boutique& from, const Boutique& to) {
+                TransientMessage::show(window(), TransferDialog::doneText(outcome, from, to));
+                readAgain(from.id);
+                readAgain(to.id);
+            });
+    dialog->open();
+}
+
+void CompanyScreen::readAgain(const QString& shopId) {
+    for (std::size_t shop = 0; shop < m_shops.size(); ++shop)
+        if (m_shops[shop].id == shopId) {
+            --m_answered;
+            showState();
+            runDetached(readShop(shop));
+        }
 }
 
 QString CompanyScreen::writeCsv() const {

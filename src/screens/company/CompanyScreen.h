@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <map>
 #include <vector>
 
 class CompanyTableModel;
@@ -33,6 +34,9 @@ class CompanyScreen final : public QWidget {
 
     // Opens the shop of the table's column `column` on the label of row `row` (a shop's cell).
     void openCell(int row, int column);
+    // "Transférer": the label of the table's current row, from the current cell's shop (or the first
+    // that holds some) to another.
+    void startTransfer();
     // The rows shown as a CSV file in the downloads folder; gives its path. Throws on failure.
     QString writeCsv() const;
 
@@ -46,12 +50,15 @@ class CompanyScreen final : public QWidget {
 
   private:
     QCoro::Task<> readShop(std::size_t shop);
+    // A shop's column read anew (after a transfer).
+    void readAgain(const QString& shopId);
     void showState();
     void attachExportMenu(QPushButton* button);
 
     std::vector<Boutique> m_shops;
     std::size_t m_answered = 0;
-    QStringList m_problems; // one line per shop not read, or read from this till's copy
+    // By shop: why it was not read, or what its rows are (this till's copy, lines left out).
+    std::map<std::size_t, QStringList> m_problems;
     CompanyTableModel* m_model;
     QLineEdit* m_search;
     QLabel* m_problemText;

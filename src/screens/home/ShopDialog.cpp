@@ -6,11 +6,11 @@
 #include "db/ServerQueries.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
+#include "ui/DialogParts.h"
 #include "ui/Pickers.h"
 #include "ui/Theme.h"
 
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -113,28 +113,10 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     connect(test, &QPushButton::clicked, this, [this] { runDetached(testConnection()); });
     m_advancedToggle = advanced;
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("dialogError"));
-    m_error->setWordWrap(true);
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->hide();
-    layout->addWidget(m_error);
-    // The platform's button order (Windows: confirm first; Linux desktops: cancel first).
-    auto* buttons = new QDialogButtonBox(this);
-    // Buttons made and styled first, then handed to the box (a box polishes what it makes).
-    auto* cancel = new QPushButton(tr("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setFlat(true);
-    auto* confirm = new QPushButton(confirmText, this);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setProperty("raised", true);
-    confirm->setDefault(true);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    layout->addWidget(buttons);
+    const DialogEnd end = addDialogEnd(this, layout, confirmText, QStringLiteral("confirmButton"));
+    m_error = end.error;
     // The confirm button runs the operation; the dialog closes only once it has succeeded.
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, [this] { runDetached(m_editing ? save() : create()); });
+    connect(end.confirm, &QPushButton::clicked, this, [this] { runDetached(m_editing ? save() : create()); });
 }
 
 ShopDialog* ShopDialog::newShop(QWidget* parent) {

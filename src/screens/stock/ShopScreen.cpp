@@ -9,6 +9,7 @@
 #include "db/ShopFileBackup.h"
 #include "db/StockDatabase.h"
 #include "screens/common/ShopFileActions.h"
+#include "screens/common/TransferDialog.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
 #include "screens/stock/ImportScreen.h"
@@ -36,6 +37,7 @@
 #include <QShortcut>
 #include <QSwipeGesture>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,6 +87,9 @@ ShopScreen::ShopScreen(QWidget* parent)
     m_importButton = m_bar->addTextButton(QStringLiteral("importButton"), tr("Importer"));
     m_importButton->setToolTip(
         tr("Ajouter à la liste affichée les lignes d'un fichier CSV (tableur ou export) (Alt+I)"));
+    m_transferButton = m_bar->addTextButton(QStringLiteral("transferButton"), tr("Transférer"));
+    m_transferButton->setToolTip(
+        tr("Faire passer du stock de l'article choisi dans « Articles » à une autre boutique (Alt+T)"));
     accounts->setToolTip(tr("Revenir au choix des boutiques (Alt+Début)"));
     urgent->setToolTip(tr("Voir les articles au minimum ou en dessous, et combien en commander (Alt+U)"));
     backup->setToolTip(tr("Enregistrer une copie de la boutique dans vos téléchargements (Alt+S)"));
@@ -93,7 +98,8 @@ ShopScreen::ShopScreen(QWidget* parent)
     for (const auto& [button, keys] : {std::pair{accounts, QKeySequence(Qt::ALT | Qt::Key_Home)},
                                        std::pair{urgent, QKeySequence(Qt::ALT | Qt::Key_U)},
                                        std::pair{backup, QKeySequence(Qt::ALT | Qt::Key_S)},
-                                       std::pair{m_importButton, QKeySequence(Qt::ALT | Qt::Key_I)}}) {
+                                       std::pair{m_importButton, QKeySequence(Qt::ALT | Qt::Key_I)},
+                                       std::pair{m_transferButton, QKeySequence(Qt::ALT | Qt::Key_T)}}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     }
@@ -136,6 +142,7 @@ ShopScreen::ShopScreen(QWidget* parent)
     });
     connect(backup, &QPushButton::clicked, this, &ShopScreen::backUp);
     connect(m_importButton, &QPushButton::clicked, this, [this] { runDetached(importFile()); });
+    connect(m_transferButton, &QPushButton::clicked, this, &ShopScreen::startTransfer);
     connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
     // Tabs from the keyboard, and by swiping the page sideways.
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
@@ -303,11 +310,36 @@ void ShopScreen::showTab(int index) {
     m_list = new ArticleListView(tabParams(index), m_lines, this);
     // A file is brought into a list of lines, never into "Articles" (its rows are sums).
     m_importButton->setEnabled(index > 0);
+    // A transfer moves a label's stock: from its row of "Articles".
+    m_transferButton->setEnabled(index == 0);
     m_body->addWidget(m_list);
     // Shown now (not at the layout's next pass), so that the focus is in it at once.
     if (isVisible())
         m_list->show();
     m_list->focusFirstField();
+}
+
+void ShopScreen::startTransfer() {
+    const QModelIndex current = m_list ? m_list->table()->currentIndex() : QModelIndex();
+    if (!current.isValid()) {
+        TransientMessage::show(window(), tr("Choisissez d'abord la ligne de l'article à transférer"));
+        return;
+    }
+    const EntreprisePtr company = AppState::instance().entreprise.value();
+    if (!company || company->boutiques.size() < 2) {
+        TransientMessage::show(window(), tr("Il faut au moins deux boutiques pour transférer du stock"));
+        return;
+    }
+    const Article& row = m_list->model()->lineAt(current.row());
+    auto* dialog = new TransferDialog(this, row.libelle, company->boutiques, m_lines->shopId(),
+                                      {{m_lines->shopId(), row.quantite}});
+    // From this shop: the lists follow the line as they follow every write.
+    dialog->fixGiving();
+    connect(dialog, &TransferDialog::transferred, this,
+            [this](const TransferOutcome& outcome, const Boutique& from, const Boutique& to) {
+                TransientMessage::show(window(), TransferDialog::doneText(outcome, from, to));
+            });
+    dialog->open();
 }
 
 QCoro::Task<> ShopScreen::importFile() {

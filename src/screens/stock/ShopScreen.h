@@ -42,6 +42,8 @@ class ShopScreen final : public QWidget {
     void backUp();
     // "Importer": a CSV file into the list shown (its preview page).
     QCoro::Task<> importFile();
+    // "Transférer" the label of the current row of "Articles" to another shop.
+    void startTransfer();
     // A server shop's state when it works from this till's copy, and its writes to review.
     void buildOfflineBanner();
     void showOfflineState(const OfflineState& state);
@@ -57,5 +59,6 @@ class ShopScreen final : public QWidget {
     QLabel* m_offlineText = nullptr;
     QPushButton* m_review = nullptr;
     QPushButton* m_importButton = nullptr;
+    QPushButton* m_transferButton = nullptr;
     int m_offlineSubscription = 0;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/Boutique.h"
+#include "store/StockTransfer.h"
+
+#include <QCoroTask>
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+
+// "Transférer": moves a quantity of one label from a shop to another of the company in one step
+// (see transferStock). The label is the one the user was on; the giving shop is proposed (the open
+// shop, or the cell's), the receiving one chosen among the others; what the giving shop holds, when
+// known, is said and not exceeded. The dialog closes once the transfer is written; a failure is
+// shown in it, and "Transférer" again sends the same transfer (stored once).
+class TransferDialog final : public QDialog {
+    Q_OBJECT
+  public:
+    // `stocks`: each shop's stock of the label, by shop id, where it is known.
+    TransferDialog(QWidget* parent, QString label, std::vector<Boutique> shops, const QString& givingId,
+                   std::map<QString, std::int64_t> stocks);
+
+    QComboBox* givingBox() const { return m_giving; }
+    // The giving shop stays the one proposed (a transfer from the open shop).
+    void fixGiving();
+    QComboBox* receivingBox() const { return m_receiving; }
+    QSpinBox* quantityBox() const { return m_quantity; }
+
+    // Told of a server shop (its id) once its line, sent from this till's journal, is on the server.
+    void setWhenSent(std::function<void(const QString& shopId)> whenSent) {
+        m_whenSent = std::move(whenSent);
+    }
+
+    // What the window says once a transfer is made.
+    static QString doneText(const TransferOutcome& outcome, const Boutique& giving,
+                            const Boutique& receiving);
+
+  signals:
+    void transferred(const TransferOutcome& outcome, const Boutique& giving, const Boutique& receiving);
+
+  public:
+    void reject() override; // not while the transfer is being written
+
+  private:
+    QCoro::Task<> transfer();
+    void showGiving();
+    void formChanged();
+    void showError(const QString& text);
+    void setBusy(bool busy);
+
+    QString m_label;
+    std::vector<Boutique> m_shops;
+    std::map<QString, std::int64_t> m_stocks;
+    QString m_key; // the transfer's, kept while the form stays the same
+    std::function<void(const QString& shopId)> m_whenSent;
+    QComboBox* m_giving;
+    QComboBox* m_receiving;
+    QSpinBox* m_quantity;
+    QLabel* m_stock;
+    QLabel* m_error;
+    bool m_busy = false;
+    bool m_givingFixed = false;
+};
