@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AppRoot.h"
+#include "core/RunDetached.h"
 #include "core/WaitForTask.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
@@ -22,6 +23,8 @@ QWidget* startApplication() {
     auto* root = new AppRoot;
     root->resize(AppRoot::startSize(root->screen()->availableGeometry().size()));
     root->show();
+    // What waits in the journals of server shops (offline saves, a transfer's line) goes now.
+    runDetached(sendWaitingJournals());
     return root;
 }
 

@@ -4,12 +4,18 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "core/RunDetached.h"
+#include "db/ConnectionFactory.h"
+#include "db/DatabaseWorker.h"
+#include "db/ShopJournal.h"
+#include "store/JournalSender.h"
+#include "store/ServerShopStore.h"
 #include "store/ShopOperations.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -68,4 +74,40 @@ QCoro::Task<> loadSelectedBoutique() {
     }
     AppState::instance().selectedBoutiqueId.set(id);
     logLine(QStringLiteral("✅ Boutique sélectionnée chargée : ") + (id ? *id : QStringLiteral("null")));
+}
+
+QCoro::Task<> sendWaitingJournals() {
+    const EntreprisePtr company = AppState::instance().entreprise.value();
+    if (!company)
+        co_return;
+    std::vector<Boutique> servers;
+    for (const Boutique& shop : company->boutiques)
+        if (shop.serveur)
+            servers.push_back(shop);
+    auto reading = DatabaseWorker::instance().run([servers] {
+        std::vector<Boutique> waiting;
+        for (const Boutique& shop : servers) {
+            const QString path = ShopJournal::filePath(shop.id);
+            try {
+                if (!QFileInfo::exists(path))
+                    continue;
+                // Closed again after (the sender opens it when it sends).
+                const BorrowedConnection journal(path);
+                ShopJournal::ensure(*journal);
+                if (ShopJournal::pendingCount(*journal) > 0)
+                    waiting.push_back(shop);
+            } catch (...) {
+                logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") + shop.nom +
+                        QStringLiteral(" : ") + errorText(std::current_exception()));
+            }
+        }
+        return waiting;
+    });
+    const std::vector<Boutique> waiting = co_await std::move(reading);
+    for (const Boutique& shop : waiting) {
+        if (const auto open = ServerShopStore::openFor(shop.id))
+            open->retryNow();
+        else
+            JournalSender::sendInBackground(shop.id, *shop.serveur);
+    }
 }

@@ -8,3 +8,7 @@ QCoro::Task<> prepareStorage();
 QCoro::Task<> loadEntreprise();
 // Publishes the stored selected shop id.
 QCoro::Task<> loadSelectedBoutique();
+// Sends, in the background, this till's journal of each server shop of the company that holds writes
+// not yet sent (saves made offline, a transfer's line) and whose shop is not open: they reach the
+// server without the shop being opened again.
+QCoro::Task<> sendWaitingJournals();

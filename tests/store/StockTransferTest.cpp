@@ -3,14 +3,19 @@
 // file and a server shop through this till's journal, two shops of one server), the program
 // killed in the middle or the link to the server lost included.
 #include "store/StockTransfer.h"
+#include "core/AppState.h"
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
 #include "db/ServerConnections.h"
 #include "db/ShopJournal.h"
 #include "db/StockDatabase.h"
+#include "model/Entreprise.h"
 #include "store/JournalSender.h"
 #include "store/OpenShopStore.h"
+#include "store/ServerShopStore.h"
+#include "store/Startup.h"
+#include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/ServerProxy.h"
 #include "support/ServerShopFixture.h"
@@ -194,6 +199,67 @@ TEST_F(StockTransferTest, BetweenAFileAndAServerShopTheServerLineWaitsInTheJourn
     EXPECT_EQ(fileStock(StockDatabase::shopFilePath(QStringLiteral("centre"))), QStringList{"Riz=7"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() == 2; }, 20000));
     EXPECT_EQ(stored(), (QStringList{"Riz=4/1", "Riz=-1/2"}));
+}
+
+// The program stopped before the server shop's line was sent: it goes at the next start, without
+// the shop being opened.
+TEST_F(StockTransferTest, ALineLeftInAJournalGoesAtTheNextStart) {
+    if (server.isEmpty())
+        return;
+    ServerProxy proxy(server, rootDir());
+    const Boutique centre = localShop(QStringLiteral("centre"), QStringLiteral("Centre"));
+    const Boutique depot = serverShop(shopId, QStringLiteral("Dépôt"), proxy.connectionString());
+    writeToShopFile(QStringLiteral("centre"), {stockLine("Riz", 10, 2.0, EntryLine)});
+    proxy.stop();
+    await(transferStock(centre, depot, QStringLiteral("Riz"), 4, kWhen, newKey()));
+    JournalSender::stopInBackground(shopId); // the program stops
+    proxy.start();
+    auto company = std::make_shared<Entreprise>();
+    company->boutiques = {centre, depot};
+    AppState::instance().entreprise.set(company);
+    await(sendWaitingJournals());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return onServer(server, "SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId}) ==
+                   QStringList{"1"};
+        },
+        10000));
+}
+
+// The server shop open on this till (its lists shown) when a transfer puts its line in the
+// journal: its lists show the line, the server takes it once, and the till's copy holds it once.
+TEST_F(StockTransferTest, AnOpenServerShopsListsFollowATransferThroughItsJournal) {
+    if (server.isEmpty())
+        return;
+    const Boutique centre = localShop(QStringLiteral("centre"), QStringLiteral("Centre"));
+    const Boutique depot = serverShop(shopId, QStringLiteral("Dépôt"), server);
+    writeToShopFile(QStringLiteral("centre"), {stockLine("Riz", 10, 2.0, EntryLine)});
+    // The copy's first reading from the server far off: only what follows the transfer mends it.
+    ServerShopStore::copyDelayMs = 600'000;
+    struct Restore {
+        ~Restore() { ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs; }
+    } restore;
+    StockLines lines(shopId, server);
+    FetchParams articles = kArticles;
+    articles.shopId = shopId;
+    const std::shared_ptr<StockList> list = lines.list(articles);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->state() == StockList::State::Complete; }, 10000));
+    await(transferStock(centre, depot, QStringLiteral("Riz"), 4, kWhen, newKey()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() == 1 && list->at(0).quantite == 4; }, 10000));
+    const QString journal = ShopJournal::filePath(shopId);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return sqliteRows(journal, QStringLiteral("SELECT count(*) FROM en_attente")) ==
+                       QStringList{"0"} &&
+                   sqliteRows(journal, QStringLiteral("SELECT count(*) || ' ' || count(CASE WHEN id >= "
+                                                      "4000000000000000000 THEN 1 END) FROM articles")) ==
+                       QStringList{"1 0"}; // the server's line, no longer the one saved here
+        },
+        15000))
+        << sqliteRows(journal, QStringLiteral("SELECT id, quantite FROM articles")).join(' ').toStdString();
+    EXPECT_EQ(onServer(server, "SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId}),
+              QStringList{"1"});
+    EXPECT_EQ(list->at(0).quantite, 4);
 }
 
 // Two shops of one server: one transaction there. Its answer lost (the commit reached the server,
