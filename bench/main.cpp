@@ -33,6 +33,7 @@
 #include "store/OpenShopStore.h"
 #include "store/ServerShopStore.h"
 #include "store/StockLines.h"
+#include "store/StockTransfer.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -877,6 +878,36 @@ void measureImport(const QString& supportDir, long long n, int runs) {
     record("import_csv_1000_into_n_ms", n, median(into), "ms");
 }
 
+// A transfer of one unit of the most common label from the shop of every kind of `n` lines to a
+// small shop, as the company view makes it (neither shop open: both files opened for it).
+void measureTransfer(const QString& supportDir, long long n, int runs) {
+    const QString from = QStringLiteral("transfer-from"), to = QStringLiteral("transfer-to");
+    const QString fromPath = Paths::join(supportDir, from + QStringLiteral(".db"));
+    QFile::remove(fromPath);
+    if (!QFile::copy(Paths::join(supportDir, QStringLiteral("mixed.db")), fromPath))
+        throw std::runtime_error("the shop of every kind could not be copied");
+    const QString label = waitForTask(DatabaseWorker::instance().run([fromPath] {
+        const BorrowedConnection connection(fromPath); // opened once (its sums made): not timed
+        return textColumn(*connection, "SELECT libelle FROM articles GROUP BY libelle ORDER BY count(*) DESC "
+                                       "LIMIT 1")
+            .front();
+    }));
+    Boutique giving, receiving;
+    giving.id = giving.nom = from;
+    receiving.id = receiving.nom = to;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        waitForTask(transferStock(giving, receiving, label, 1, LocalDateTime::currentLocal(),
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    record("transfer_ms", n, median(times), "ms");
+    QFile::remove(fromPath);
+    QFile::remove(Paths::join(supportDir, to + QStringLiteral(".db")));
+}
+
 void measureStart(const QString& home, int runs) {
     std::vector<double> starts;
     for (int i = 0; i < runs; ++i) {
@@ -964,6 +995,8 @@ int main(int argc, char** argv) {
             measureCompany(support, 100'000, runs);
         if (wanted("import"))
             measureImport(support, sizes.back(), runs);
+        if (wanted("transfer"))
+            measureTransfer(support, sizes.back(), runs);
         if (wanted("start"))
             measureStart(root.filePath(QStringLiteral("home")), runs);
         Locations::install(nullptr);

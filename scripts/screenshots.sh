@@ -3,7 +3,7 @@
 # temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes, for a
 # wide screen and a small one,
 #   docs/images/<1366x768|800x600>/chooser.png, articles.png, entry-list.png, critical.png,
-# docs/images/company.png ("Toute l'entreprise", wide screen only)
+# docs/images/company.png ("Toute l'entreprise", wide screen only) and docs/images/transfer.png (its "Transférer")
 # and docs/images/offline.png (a server shop on a throw-away PostgreSQL cluster, the cluster stopped,
 # two sales typed). Rerun it whenever a screen changes. `scripts/screenshots.sh 800x600` takes one
 # size only (and no offline picture).
@@ -113,6 +113,13 @@ if [ "$SCREEN_SIZE" = 1366x768 ]; then
   key alt+t
   sleep 2
   shot ../company
+  # "Transférer" from the first shop's cell of the first row.
+  key Down Right alt+t
+  sleep 1
+  type_text "5"
+  shot ../transfer
+  key Return
+  sleep 1
 fi
 stop
 DRIVE
@@ -122,7 +129,7 @@ SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" "$work/drive.sh" "$root/
   "$root/docs/images/$size"
 rm -rf "$work"
 ls -1 "docs/images/$size"/{chooser,articles,entry-list,critical}.png
-[ "$size" = 1366x768 ] && ls -1 docs/images/company.png
+[ "$size" = 1366x768 ] && ls -1 docs/images/company.png docs/images/transfer.png
 done
 
 # A server shop whose server goes away: a throw-away cluster, a few lines typed while it runs, the

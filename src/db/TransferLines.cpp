@@ -1,5 +1,6 @@
 #include "db/TransferLines.h"
 
+#include "core/Paths.h"
 #include "db/ConnectionFactory.h"
 #include "db/LabelSums.h"
 #include "db/ServerConnection.h"
@@ -63,7 +64,7 @@ void useRollbackJournal(Connection& connection, const std::string& schema) {
         throw DatabaseError(QCoreApplication::translate("TransferLines",
                                                         "Le fichier %1 reste en mode de journal « %2 » : "
                                                         "un transfert n'y serait pas sûr.")
-                                .arg(connection.path(), mode)
+                                .arg(Paths::shown(connection.path()), mode)
                                 .toStdString());
 }
 
@@ -88,11 +89,8 @@ TransferLines writeTransferInFiles(const TransferFile& giving, const TransferFil
         if (file->journal)
             ShopJournal::ensure(*borrowed);
     }
-    ConnectionPtr connection = ConnectionFactory::openApart(giving.path);
-    struct Closing {
-        Connection& connection;
-        ~Closing() { connection.close(); }
-    } closing{*connection};
+    // Closed when it goes.
+    const ConnectionPtr connection = ConnectionFactory::openApart(giving.path);
     connection->execute("ATTACH DATABASE ? AS autre", {receiving.path});
     useRollbackJournal(*connection, "main");
     useRollbackJournal(*connection, "autre");
