@@ -763,6 +763,10 @@ See “boutiquier --help”.</translation>
         <source>✅ %1 ligne(s) importée(s) dans « %2 »</source>
         <translation>✅ %1 line(s) imported into “%2”</translation>
     </message>
+    <message>
+        <source> — ⚠️ ce fichier n&apos;a pas pu être noté (%1) : l&apos;importer encore ne serait pas signalé</source>
+        <translation> — ⚠️ this file could not be noted (%1): importing it again would not be pointed out</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>

@@ -128,6 +128,31 @@ TEST_F(ImportScreenTest, AListExportedFromOneShopAndBroughtIntoAnotherGivesTheSa
               QStringList{"4"});
 }
 
+// The lines are in but the file could not be noted (the preferences cannot be written): the window
+// says so with the lines, since importing it again would not be asked about.
+TEST_F(ImportScreenTest, AFileThatCannotBeNotedAsImportedIsSaid) {
+    const QString path = QDir(downloadsDir()).filePath("ventes.csv");
+    QDir().mkpath(downloadsDir());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Libellé;Quantité;Prix\r\nRiz;2;1,5\r\n");
+    }
+    openTab(Ventes);
+    ImportScreen* page = importFile(path);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QFile::remove(preferencesPath()));
+    ASSERT_TRUE(QDir().mkpath(preferencesPath())); // where the preferences go, a folder
+    click(page->findChild<QPushButton*>("importConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return find<ImportScreen>("importScreen") == nullptr; }));
+    const QString said = TransientMessage::current(screen())->text();
+    EXPECT_TRUE(said.startsWith(
+        "✅ 1 ligne(s) importée(s) dans « Ventes » — ⚠️ ce fichier n'a pas pu être noté"))
+        << said.toStdString();
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT count(*) FROM articles"),
+              QStringList{"1"});
+}
+
 TEST_F(ImportScreenTest, AnImportRefusedWhenItIsWrittenWritesNoLineAtAll) {
     const QString path = QDir(downloadsDir()).filePath("inventaire.csv");
     QDir().mkpath(downloadsDir());

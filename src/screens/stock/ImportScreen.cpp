@@ -245,14 +245,19 @@ QCoro::Task<> ImportScreen::importRows() {
         co_return;
     }
     logLine(QStringLiteral("✅ %1 lignes importées dans « %2 »").arg(written).arg(listName));
+    QString done = tr("✅ %1 ligne(s) importée(s) dans « %2 »").arg(count(written), listName);
     try {
         auto noting = ImportRecord::add(shopId, type, fingerprint, static_cast<std::int64_t>(written));
         co_await std::move(noting);
     } catch (...) {
-        // The lines are in; only a second import of the file would go unnoticed.
-        logLine(QStringLiteral("⚠️ Import non noté : ") + errorText(std::current_exception()));
+        // The lines are in; only a second import of the file would go unnoticed: said with them.
+        const QString reason = errorText(std::current_exception());
+        logLine(QStringLiteral("⚠️ Import non noté : ") + reason);
+        done += tr(" — ⚠️ ce fichier n'a pas pu être noté (%1) : l'importer encore ne serait pas "
+                   "signalé")
+                    .arg(reason);
     }
-    TransientMessage::show(window, tr("✅ %1 ligne(s) importée(s) dans « %2 »").arg(count(written), listName));
+    TransientMessage::show(window, done, TransientMessage::kFailureMs);
     if (!self)
         co_return;
     emit imported(written);
