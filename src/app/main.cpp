@@ -9,6 +9,7 @@
 #include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
+#include "store/JournalSender.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ int main(int argc, char* argv[]) {
         reportFirstFrameAndQuit(window); // used by the benchmark
     const int status = app.exec();
     delete window;
+    JournalSender::stopAllInBackground(); // what they had not sent waits in the journals
     DatabaseWorker::shutdown();
     ServerWorker::shutdown();
     return status;

@@ -57,6 +57,12 @@ void JournalSender::sendInBackground(const QString& shopId, const QString& serve
 
 void JournalSender::stopInBackground(const QString& shopId) {
     backgroundSenders().remove(shopId);
+    whenBackgroundSent().remove(shopId);
+}
+
+void JournalSender::stopAllInBackground() {
+    backgroundSenders().clear();
+    whenBackgroundSent().clear();
 }
 
 std::shared_ptr<JournalSender> JournalSender::make(QString shopId, QString server, Handlers handlers,

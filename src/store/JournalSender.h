@@ -43,6 +43,8 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     static void sendInBackground(const QString& shopId, const QString& server,
                                  std::function<void()> whenSent = {});
     static void stopInBackground(const QString& shopId);
+    // Every one of them (the program ends; what they had not sent waits in the journals).
+    static void stopAllInBackground();
 
     // Sends what waits now; a pass under way goes on to the writes added meanwhile.
     void sendNow();

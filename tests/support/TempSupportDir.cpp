@@ -11,6 +11,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "model/Json.h"
+#include "store/JournalSender.h"
 #include "store/PreferencesStore.h"
 #include "support/Await.h"
 
@@ -21,6 +22,8 @@
 #include <QTest>
 
 void resetProcessState() {
+    // A journal a test left to send in the background is not sent during the next.
+    JournalSender::stopAllInBackground();
     // Let every task that waits for the database finish first.
     if (!QTest::qWaitFor([] { return DatabaseWorker::instance().pendingAnswers() == 0; }, 10000))
         ADD_FAILURE() << "a task still waits for the database";
