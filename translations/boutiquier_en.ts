@@ -286,14 +286,6 @@ See “boutiquier --help”.</translation>
         <source>Faire passer du stock de l&apos;article choisi d&apos;une boutique à une autre (Alt+T)</source>
         <translation>Move stock of the chosen item from one shop to another (Alt+T)</translation>
     </message>
-    <message>
-        <source>Choisissez d&apos;abord la ligne de l&apos;article à transférer</source>
-        <translation>First choose the row of the item to transfer</translation>
-    </message>
-    <message>
-        <source>Il faut au moins deux boutiques pour transférer du stock</source>
-        <translation>Transferring stock takes at least two shops</translation>
-    </message>
 </context>
 <context>
     <name>CompanyStock</name>
@@ -1541,14 +1533,6 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
         <source>Faire passer du stock de l&apos;article choisi dans « Articles » à une autre boutique (Alt+T)</source>
         <translation>Move stock of the item chosen in “Items” to another shop (Alt+T)</translation>
     </message>
-    <message>
-        <source>Choisissez d&apos;abord la ligne de l&apos;article à transférer</source>
-        <translation>First choose the row of the item to transfer</translation>
-    </message>
-    <message>
-        <source>Il faut au moins deux boutiques pour transférer du stock</source>
-        <translation>Transferring stock takes at least two shops</translation>
-    </message>
 </context>
 <context>
     <name>ShopTransfer</name>
@@ -1726,6 +1710,14 @@ A copy of the file was kept: </translation>
     <message>
         <source>❌ Transfert non fait : %1</source>
         <translation>❌ Transfer not made: %1</translation>
+    </message>
+    <message>
+        <source>Choisissez d&apos;abord la ligne de l&apos;article à transférer</source>
+        <translation>First choose the row of the item to transfer</translation>
+    </message>
+    <message>
+        <source>Il faut au moins deux boutiques pour transférer du stock</source>
+        <translation>Transferring stock takes at least two shops</translation>
     </message>
 </context>
 <context>

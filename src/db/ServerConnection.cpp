@@ -79,6 +79,16 @@ bool ServerResult::isNull(int row, int column) const {
     return PQgetisnull(m_result, row, column) != 0;
 }
 
+std::vector<QString> ServerResult::texts(int column) const {
+    std::vector<QString> found;
+    found.reserve(static_cast<std::size_t>(rows()));
+    for (int row = 0; row < rows(); ++row) {
+        const std::string_view value = text(row, column);
+        found.push_back(QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    }
+    return found;
+}
+
 std::string_view ServerResult::text(int row, int column) const {
     return std::string_view(PQgetvalue(m_result, row, column),
                             static_cast<size_t>(PQgetlength(m_result, row, column)));

@@ -44,6 +44,8 @@ class ServerResult final {
     int column(const char* name) const;
     bool isNull(int row, int column) const;
     std::string_view text(int row, int column) const;
+    // The texts of `column` in every row.
+    std::vector<QString> texts(int column) const;
     std::int64_t integer(int row, int column) const;
     double real(int row, int column) const;
     // The number of rows an INSERT, UPDATE or DELETE changed.

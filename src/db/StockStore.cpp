@@ -76,15 +76,9 @@ std::vector<QString> SqliteStore::labels() {
 }
 
 std::vector<QString> ServerStore::labels() {
-    const ServerResult rows =
-        m_connection->query("SELECT DISTINCT libelle FROM boutiquier_lignes WHERE boutique = $1", {m_shopId});
-    std::vector<QString> labels;
-    labels.reserve(static_cast<std::size_t>(rows.rows()));
-    for (int row = 0; row < rows.rows(); ++row) {
-        const std::string_view label = rows.text(row, 0);
-        labels.push_back(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
-    }
-    return labels;
+    return m_connection
+        ->query("SELECT DISTINCT libelle FROM boutiquier_lignes WHERE boutique = $1", {m_shopId})
+        .texts(0);
 }
 
 std::vector<ListChange> SqliteStore::readChange(const StoreChange& change,

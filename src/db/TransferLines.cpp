@@ -104,15 +104,10 @@ TransferLines writeTransferInFiles(const TransferFile& giving, const TransferFil
 TransferLines writeTransferOnServer(ServerConnection& connection, const QString& givingShop,
                                     const QString& receivingShop, TransferLines lines) {
     const auto labels = [&](const QString& shop) {
-        const ServerResult rows = connection.query(
-            std::string("SELECT libelle FROM ") + ServerLabelSums::kTable + " WHERE boutique = $1", {shop});
-        std::vector<QString> found;
-        found.reserve(static_cast<std::size_t>(rows.rows()));
-        for (int row = 0; row < rows.rows(); ++row) {
-            const std::string_view label = rows.text(row, 0);
-            found.push_back(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
-        }
-        return found;
+        return connection
+            .query(std::string("SELECT libelle FROM ") + ServerLabelSums::kTable + " WHERE boutique = $1",
+                   {shop})
+            .texts(0);
     };
     inTransaction(connection, [&] {
         for (auto [shop, write] :

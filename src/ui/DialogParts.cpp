@@ -6,6 +6,25 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+QVBoxLayout* startDialog(QDialog* dialog, const QString& objectName, const QString& windowTitle,
+                         const QString& heading, int minimumWidth) {
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(windowTitle);
+    dialog->setModal(true);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(minimumWidth);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 20, 24, 12);
+    layout->setSpacing(12);
+    auto* title = new QLabel(heading, dialog);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    layout->addWidget(title);
+    return layout;
+}
 
 DialogEnd addDialogEnd(QDialog* dialog, QBoxLayout* layout, const QString& confirmText,
                        const QString& confirmName) {

@@ -4,6 +4,7 @@
 #include "core/RunDetached.h"
 #include "ui/DialogParts.h"
 #include "ui/Theme.h"
+#include "ui/TransientMessage.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,22 +17,27 @@
 
 #include <climits>
 
+TransferDialog* TransferDialog::ask(QWidget* parent, const std::optional<QString>& label,
+                                    std::vector<Boutique> shops, const QString& givingId,
+                                    std::map<QString, std::int64_t> stocks) {
+    if (!label) {
+        TransientMessage::show(parent, tr("Choisissez d'abord la ligne de l'article à transférer"));
+        return nullptr;
+    }
+    if (shops.size() < 2) {
+        TransientMessage::show(parent, tr("Il faut au moins deux boutiques pour transférer du stock"));
+        return nullptr;
+    }
+    auto* dialog = new TransferDialog(parent, *label, std::move(shops), givingId, std::move(stocks));
+    dialog->open();
+    return dialog;
+}
+
 TransferDialog::TransferDialog(QWidget* parent, QString label, std::vector<Boutique> shops,
                                const QString& givingId, std::map<QString, std::int64_t> stocks)
     : QDialog(parent), m_label(std::move(label)), m_shops(std::move(shops)), m_stocks(std::move(stocks)) {
-    setObjectName(QStringLiteral("transferDialog"));
-    setWindowTitle(tr("Transférer"));
-    setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(380);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(10);
-    auto* heading = new QLabel(tr("Transférer « %1 »").arg(m_label), this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
+    QVBoxLayout* layout = startDialog(this, QStringLiteral("transferDialog"), tr("Transférer"),
+                                      tr("Transférer « %1 »").arg(m_label), 380);
     const auto caption = [&](const QString& text, QWidget* field) {
         auto* label = new QLabel(text, this);
         Theme::setLook(label, "caption");
@@ -163,6 +169,7 @@ QCoro::Task<> TransferDialog::transfer() {
         if (!self)
             co_return;
         setBusy(false);
+        TransientMessage::show(parentWidget(), doneText(outcome, from, to));
         emit transferred(outcome, from, to);
         accept();
     } catch (...) {

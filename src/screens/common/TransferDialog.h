@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -23,9 +24,12 @@ class QSpinBox;
 class TransferDialog final : public QDialog {
     Q_OBJECT
   public:
-    // `stocks`: each shop's stock of the label, by shop id, where it is known.
-    TransferDialog(QWidget* parent, QString label, std::vector<Boutique> shops, const QString& givingId,
-                   std::map<QString, std::int64_t> stocks);
+    // Opens the dialog on `label` (none when the user is on no row), or says in the window why it
+    // cannot (no row, fewer than two shops) and gives none. `stocks`: each shop's stock of the
+    // label, by shop id, where it is known. Once a transfer is made the window says so.
+    static TransferDialog* ask(QWidget* parent, const std::optional<QString>& label,
+                               std::vector<Boutique> shops, const QString& givingId,
+                               std::map<QString, std::int64_t> stocks);
 
     QComboBox* givingBox() const { return m_giving; }
     // The giving shop stays the one proposed (a transfer from the open shop).
@@ -38,10 +42,6 @@ class TransferDialog final : public QDialog {
         m_whenSent = std::move(whenSent);
     }
 
-    // What the window says once a transfer is made.
-    static QString doneText(const TransferOutcome& outcome, const Boutique& giving,
-                            const Boutique& receiving);
-
   signals:
     void transferred(const TransferOutcome& outcome, const Boutique& giving, const Boutique& receiving);
 
@@ -49,6 +49,11 @@ class TransferDialog final : public QDialog {
     void reject() override; // not while the transfer is being written
 
   private:
+    TransferDialog(QWidget* parent, QString label, std::vector<Boutique> shops, const QString& givingId,
+                   std::map<QString, std::int64_t> stocks);
+    // What the window says once a transfer is made.
+    static QString doneText(const TransferOutcome& outcome, const Boutique& giving,
+                            const Boutique& receiving);
     QCoro::Task<> transfer();
     void showGiving();
     void formChanged();

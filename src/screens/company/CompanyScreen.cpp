@@ -196,39 +196,35 @@ void CompanyScreen::openCell(int row, int column) {
 
 void CompanyScreen::startTransfer() {
     const QModelIndex current = m_table->currentIndex();
-    if (!current.isValid()) {
-        TransientMessage::show(window(), tr("Choisissez d'abord la ligne de l'article à transférer"));
-        return;
-    }
-    if (m_shops.size() < 2) {
-        TransientMessage::show(window(), tr("Il faut au moins deux boutiques pour transférer du stock"));
-        return;
-    }
-    const CompanyStock::Row& row = m_model->rowAt(current.row());
+    std::optional<QString> label;
     std::map<QString, std::int64_t> stocks;
     QString giving;
-    for (std::size_t shop = 0; shop < m_shops.size(); ++shop) {
-        const CompanyStock::Cell& cell = row.cells[shop];
-        if (cell.present)
-            stocks[m_shops[shop].id] = cell.stock;
-        if (giving.isEmpty() && cell.present && cell.stock > 0)
-            giving = m_shops[shop].id;
+    if (current.isValid()) {
+        const CompanyStock::Row& row = m_model->rowAt(current.row());
+        label = row.label;
+        for (std::size_t shop = 0; shop < m_shops.size(); ++shop) {
+            const CompanyStock::Cell& cell = row.cells[shop];
+            if (cell.present)
+                stocks[m_shops[shop].id] = cell.stock;
+            if (giving.isEmpty() && cell.present && cell.stock > 0)
+                giving = m_shops[shop].id;
+        }
+        if (const int shop = m_model->shopOfColumn(current.column()); shop >= 0)
+            giving = m_shops[static_cast<std::size_t>(shop)].id;
     }
-    if (const int shop = m_model->shopOfColumn(current.column()); shop >= 0)
-        giving = m_shops[static_cast<std::size_t>(shop)].id;
-    auto* dialog = new TransferDialog(this, row.label, m_shops, giving, std::move(stocks));
+    TransferDialog* dialog = TransferDialog::ask(this, label, m_shops, giving, std::move(stocks));
+    if (!dialog)
+        return;
     // A server shop's line sent from this till's journal: its column read again once it is there.
     dialog->setWhenSent([self = QPointer<CompanyScreen>(this)](const QString& shopId) {
         if (self)
             self->readAgain(shopId);
     });
     connect(dialog, &TransferDialog::transferred, this,
-            [this](const TransferOutcome& outcome, const Boutique& from, const Boutique& to) {
-                TransientMessage::show(window(), TransferDialog::doneText(outcome, from, to));
+            [this](const TransferOutcome&, const Boutique& from, const Boutique& to) {
                 readAgain(from.id);
                 readAgain(to.id);
             });
-    dialog->open();
 }
 
 void CompanyScreen::readAgain(const QString& shopId) {

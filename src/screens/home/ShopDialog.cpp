@@ -26,17 +26,7 @@
 ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nameLabel,
                        const QString& townLabel, const QString& confirmText)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("shopDialog"));
-    setWindowTitle(title);
-    setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(360);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 12);
-    layout->setSpacing(12);
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    layout->addWidget(heading);
+    QVBoxLayout* layout = startDialog(this, QStringLiteral("shopDialog"), title, title, 360);
     auto field = [&](const QString& objectName, const QString& label) {
         auto* caption = new QLabel(label, this);
         Theme::setLook(caption, "caption");

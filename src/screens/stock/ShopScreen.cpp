@@ -321,25 +321,19 @@ void ShopScreen::showTab(int index) {
 
 void ShopScreen::startTransfer() {
     const QModelIndex current = m_list ? m_list->table()->currentIndex() : QModelIndex();
-    if (!current.isValid()) {
-        TransientMessage::show(window(), tr("Choisissez d'abord la ligne de l'article à transférer"));
-        return;
+    std::optional<QString> label;
+    std::map<QString, std::int64_t> stocks;
+    if (current.isValid()) {
+        const Article& row = m_list->model()->lineAt(current.row());
+        label = row.libelle;
+        stocks[m_lines->shopId()] = row.quantite;
     }
     const EntreprisePtr company = AppState::instance().entreprise.value();
-    if (!company || company->boutiques.size() < 2) {
-        TransientMessage::show(window(), tr("Il faut au moins deux boutiques pour transférer du stock"));
-        return;
-    }
-    const Article& row = m_list->model()->lineAt(current.row());
-    auto* dialog = new TransferDialog(this, row.libelle, company->boutiques, m_lines->shopId(),
-                                      {{m_lines->shopId(), row.quantite}});
-    // From this shop: the lists follow the line as they follow every write.
-    dialog->fixGiving();
-    connect(dialog, &TransferDialog::transferred, this,
-            [this](const TransferOutcome& outcome, const Boutique& from, const Boutique& to) {
-                TransientMessage::show(window(), TransferDialog::doneText(outcome, from, to));
-            });
-    dialog->open();
+    // From this shop: its lists follow the line as they follow every write.
+    if (TransferDialog* dialog =
+            TransferDialog::ask(this, label, company ? company->boutiques : std::vector<Boutique>{},
+                                m_lines->shopId(), std::move(stocks)))
+        dialog->fixGiving();
 }
 
 QCoro::Task<> ShopScreen::importFile() {
