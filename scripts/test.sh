@@ -17,9 +17,24 @@ BOUTIQUIER_TEST_PG=$(cat "$pg_dir/conninfo")
 BOUTIQUIER_TEST_PG_CAISSE=$(cat "$pg_dir/conninfo-caisse") # a role that must give its password
 export BOUTIQUIER_TEST_PG BOUTIQUIER_TEST_PG_CAISSE BOUTIQUIER_REQUIRE_PG=1
 
+# The tests leave nothing in the source tree: what git sees there (outside the build folders) is
+# the same after each run as before it.
+tree_state() { git status --porcelain=v1 --untracked-files=all --ignored 2>/dev/null | grep -v ' build/' || true; }
+tree_before=$(tree_state)
+check_tree_untouched() {
+  local now
+  now=$(tree_state)
+  if [ "$now" != "$tree_before" ]; then
+    echo "The tests left files in the source tree:" >&2
+    diff <(echo "$tree_before") <(echo "$now") >&2 || true
+    exit 1
+  fi
+}
+
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+check_tree_untouched
 
 # The Debian package: made, unpacked, started once, validated.
 bash scripts/package.sh
@@ -30,3 +45,4 @@ CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=De
 cmake --build build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE no-sanitizer
+check_tree_untouched

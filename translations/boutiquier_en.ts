@@ -365,6 +365,13 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
+    <name>ConnectionFactory</name>
+    <message>
+        <source>chemin de fichier relatif refusé : « %1 »</source>
+        <translation>relative file path refused: “%1”</translation>
+    </message>
+</context>
+<context>
     <name>CriticalStockScreen</name>
     <message>
         <source>Stocks critiques</source>
@@ -1009,6 +1016,10 @@ See “boutiquier --help”.</translation>
         <source>❌ Opération non réglée : </source>
         <translation>❌ Operation not settled: </translation>
     </message>
+    <message>
+        <source>(illisible)</source>
+        <translation>(unreadable)</translation>
+    </message>
 </context>
 <context>
     <name>RunDetached</name>
@@ -1032,10 +1043,6 @@ See “boutiquier --help”.</translation>
         <translation>this shop&apos;s connection string holds a password: it must not be kept in the preferences. In “Edit”, “Advanced”, take it out of the connection string and type it in “Password”</translation>
     </message>
     <message>
-        <source>connexion au serveur impossible%1</source>
-        <translation>the server could not be reached%1</translation>
-    </message>
-    <message>
         <source>le serveur ne répond pas depuis %1 secondes : la liaison est peut-être coupée</source>
         <translation>the server has not answered for %1 seconds: the link may be cut</translation>
     </message>
@@ -1048,8 +1055,92 @@ See “boutiquier --help”.</translation>
         <translation>the link with the server is lost</translation>
     </message>
     <message>
-        <source>erreur du serveur : %1</source>
-        <translation>server error: %1</translation>
+        <source>connexion au serveur impossible : %1</source>
+        <translation>cannot connect to the server: %1</translation>
+    </message>
+    <message>
+        <source>le serveur tient déjà une ligne avec cet identifiant ou cette clé (%1)</source>
+        <translation>the server already holds a line with this id or this key (%1)</translation>
+    </message>
+    <message>
+        <source>le serveur refuse cette ligne : elle enfreint sa règle « %1 »</source>
+        <translation>the server refuses this line: it breaks its rule “%1”</translation>
+    </message>
+    <message>
+        <source>le serveur a refusé l’écriture : une autre écriture la croisait (elle sera tentée à nouveau)</source>
+        <translation>the server refused the write: another write crossed it (it will be tried again)</translation>
+    </message>
+    <message>
+        <source>le serveur a refusé l’écriture : elle attendait une autre écriture qui l’attendait</source>
+        <translation>the server refused the write: it was waiting for another write that was waiting for it</translation>
+    </message>
+    <message>
+        <source>une ligne est retenue par un autre poste sur le serveur</source>
+        <translation>a line is held by another till on the server</translation>
+    </message>
+    <message>
+        <source>le serveur a interrompu la demande</source>
+        <translation>the server interrupted the request</translation>
+    </message>
+    <message>
+        <source>le serveur démarre ou s’arrête</source>
+        <translation>the server is starting or stopping</translation>
+    </message>
+    <message>
+        <source>le serveur manque de place ou de mémoire</source>
+        <translation>the server is short of disk space or memory</translation>
+    </message>
+    <message>
+        <source>ce compte n’a pas les droits nécessaires sur le serveur</source>
+        <translation>this account lacks the rights it needs on the server</translation>
+    </message>
+    <message>
+        <source>les tables de Boutiquier sont incomplètes sur ce serveur</source>
+        <translation>Boutiquier&apos;s tables are incomplete on this server</translation>
+    </message>
+    <message>
+        <source>le serveur refuse : %1</source>
+        <translation>the server refuses: %1</translation>
+    </message>
+    <message>
+        <source>le serveur a refusé l’opération (code %1)</source>
+        <translation>the server refused the operation (code %1)</translation>
+    </message>
+    <message>
+        <source>le serveur refuse ce compte ou ce mot de passe</source>
+        <translation>the server refuses this account or this password</translation>
+    </message>
+    <message>
+        <source>le serveur n’accepte plus de connexions (trop de postes connectés)</source>
+        <translation>the server accepts no more connections (too many tills connected)</translation>
+    </message>
+    <message>
+        <source>la base de données ou le compte n’existe pas sur ce serveur</source>
+        <translation>the database or the account does not exist on this server</translation>
+    </message>
+    <message>
+        <source>le serveur n’a pas répondu à temps</source>
+        <translation>the server did not answer in time</translation>
+    </message>
+    <message>
+        <source>l’adresse du serveur est inconnue</source>
+        <translation>the server&apos;s address is unknown</translation>
+    </message>
+    <message>
+        <source>la liaison chiffrée avec le serveur a échoué</source>
+        <translation>the encrypted link with the server failed</translation>
+    </message>
+    <message>
+        <source>la chaîne de connexion est illisible</source>
+        <translation>the connection string cannot be read</translation>
+    </message>
+    <message>
+        <source>le serveur ne répond pas à cette adresse</source>
+        <translation>the server does not answer at this address</translation>
+    </message>
+    <message>
+        <source>le serveur a refusé la connexion</source>
+        <translation>the server refused the connection</translation>
     </message>
 </context>
 <context>
@@ -1343,6 +1434,13 @@ See “boutiquier --help”.</translation>
     <message>
         <source>dossier des téléchargements introuvable</source>
         <translation>downloads folder not found</translation>
+    </message>
+</context>
+<context>
+    <name>ShopJournal</name>
+    <message>
+        <source>opération du journal illisible (abîmée, ou écrite par un autre programme) : elle ne peut pas être envoyée au serveur</source>
+        <translation>unreadable journal operation (damaged, or written by another program): it cannot be sent to the server</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "db/ArticleSchema.h"
 #include "db/LabelSums.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,7 +19,20 @@ ConnectionPtr ConnectionFactory::find(const QString& path) const {
     return it == m_connections.end() ? nullptr : it->second;
 }
 
+namespace {
+// A database is always named by its whole path: a relative one would be made wherever the program
+// happens to run (a shop's id taken for its file's path ends up beside the program).
+void refuseRelative(const QString& path) {
+    if (QDir::isRelativePath(path))
+        throw DatabaseError(
+            QCoreApplication::translate("ConnectionFactory", "chemin de fichier relatif refusé : « %1 »")
+                .arg(path)
+                .toStdString());
+}
+} // namespace
+
 ConnectionPtr ConnectionFactory::openApart(const QString& path) {
+    refuseRelative(path);
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -46,6 +60,7 @@ BorrowedConnection::~BorrowedConnection() {
 ConnectionPtr ConnectionFactory::open(const QString& path) {
     if (ConnectionPtr existing = find(path))
         return existing;
+    refuseRelative(path);
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
     // One thread uses each connection: SQLite need not lock around every call.

@@ -12,7 +12,8 @@ class ConnectionFactory final {
     static ConnectionFactory& instance();
 
     // The open connection of `path`, or a new one: the file and its missing parent directories are
-    // created, and the schema version is checked in one exclusive transaction.
+    // created, and the schema version is checked in one exclusive transaction. A relative path is
+    // refused (DatabaseError): a database is always named by its whole path.
     ConnectionPtr open(const QString& path);
     // Forgets the connection of `path`: it closes now when nobody else holds it, else when its
     // last holder lets it go (a read or a save still running on it ends normally).

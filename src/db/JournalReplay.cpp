@@ -47,8 +47,8 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
     } catch (const ServerSilentError&) {
         throw;
     } catch (const ServerError& refused) {
-        if (!connection.isUsable())
-            throw; // the link, not the server: sent again later
+        if (!connection.isUsable() || refused.isTransient())
+            throw; // the link, or a passing refusal (a deadlock, a lock, a restart): sent again later
         // Any other refusal of the server is shown too: a write is never dropped silently, and one
         // the server will never take does not hold back those after it.
         return {WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())}, std::nullopt};

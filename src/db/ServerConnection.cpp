@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LogLine.h"
 #include "db/ServerPasswordFile.h"
 
 #include <libpq-fe.h>
@@ -163,9 +164,12 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
             trimmed(m_connection ? PQerrorMessage(m_connection) : "mémoire insuffisante");
         PQfinish(m_connection);
         m_connection = nullptr;
-        throw ServerError(QCoreApplication::translate("ServerConnection", "connexion au serveur impossible%1")
-                              .arg(QString::fromStdString((detail.empty() ? std::string() : " : " + detail)))
-                              .toStdString());
+        logLine(QStringLiteral("🔌 Connexion au serveur impossible (libpq) : ") +
+                QString::fromStdString(detail));
+        throw ServerError(
+            QCoreApplication::translate("ServerConnection", "connexion au serveur impossible : %1")
+                .arg(connectionFailureText(detail))
+                .toStdString());
     }
 }
 
@@ -272,16 +276,109 @@ ServerResult ServerConnection::checked(ServerResult result) const {
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         if (PQstatus(m_connection) != CONNECTION_OK)
             fail(lost);
-        throw ServerError(QCoreApplication::translate("ServerConnection", "erreur du serveur : %1")
-                              .arg(QString::fromStdString(trimmed(PQresultErrorMessage(result.m_result))))
-                              .toStdString());
+        auto field = [&](int code) {
+            const char* value = PQresultErrorField(result.m_result, code);
+            return std::string(value ? value : "");
+        };
+        const std::string original = trimmed(PQresultErrorMessage(result.m_result));
+        const std::string state = field(PG_DIAG_SQLSTATE), constraint = field(PG_DIAG_CONSTRAINT_NAME);
+        logLine(QStringLiteral("🛑 Refus du serveur (%1) : %2")
+                    .arg(QString::fromStdString(state), QString::fromStdString(original)));
+        throw ServerError(serverRefusalText(state, constraint, field(PG_DIAG_MESSAGE_PRIMARY)).toStdString(),
+                          state, constraint);
     }
     return result;
 }
 
 void ServerConnection::fail(const std::string& context) const {
+    // libpq's own words (English) go to the log; the user reads the context.
     const std::string detail = trimmed(m_connection ? PQerrorMessage(m_connection) : "mémoire insuffisante");
-    throw ServerError(context + (detail.empty() ? std::string() : " : " + detail));
+    if (!detail.empty())
+        logLine(QStringLiteral("🔌 %1 (libpq) : %2")
+                    .arg(QString::fromStdString(context), QString::fromStdString(detail)));
+    throw ServerError(context);
+}
+
+bool ServerError::isTransient() const {
+    const std::string& state = m_sqlState;
+    return state.rfind("08", 0) == 0 || state == "40001" || state == "40P01" || state == "55P03" ||
+           state == "57014" || state == "57P01" || state == "57P02" || state == "57P03" || state == "53300";
+}
+
+QString serverRefusalText(const std::string& sqlState, const std::string& constraint,
+                          const std::string& message) {
+    const std::string klass = sqlState.substr(0, 2);
+    if (sqlState == "23505")
+        return QCoreApplication::translate(
+                   "ServerConnection",
+                   "le serveur tient déjà une ligne avec cet identifiant ou cette clé (%1)")
+            .arg(QString::fromStdString(constraint));
+    if (klass == "23")
+        return QCoreApplication::translate("ServerConnection",
+                                           "le serveur refuse cette ligne : elle enfreint sa règle « %1 »")
+            .arg(QString::fromStdString(constraint));
+    if (sqlState == "40001")
+        return QCoreApplication::translate(
+            "ServerConnection",
+            "le serveur a refusé l’écriture : une autre écriture la croisait (elle sera tentée à nouveau)");
+    if (sqlState == "40P01")
+        return QCoreApplication::translate(
+            "ServerConnection",
+            "le serveur a refusé l’écriture : elle attendait une autre écriture qui l’attendait");
+    if (sqlState == "55P03")
+        return QCoreApplication::translate("ServerConnection",
+                                           "une ligne est retenue par un autre poste sur le serveur");
+    if (sqlState == "57014")
+        return QCoreApplication::translate("ServerConnection", "le serveur a interrompu la demande");
+    if (klass == "57")
+        return QCoreApplication::translate("ServerConnection", "le serveur démarre ou s’arrête");
+    if (klass == "53")
+        return QCoreApplication::translate("ServerConnection", "le serveur manque de place ou de mémoire");
+    if (klass == "08")
+        return QCoreApplication::translate("ServerConnection", "la liaison avec le serveur est perdue");
+    if (sqlState == "42501")
+        return QCoreApplication::translate("ServerConnection",
+                                           "ce compte n’a pas les droits nécessaires sur le serveur");
+    if (sqlState == "42P01" || sqlState == "42703" || sqlState == "42883")
+        return QCoreApplication::translate("ServerConnection",
+                                           "les tables de Boutiquier sont incomplètes sur ce serveur");
+    if (sqlState == "P0001" && !message.empty())
+        // A refusal a trigger of the server wrote on purpose: its own words.
+        return QCoreApplication::translate("ServerConnection", "le serveur refuse : %1")
+            .arg(QString::fromStdString(message));
+    return QCoreApplication::translate("ServerConnection", "le serveur a refusé l’opération (code %1)")
+        .arg(QString::fromStdString(sqlState.empty() ? std::string("?") : sqlState));
+}
+
+QString connectionFailureText(const std::string& message) {
+    auto says = [&](const char* words) { return message.find(words) != std::string::npos; };
+    if (says("password authentication failed") || says("no password supplied") ||
+        says("authentication failed"))
+        return QCoreApplication::translate("ServerConnection",
+                                           "le serveur refuse ce compte ou ce mot de passe");
+    if (says("starting up") || says("shutting down") || says("in recovery mode") ||
+        says("not yet accepting connections"))
+        return QCoreApplication::translate("ServerConnection", "le serveur démarre ou s’arrête");
+    if (says("too many") || says("remaining connection slots"))
+        return QCoreApplication::translate(
+            "ServerConnection", "le serveur n’accepte plus de connexions (trop de postes connectés)");
+    if (says("does not exist"))
+        return QCoreApplication::translate("ServerConnection",
+                                           "la base de données ou le compte n’existe pas sur ce serveur");
+    if (says("timeout expired"))
+        return QCoreApplication::translate("ServerConnection", "le serveur n’a pas répondu à temps");
+    if (says("could not translate host name") || says("Name or service not known"))
+        return QCoreApplication::translate("ServerConnection", "l’adresse du serveur est inconnue");
+    if (says("SSL"))
+        return QCoreApplication::translate("ServerConnection",
+                                           "la liaison chiffrée avec le serveur a échoué");
+    if (says("invalid connection option") || says("missing \"=\"") || says("invalid URI") ||
+        says("invalid integer value") || says("unterminated quoted string"))
+        return QCoreApplication::translate("ServerConnection", "la chaîne de connexion est illisible");
+    if (says("Connection refused") || says("No such file or directory") || says("could not connect") ||
+        says("connection to server") || says("server closed the connection"))
+        return QCoreApplication::translate("ServerConnection", "le serveur ne répond pas à cette adresse");
+    return QCoreApplication::translate("ServerConnection", "le serveur a refusé la connexion");
 }
 
 ServerResult ServerConnection::query(const std::string& sql, const std::vector<SqlValue>& values) {

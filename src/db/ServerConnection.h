@@ -17,11 +17,34 @@
 struct pg_conn;
 struct pg_result;
 
-// An error from the server, or the server out of reach, said in French.
+// An error from the server, or the server out of reach, said in French (libpq's and the server's
+// own texts, in English, go to the log). A refusal of the server carries its SQLSTATE and, for a
+// broken constraint, the constraint's name.
 class ServerError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    ServerError(const std::string& text, std::string sqlState, std::string constraint = {})
+        : std::runtime_error(text), m_sqlState(std::move(sqlState)), m_constraint(std::move(constraint)) {}
+
+    // Five characters from the server ("23505"), empty for a link lost or a server out of reach.
+    const std::string& sqlState() const { return m_sqlState; }
+    const std::string& constraint() const { return m_constraint; }
+    // What trying the same statement again may cure: the link (class 08), a
+    // serialization failure, a deadlock, a lock not had in time, a server shutting down or
+    // starting, a statement cancelled.
+    bool isTransient() const;
+
+  private:
+    std::string m_sqlState;
+    std::string m_constraint;
 };
+
+// The user's words for a server's refusal of class `sqlState`, the server's own `message` (logged
+// beside it) used only for a refusal a trigger wrote on purpose (RAISE).
+QString serverRefusalText(const std::string& sqlState, const std::string& constraint,
+                          const std::string& message);
+// The user's words for a connection libpq could not make, from its `message`.
+QString connectionFailureText(const std::string& message);
 
 // The server sent nothing for ServerConnection::readLimitMs(): the link is taken as lost (a cable
 // pulled, a router gone quiet). Not retried at once: the user would wait as long again.

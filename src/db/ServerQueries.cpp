@@ -284,6 +284,11 @@ LineChangedError::LineChangedError(std::optional<Article> held)
       m_held(std::move(held)) {}
 
 namespace {
+// The primary key of the lines (the shop and the id), as PostgreSQL names it.
+constexpr const char* kLinesPrimaryKey = "boutiquier_lignes_pkey";
+// How many ids an insert takes at most while other clients take each first.
+constexpr int kIdAttempts = 50;
+
 // The line `id` of the shop as the server holds it, locked until the transaction ends.
 std::optional<Article> lockedLine(ServerConnection& connection, const QString& shopId, std::int64_t id) {
     FetchedLines held;
@@ -354,28 +359,43 @@ WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QS
                 break;
             }
             checkServerInventoryLabel(connection, shopId, write);
+            const std::string insert =
+                "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
+                "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)";
             if (line.id) {
                 connection.execute("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, $2) "
                                    "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
                                    "GREATEST(boutiquier_compteurs.dernier_id, EXCLUDED.dernier_id)",
                                    {shopId, *line.id});
-            } else {
-                // Past the last id given and past every id in use: another client may have
-                // inserted lines with ids of its own.
-                id = connection
-                         .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
-                                "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = "
-                                "$1) + 1) "
-                                "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
-                                "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
-                                "RETURNING dernier_id",
-                                {shopId})
-                         .integer(0, 0);
+                outcome.changedRows = connection.execute(insert, values(id));
+                break;
             }
-            outcome.changedRows = connection.execute(
-                "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type, "
-                "quantite_minimale, identite, cle) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)",
-                values(id));
+            // Another client (psql, a script) may insert lines with ids of its own, even while this
+            // insert runs: its line, not yet committed when the id below was taken, takes that id
+            // first. The primary key then refuses this one, and it takes the next id.
+            for (int attempt = 1;; ++attempt) {
+                connection.execute("SAVEPOINT boutiquier_nouvel_id");
+                try {
+                    // Past the last id given and past every id in use.
+                    id = connection
+                             .query("INSERT INTO boutiquier_compteurs (boutique, dernier_id) VALUES ($1, "
+                                    "(SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = "
+                                    "$1) + 1) "
+                                    "ON CONFLICT (boutique) DO UPDATE SET dernier_id = "
+                                    "GREATEST(boutiquier_compteurs.dernier_id + 1, EXCLUDED.dernier_id) "
+                                    "RETURNING dernier_id",
+                                    {shopId})
+                             .integer(0, 0);
+                    outcome.changedRows = connection.execute(insert, values(id));
+                    connection.execute("RELEASE SAVEPOINT boutiquier_nouvel_id");
+                    break;
+                } catch (const ServerError& refused) {
+                    if (refused.sqlState() != "23505" || refused.constraint() != kLinesPrimaryKey ||
+                        attempt == kIdAttempts || !connection.isUsable())
+                        throw;
+                    connection.execute("ROLLBACK TO SAVEPOINT boutiquier_nouvel_id");
+                }
+            }
             break;
         }
         case LineWrite::Update: {

@@ -1,5 +1,6 @@
 #include "db/ShopJournal.h"
 
+#include "core/LogLine.h"
 #include "core/Paths.h"
 #include "db/Connection.h"
 #include "db/ConnectionFactory.h"
@@ -7,6 +8,7 @@
 #include "db/StockDatabase.h"
 #include "model/Json.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUuid>
@@ -14,7 +16,13 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
+constexpr const char* kUnreadable = QT_TRANSLATE_NOOP(
+    "ShopJournal", "opération du journal illisible (abîmée, ou écrite par un autre programme) : "
+                   "elle ne peut pas être envoyée au serveur");
+
 // The columns of a journaled write, in the order the statements below give them.
 constexpr const char* kWriteColumns = "ordre, cle, sorte, ligne, avant";
 
@@ -76,9 +84,10 @@ JournaledWrite writeOfRow(sqlite3_stmt* statement) {
 
 // Every row of `sql`, each made by `make`.
 template <typename Make>
-auto rowsOf(Connection& connection, const std::string& sql, Make make)
-    -> std::vector<decltype(make(nullptr))> {
+auto rowsOf(Connection& connection, const std::string& sql, Make make,
+            const std::vector<SqlValue>& values = {}) -> std::vector<decltype(make(nullptr))> {
     sqlite3_stmt* statement = connection.prepare(sql);
+    connection.bind(statement, values);
     std::vector<decltype(make(nullptr))> rows;
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
@@ -154,8 +163,48 @@ Article journalInsert(Connection& connection, const std::string& schema, const L
 }
 
 std::vector<JournaledWrite> pending(Connection& connection) {
-    return rowsOf(connection, std::string("SELECT ") + kWriteColumns + " FROM en_attente ORDER BY ordre",
-                  writeOfRow);
+    struct Row {
+        std::optional<JournaledWrite> write;
+        std::int64_t order = 0;
+        QString failure;
+    };
+    const std::vector<Row> rows =
+        rowsOf(connection, std::string("SELECT ") + kWriteColumns + " FROM en_attente ORDER BY ordre",
+               [](sqlite3_stmt* statement) {
+                   Row row;
+                   row.order = sqlite3_column_int64(statement, 0);
+                   try {
+                       row.write = writeOfRow(statement);
+                   } catch (const std::exception& failure) {
+                       row.failure = QString::fromUtf8(failure.what());
+                   }
+                   return row;
+               });
+    std::vector<JournaledWrite> writes;
+    for (const Row& row : rows) {
+        if (row.write) {
+            writes.push_back(*row.write);
+            continue;
+        }
+        logLine(QStringLiteral("⚠️ Opération %1 du journal illisible, mise de côté : %2")
+                    .arg(row.order)
+                    .arg(row.failure));
+        // Both or neither, inside the caller's transaction if there is one.
+        connection.execute("SAVEPOINT illisible");
+        try {
+            connection.execute("INSERT OR REPLACE INTO a_verifier (ordre, cle, sorte, ligne, avant, serveur, "
+                               "raison) SELECT ordre, cle, sorte, ligne, avant, NULL, ? FROM en_attente "
+                               "WHERE ordre = ?",
+                               {QCoreApplication::translate("ShopJournal", kUnreadable), row.order});
+            connection.execute("DELETE FROM en_attente WHERE ordre = ?", {row.order});
+            connection.execute("RELEASE illisible");
+        } catch (...) {
+            connection.execute("ROLLBACK TO illisible");
+            connection.execute("RELEASE illisible");
+            throw;
+        }
+    }
+    return writes;
 }
 
 std::int64_t pendingCount(Connection& connection) {
@@ -179,12 +228,24 @@ void setAside(Connection& connection, const WriteToReview& refused) {
 }
 
 std::vector<WriteToReview> toReview(Connection& connection) {
-    return rowsOf(
-        connection,
-        std::string("SELECT ") + kWriteColumns + ", serveur, raison FROM a_verifier ORDER BY ordre",
-        [](sqlite3_stmt* statement) {
-            return WriteToReview{writeOfRow(statement), columnLine(statement, 5), columnText(statement, 6)};
-        });
+    return rowsOf(connection,
+                  std::string("SELECT ") + kWriteColumns + ", serveur, raison FROM a_verifier ORDER BY ordre",
+                  [](sqlite3_stmt* statement) {
+                      try {
+                          return WriteToReview{writeOfRow(statement), columnLine(statement, 5),
+                                               columnText(statement, 6)};
+                      } catch (const std::exception&) {
+                          // Shown for the user to drop: what it was cannot be told.
+                          WriteToReview unreadable;
+                          unreadable.journaled.order = sqlite3_column_int64(statement, 0);
+                          unreadable.journaled.key = columnText(statement, 1);
+                          unreadable.journaled.write.kind = static_cast<LineWrite::Kind>(
+                              std::clamp(sqlite3_column_int(statement, 2), 0, 2));
+                          unreadable.reason = QCoreApplication::translate("ShopJournal", kUnreadable);
+                          unreadable.unreadable = true;
+                          return unreadable;
+                      }
+                  });
 }
 
 void forgetReviewed(Connection& connection, const QString& key) {
@@ -235,8 +296,8 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
         for (const Article& line : lines)
             insertCopied(connection, line);
         LabelSums::ensure(connection);
-        // Every line the server gave is known again: the ids of lines saved offline are done with.
-        connection.execute("DELETE FROM ids_serveur");
+        // The server's ids of lines saved offline are kept: a list not yet read again, or a write
+        // still waiting, may name such a line by its offline id.
         markCopyFilled(connection);
         return true;
     });
@@ -255,6 +316,35 @@ bool followServerLines(Connection& connection, const std::vector<std::int64_t>& 
     });
 }
 
+namespace {
+std::optional<Article> copiedLine(Connection& connection, std::optional<std::int64_t> id) {
+    FetchParams one;
+    one.id = id;
+    FetchedLines held = readArticles(connection, buildFetchStatement(one));
+    if (held.lines.empty())
+        return std::nullopt;
+    return std::move(held.lines.front());
+}
+
+// The other ids of line `id`: the server's id of a line saved offline, the offline id of a line the
+// server has given its id.
+std::vector<std::int64_t> otherIds(Connection& connection, std::optional<std::int64_t> id) {
+    if (!id)
+        return {};
+    const std::string sql = isOfflineId(id) ? "SELECT serveur FROM ids_serveur WHERE locale = ?"
+                                            : "SELECT locale FROM ids_serveur WHERE serveur = ?";
+    return rowsOf(
+        connection, sql,
+        [](sqlite3_stmt* statement) { return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0)); },
+        {*id});
+}
+} // namespace
+
+std::optional<std::int64_t> serverIdOf(Connection& connection, std::int64_t offlineId) {
+    const std::vector<std::int64_t> ids = otherIds(connection, offlineId);
+    return ids.empty() ? std::nullopt : std::optional(ids.front());
+}
+
 WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                           const std::vector<FetchParams>& lists) {
     try {
@@ -262,12 +352,19 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
             LineWrite made = write;
             std::optional<Article> before;
             if (write.kind != LineWrite::Insert) {
-                FetchParams one;
-                one.id = write.line.id;
-                FetchedLines held = readArticles(connection, buildFetchStatement(one));
-                if (held.lines.empty())
+                // The line the window knows, under the id the copy holds it by: a line saved offline
+                // keeps its offline id in the copy until the copy is read again from the server, and
+                // the window may still show the one or already the other.
+                std::optional<Article> held = copiedLine(connection, write.line.id);
+                for (const std::int64_t other : otherIds(connection, write.line.id)) {
+                    if (held)
+                        break;
+                    held = copiedLine(connection, other);
+                }
+                if (!held)
                     return writeLineInTransaction(connection, made, lists); // changes nothing
-                before = std::move(held.lines.front());
+                made.line.id = held->id;
+                before = std::move(held);
             }
             made = withOfflineId(connection, "main", append(connection, made, before));
             return writeLineInTransaction(connection, made, lists);

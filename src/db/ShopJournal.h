@@ -26,6 +26,9 @@ struct WriteToReview {
     JournaledWrite journaled;
     std::optional<Article> onServer;
     QString reason;
+    // A journal row that does not read (written by another program, or damaged): it cannot be sent,
+    // only dropped; its line stays blank.
+    bool unreadable = false;
 };
 
 // The journal a till keeps of one server shop, in a file of the application folder beside the shops'
@@ -53,7 +56,8 @@ JournaledWrite append(Connection& connection, const LineWrite& write, const std:
 // in the caller's transaction: journaled with its save key and put in the copy with an offline id
 // (as a write made while the server is away). Gives the line as the copy holds it.
 Article journalInsert(Connection& connection, const std::string& schema, const LineWrite& insert);
-// The writes not yet confirmed, in the order they were made.
+// The writes not yet confirmed, in the order they were made. A row that does not read is set aside
+// among those to review with the reason (and logged): it never holds back the others.
 std::vector<JournaledWrite> pending(Connection& connection);
 std::int64_t pendingCount(Connection& connection);
 // The server took the write (or held it already): it leaves the journal.
@@ -67,6 +71,8 @@ void forgetReviewed(Connection& connection, const QString& key);
 // The server's id of each line saved while it was away, once it took the line.
 std::map<std::int64_t, std::int64_t> serverIds(Connection& connection);
 void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t serverId);
+// The server's id of the line saved offline as `offlineId`, once the server took it.
+std::optional<std::int64_t> serverIdOf(Connection& connection, std::int64_t offlineId);
 
 // The copy of the shop's lines (the lines table): whether it was ever filled from the server.
 bool copyFilled(Connection& connection);
@@ -81,7 +87,8 @@ bool followServerLines(Connection& connection, const std::vector<std::int64_t>& 
                        const std::vector<Article>& lines);
 // A write made while the server is away: journaled and made in the copy in one transaction, with
 // what it changed in `lists` (read from the copy). The rules of the form hold on the copy; a change
-// or deletion of a line the copy does not hold changes nothing and is not journaled.
+// or deletion of a line the copy does not hold changes nothing and is not journaled. A line saved
+// offline is found by its offline id or by the server's, whichever the copy holds.
 WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                           const std::vector<FetchParams>& lists);
 // What waits: the lines written (as in the copy) and the labels they touch, by every waiting write.

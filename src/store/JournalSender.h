@@ -14,12 +14,13 @@ class QTimer;
 // Sends a till's journal of a server shop to the server in the background: every waiting write in
 // order, each once (see sendJournaledWrite), each confirmed or set aside in the journal as soon as
 // the server answers. At once when asked (a save just journaled, "Réessayer"); while the server stays
-// away, again after a pause that doubles from one second up to a minute. With nothing to send, a
+// away, again after a pause that doubles from one second up to five seconds. With nothing to send, a
 // pass asks the server whether it answers (a till working from its copy). User-interface thread.
 class JournalSender final : public std::enable_shared_from_this<JournalSender> {
   public:
     static constexpr int kFirstPauseMs = 1000;
-    static constexpr int kLongestPauseMs = 60'000;
+    // A server back is used again within five seconds, however long it was away.
+    static constexpr int kLongestPauseMs = 5'000;
 
     struct Handlers {
         // After each batch the server answered, and after a pass that found nothing to send and the

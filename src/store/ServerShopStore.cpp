@@ -245,7 +245,21 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
         auto knowing = knowJournal();
         co_await std::move(knowing);
     }
-    if (!m_state.value().offline) {
+    // A line saved offline may still be shown by its offline id after the server gave it its own
+    // (the lists not read again yet): the server is written by its own id. One the server has not
+    // taken yet is written after it, through the journal.
+    bool afterWaitingWrites = false;
+    std::optional<std::int64_t> serverId;
+    if (request.kind != LineWrite::Insert && ShopJournal::isOfflineId(request.line.id)) {
+        auto resolving = DatabaseWorker::instance().run([path = m_journalPath, id = *request.line.id] {
+            return ShopJournal::serverIdOf(*ShopJournal::open(path), id);
+        });
+        serverId = co_await std::move(resolving);
+        afterWaitingWrites = !serverId;
+    }
+    if (!m_state.value().offline && !afterWaitingWrites) {
+        if (serverId)
+            request.line.id = serverId;
         std::exception_ptr away;
         try {
             auto writing = ShopStore::write(request, lists);
@@ -519,8 +533,8 @@ QCoro::Task<> ServerShopStore::settle(WriteToReview reviewed, bool keepIt) {
         ConnectionPtr journal = ShopJournal::open(path);
         return inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
             ShopJournal::forgetReviewed(*journal, reviewed.journaled.key);
-            if (!keepIt)
-                return false;
+            if (!keepIt || reviewed.unreadable)
+                return false; // an unreadable write can only be dropped
             LineWrite write = reviewed.journaled.write;
             std::optional<Article> before = reviewed.onServer;
             if (write.kind != LineWrite::Insert && !before) {

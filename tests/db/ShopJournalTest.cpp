@@ -146,3 +146,34 @@ TEST_F(ShopJournalTest, AJournalSentTwiceWritesOnceAndSetsAsideWhatAnotherTillCh
 
     ServerConnection(*cluster).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shop});
 }
+
+// A journal row that does not read (another program wrote it, a damaged page) is set aside among
+// the writes to review, which the user can only drop; the writes after it are still sent in order.
+TEST_F(ShopJournalTest, AnUnreadableWriteIsSetAsideAndNeverHoldsBackTheOthers) {
+    ConnectionPtr journal = openJournal(QStringLiteral("caisse-sud"));
+    const Article sold = stockLine("Riz", -2, 1.5, SaleLine);
+    std::vector<JournaledWrite> written;
+    for (const char* key : {"cle-1", "cle-2", "cle-3", "cle-4"})
+        written.push_back(
+            ShopJournal::append(*journal, {LineWrite::Insert, sold, QString::fromUtf8(key)}, {}));
+    const struct {
+        const char* name;
+        const char* line;
+    } damages[] = {{"not JSON", "pas du json"}, {"a field missing", R"({"id": null, "libelle": "Riz"})"}};
+    for (std::size_t i = 0; i < std::size(damages); ++i)
+        journal->execute("UPDATE en_attente SET ligne = ? WHERE ordre = ?",
+                         {QString::fromUtf8(damages[i].line), written[i * 2].order});
+    const std::vector<JournaledWrite> pending = ShopJournal::pending(*journal);
+    EXPECT_EQ(described(pending), described({written[1], written[3]}));
+    EXPECT_EQ(ShopJournal::pendingCount(*journal), 2);
+    const std::vector<WriteToReview> toReview = ShopJournal::toReview(*journal);
+    ASSERT_EQ(toReview.size(), 2u);
+    for (std::size_t i = 0; i < toReview.size(); ++i) {
+        SCOPED_TRACE(damages[i].name);
+        EXPECT_TRUE(toReview[i].unreadable);
+        EXPECT_EQ(toReview[i].journaled.key, written[i * 2].key);
+        EXPECT_TRUE(toReview[i].reason.startsWith(QStringLiteral("opération du journal illisible")))
+            << toReview[i].reason.toStdString();
+    }
+    EXPECT_EQ(ShopJournal::waiting(*journal).toReview, 2);
+}

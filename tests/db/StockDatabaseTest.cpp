@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
+#include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
@@ -136,4 +137,18 @@ TEST_F(StockDatabaseTest, CreatedShopFileIsHandedToTheHolderAndClosedWithIt) {
     EXPECT_TRUE(logs.contains("⚠️ Base déjà existante pour la boutique neuf"));
     await(StockDatabase::instance().closeDatabase());
     EXPECT_TRUE(held->isOpen()); // the test still holds it
+}
+
+// A shop's id taken for its file's path (a relative path) is refused, and nothing is made where
+// the program runs.
+TEST_F(StockDatabaseTest, ARelativePathIsRefusedAndNothingIsMadeWhereTheProgramRuns) {
+    const QString relative = QStringLiteral("0b6c1f1e-relative-shop-id");
+    for (const bool apart : {false, true}) {
+        const std::string error = awaitError(DatabaseWorker::instance().run([relative, apart] {
+            return apart ? ConnectionFactory::openApart(relative) : ConnectionFactory::instance().open(relative);
+        }));
+        EXPECT_NE(error.find("chemin de fichier relatif refusé"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(QFileInfo::exists(relative));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(relative)));
 }

@@ -3,6 +3,7 @@
 // by the test command), named by BOUTIQUIER_TEST_PG.
 #include "db/StockStore.h"
 #include "db/ConnectionFactory.h"
+#include "db/JournalReplay.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerQueries.h"
 #include "db/ServerSchema.h"
@@ -11,6 +12,7 @@
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
 
+#include <QTest>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -359,6 +361,71 @@ TEST_F(StockStoreTest, IdsAreTakenPastTheHighestIdAnotherClientUsed) {
         ASSERT_TRUE(next.written);
         EXPECT_EQ(*next.written->id, id + 1);
     }
+}
+
+// Another client inserts the id a save is about to take while the save runs (its line not yet
+// committed when the save picked the id): the save takes the next id, whether it is made online or
+// sent from a till's journal; nothing is refused.
+TEST_F(StockStoreTest, AnIdTakenByAnotherClientDuringASaveMakesTheSaveTakeTheNextOne) {
+    auto till = std::make_shared<ServerConnection>(serverConnectionString());
+    const std::int64_t tillPid = till->query("SELECT pg_backend_pid()").integer(0, 0);
+    ServerStore remote(till, shopId);
+    using Save = std::function<std::optional<std::int64_t>(const Article&)>;
+    const std::vector<std::pair<const char*, Save>> roads{
+        {"online",
+         [&](const Article& sale) {
+             return remote
+                 .write({LineWrite::Insert, sale, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                        {plain(SaleLine)})
+                 .written->id;
+         }},
+        {"from the journal", [&](const Article& sale) {
+             JournaledWrite journaled;
+             journaled.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+             journaled.write = {LineWrite::Insert, sale, journaled.key};
+             journaled.write.line.id = ShopJournal::kOfflineIdBase + 1;
+             const JournalAnswer answer = sendJournaledWrite(*till, shopId, journaled);
+             EXPECT_FALSE(answer.refused) << answer.refused->reason.toStdString();
+             return answer.storedId;
+         }}};
+    ServerConnection psql(serverConnectionString());
+    for (const auto& [road, save] : roads) {
+        const std::int64_t highest =
+            psql.query("SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
+                .integer(0, 0);
+        psql.execute("BEGIN");
+        psql.execute(
+            "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type) VALUES "
+            "($1, $2, 'Sel', -1, 1, '2024-05-17T10:00:00.000', 2)",
+            {shopId, highest + 1});
+        std::optional<std::int64_t> saved;
+        std::string failure;
+        std::thread saving([&] {
+            try {
+                saved = save(line("Riz", -2, 1, SaleLine, 0, 3));
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        });
+        // The save waits on the other client's line: then that client commits.
+        ServerConnection watcher(serverConnectionString());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return watcher
+                           .query(
+                               "SELECT 1 FROM pg_stat_activity WHERE pid = $1 AND wait_event_type = 'Lock'",
+                               {tillPid})
+                           .rows() > 0;
+            },
+            10000))
+            << road;
+        psql.execute("COMMIT");
+        saving.join();
+        EXPECT_EQ(failure, "") << road;
+        EXPECT_EQ(saved, highest + 2) << road;
+    }
+    EXPECT_EQ(
+        psql.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId}).integer(0, 0), 4);
 }
 
 // Two tills (two real connections) press "Enregistrer" on the same new inventory label at once:

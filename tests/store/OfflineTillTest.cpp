@@ -437,3 +437,39 @@ TEST_F(OfflineTillTest, ASaveUnderALinkGoneQuietIsJournaledAndStoredOnce) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return loaded(*sales) && rows(*sales) == fresh(plain(SaleLine)); }, 10000));
 }
+
+// A line saved and changed offline, then changed and deleted after the server took it, by the id the
+// lists showed while offline (they are read again from the server a moment later): the server's line
+// is changed, then deleted; nothing comes back.
+TEST_F(OfflineTillTest, ALineSavedOfflineIsChangedAndDeletedByItsOfflineIdOnceTheServerTookIt) {
+    if (server.isEmpty())
+        return;
+    Till& till = addTill();
+    auto sales = till.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*sales));
+    await(till.lines->insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    ASSERT_TRUE(copied(till, 1));
+    till.proxy->stop();
+    Article sale = await(till.lines->insert(stockLine("Sel", -2, 1, SaleLine)));
+    ASSERT_TRUE(ShopJournal::isOfflineId(sale.id));
+    sale.quantite = -3;
+    await(till.lines->update(sale));
+    till.proxy->start();
+    till.store->retryNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
+        << till.state().reason.toStdString();
+    const QString sold =
+        QStringLiteral("SELECT quantite FROM boutiquier_lignes WHERE boutique = $1 AND type = 2");
+    EXPECT_EQ(onServer(sold), QStringList{"-3"});
+
+    sale.quantite = -5;
+    const Article changed = await(till.lines->update(sale));
+    EXPECT_FALSE(ShopJournal::isOfflineId(changed.id));
+    EXPECT_EQ(onServer(sold), QStringList{"-5"});
+    await(till.lines->remove(*sale.id));
+    EXPECT_EQ(onServer(sold), QStringList{});
+    EXPECT_EQ(till.state().waiting, 0);
+    EXPECT_EQ(till.state().toReview, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(*sales) && rows(*sales).isEmpty(); }, 5000))
+        << rows(*sales).join(u',').toStdString();
+}

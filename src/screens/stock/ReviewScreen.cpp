@@ -106,9 +106,9 @@ QCoro::Task<> ReviewScreen::reload() {
         const Article& mine = write.journaled.write.kind == LineWrite::Delete && write.journaled.before
                                   ? *write.journaled.before
                                   : write.journaled.write.line;
-        const QStringList texts{describeKind(write.journaled.write.kind), describe(mine),
-                                write.onServer ? describe(*write.onServer) : tr("(aucune ligne)"),
-                                write.reason};
+        const QStringList texts{
+            describeKind(write.journaled.write.kind), write.unreadable ? tr("(illisible)") : describe(mine),
+            write.onServer ? describe(*write.onServer) : tr("(aucune ligne)"), write.reason};
         for (int column = 0; column < texts.size(); ++column)
             m_table->setItem(row, column, new QTableWidgetItem(texts[column]));
     }
