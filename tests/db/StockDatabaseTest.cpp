@@ -145,7 +145,8 @@ TEST_F(StockDatabaseTest, ARelativePathIsRefusedAndNothingIsMadeWhereTheProgramR
     const QString relative = QStringLiteral("0b6c1f1e-relative-shop-id");
     for (const bool apart : {false, true}) {
         const std::string error = awaitError(DatabaseWorker::instance().run([relative, apart] {
-            return apart ? ConnectionFactory::openApart(relative) : ConnectionFactory::instance().open(relative);
+            return apart ? ConnectionFactory::openApart(relative)
+                         : ConnectionFactory::instance().open(relative);
         }));
         EXPECT_NE(error.find("chemin de fichier relatif refusé"), std::string::npos) << error;
     }
