@@ -762,12 +762,44 @@ void measureServer(const QString& server, long long n, int runs) {
         if (!QTest::qWaitFor(copied, 600000))
             throw std::runtime_error("the till's copy was not read");
         record("server_copy_to_till_ms", n, copying.nsecsElapsed() / 1e6, "ms");
+        // The till leaves the shop; another client adds 1,000 lines; the till opens the shop again
+        // and takes what changed, until its copy holds them.
+        till.reset();
+        std::vector<double> catchUps;
+        for (int run = 0; run < runs; ++run) {
+            psqlMs(server,
+                   QStringLiteral("INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, "
+                                  "date, type) SELECT '%1', 100000000 + %2 * 1000 + g, 'Rattrapage ' || g, "
+                                  "-1, 2, '2024-05-17T10:00:00.000', 2 FROM generate_series(1, 1000) g")
+                       .arg(flat)
+                       .arg(run));
+            const std::int64_t expected = n + 1000 * (run + 1);
+            auto held = [&] {
+                return waitForTask(DatabaseWorker::instance().run([journalPath] {
+                    return textColumn(*ShopJournal::open(journalPath),
+                                      "SELECT CAST(count(*) AS TEXT) FROM articles")
+                        .front();
+                }));
+            };
+            QElapsedTimer catchingUp;
+            catchingUp.start();
+            auto again = std::make_shared<StockLines>(flat, server);
+            again->labels(); // the shop opened
+            if (!QTest::qWaitFor([&] { return held() == QString::number(expected); }, 600000))
+                throw std::runtime_error("the till's copy did not take the changes");
+            catchUps.push_back(catchingUp.nsecsElapsed() / 1e6);
+        }
+        record("server_catch_up_1000_ms", n, median(catchUps), "ms");
         ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
     }
     measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
     measurePerLabel(n, runs, std::make_shared<StockLines>(mixed, server), "server_");
-    psqlMs(server,
-           QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique IN ('%1', '%2')").arg(mixed, flat));
+    // A shop's lines taken off the server (the last step of "Rapatrier", or a script).
+    record("server_remove_shop_ms", n,
+           psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique = '%1'").arg(flat)) -
+               psqlStart,
+           "ms");
+    psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique = '%1'").arg(mixed));
 }
 
 // "Toute l'entreprise" over 20 shop files of `n` lines each: from the page's opening until its first

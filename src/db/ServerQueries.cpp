@@ -3,6 +3,7 @@
 #include "db/LabelPool.h"
 #include "db/ListDescription.h"
 #include "db/ReadInterruption.h"
+#include "db/ServerChanges.h"
 #include "db/ServerLabelSums.h"
 #include "db/ServerSchema.h"
 #include "model/Json.h"
@@ -66,6 +67,7 @@ void prepareServerDatabase(ServerConnection& connection) {
                                {std::int64_t{ServerSchema::kVersion}});
         }
         ServerLabelSums::ensure(connection);
+        ServerChanges::ensure(connection);
     });
 }
 
@@ -234,6 +236,21 @@ FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& s
                 " FROM boutiquier_lignes WHERE boutique = $1 AND id > $2 ORDER BY id LIMIT $3";
     built.values = {shopId, afterId, count};
     return readServerLines(connection, built);
+}
+
+ServerChanges::Changes readServerChangesSince(ServerConnection& connection, const QString& shopId,
+                                              std::int64_t point) {
+    return inTransaction(connection, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", [&] {
+        ServerChanges::Changes changes = ServerChanges::readDeletionsSince(connection, shopId, point);
+        if (changes.everything)
+            return changes;
+        BuiltStatement built;
+        built.sql = std::string("SELECT ") + kLineColumns +
+                    " FROM boutiquier_lignes WHERE boutique = $1 AND ecriture >= $2 ORDER BY id";
+        built.values = {shopId, point};
+        changes.lines = readServerLines(connection, built).lines;
+        return changes;
+    });
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ArticleQueries.h"
+#include "db/ServerChanges.h"
 #include "db/ServerConnection.h"
 
 // The lists and writes of a server shop: the same rows, sums, critical rule and order as a shop's
@@ -26,6 +27,11 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
 // time, each piece a short job of the server worker.
 FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& shopId, std::int64_t afterId,
                                   std::int64_t count);
+
+// What changed in shop `shopId` since `point` (ServerChanges), read in one snapshot. A line deleted
+// and written again since then is among both: the deletions are to be taken first.
+ServerChanges::Changes readServerChangesSince(ServerConnection& connection, const QString& shopId,
+                                              std::int64_t point);
 
 // The write and, in the same transaction, what it changed in each of `lists`; the server announces
 // it on ServerSchema::kChannel once committed. An insert whose client key is already stored writes

@@ -112,6 +112,7 @@ void ensure(Connection& connection) {
     connection.execute("CREATE TABLE IF NOT EXISTS ids_serveur (locale INTEGER PRIMARY KEY, serveur INTEGER "
                        "NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS copie (remplie_le TEXT NOT NULL)");
+    connection.execute("CREATE TABLE IF NOT EXISTS point_serveur (ecriture INTEGER NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS a_verifier (ordre INTEGER PRIMARY KEY, cle TEXT NOT NULL "
                        "UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT, serveur TEXT, "
                        "raison TEXT NOT NULL)");
@@ -286,7 +287,24 @@ void markCopyFilled(Connection& connection) {
                        {QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
 }
 
-bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
+std::optional<std::int64_t> serverPoint(Connection& connection) {
+    const std::vector<std::int64_t> points =
+        rowsOf(connection, "SELECT ecriture FROM point_serveur", [](sqlite3_stmt* statement) {
+            return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
+        });
+    return points.empty() ? std::nullopt : std::optional(points.front());
+}
+
+namespace {
+void setServerPoint(Connection& connection, std::optional<std::int64_t> point) {
+    connection.execute("DELETE FROM point_serveur");
+    if (point)
+        connection.execute("INSERT INTO point_serveur (ecriture) VALUES (?)", {*point});
+}
+} // namespace
+
+bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
+                 std::optional<std::int64_t> point) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (pendingCount(connection) > 0)
             return false;
@@ -299,6 +317,7 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines) {
         // The server's ids of lines saved offline are kept: a list not yet read again, or a write
         // still waiting, may name such a line by its offline id.
         markCopyFilled(connection);
+        setServerPoint(connection, point);
         return true;
     });
 }
@@ -312,6 +331,27 @@ bool followServerLines(Connection& connection, const std::vector<std::int64_t>& 
             connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?", {id});
         for (const Article& line : lines)
             insertCopied(connection, line);
+        return true;
+    });
+}
+
+bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& deleted,
+                       const std::vector<Article>& lines, std::int64_t point) {
+    return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+        if (pendingCount(connection) > 0 || !copyFilled(connection))
+            return false;
+        const std::string remove = std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?";
+        // No write waits: a line still under its offline id was taken by the server (and comes
+        // with its own id among the changes) or refused by it.
+        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id >= ?",
+                           {kOfflineIdBase});
+        for (const std::int64_t id : deleted)
+            connection.execute(remove, {id});
+        for (const Article& line : lines) {
+            connection.execute(remove, {*line.id});
+            insertCopied(connection, line);
+        }
+        setServerPoint(connection, point);
         return true;
     });
 }

@@ -80,7 +80,17 @@ bool copyFilled(Connection& connection);
 void markCopyFilled(Connection& connection);
 // The copy becomes `lines` (the whole shop as the server holds it), when no write waits: a waiting
 // write is in the copy and not yet on the server. Gives whether it was replaced. Own transaction.
-bool replaceCopy(Connection& connection, const std::vector<Article>& lines);
+// `point`: where the server's changes are to be read from next (ServerChanges), none when unknown.
+bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
+                 std::optional<std::int64_t> point = std::nullopt);
+// Where the copy's next read of the server's changes starts (ServerChanges), none before the copy
+// was read whole with one.
+std::optional<std::int64_t> serverPoint(Connection& connection);
+// What the server changed since the copy's point (the deletions first, then the lines as the
+// server holds them), and the next point, when no write waits and the copy was filled. Gives
+// whether it was taken. Own transaction.
+bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& deleted,
+                       const std::vector<Article>& lines, std::int64_t point);
 // Lines `ids` of the copy become `lines` (those of them the server still holds), when no write
 // waits. Own transaction.
 bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,

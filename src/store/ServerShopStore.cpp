@@ -3,6 +3,7 @@
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerChanges.h"
 #include "db/ServerConnections.h"
 #include "db/ServerNotifications.h"
 #include "db/ServerQueries.h"
@@ -32,6 +33,7 @@ OfflineState withWaiting(OfflineState state, const ShopJournal::Waiting& waiting
 
 int ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
 int ServerShopStore::copyPieceLines = ServerShopStore::kCopyPieceLines;
+int ServerShopStore::s_wholeCopiesRead = 0;
 
 ServerShopStore::ServerShopStore(QString shopId, QString server, QString journalPath)
     : ShopStore(std::move(shopId)), m_server(std::move(server)), m_journalPath(std::move(journalPath)),
@@ -379,7 +381,50 @@ QCoro::Task<> ServerShopStore::keepCopy() {
         bool away = false;
         try {
             std::vector<Article> lines;
-            if (whole) {
+            // From the copy's point on, what changed since is enough; without one the whole shop is
+            // read, and the point taken before it.
+            bool caughtUp = false;
+            std::optional<std::int64_t> point;
+            if (whole && m_copyFilled) {
+                auto pointing = DatabaseWorker::instance().run(
+                    [path = m_journalPath] { return ShopJournal::serverPoint(*ShopJournal::open(path)); });
+                const std::optional<std::int64_t> since = co_await std::move(pointing);
+                if (weak.expired())
+                    co_return;
+                if (since) {
+                    auto reading =
+                        ServerWorker::instance().run([server = m_server, shopId = shopId(), since] {
+                            return withServerConnectionOrAway(
+                                server, [&](std::shared_ptr<ServerConnection> connection) {
+                                    return readServerChangesSince(*connection, shopId, *since);
+                                });
+                        });
+                    ServerChanges::Changes changes = co_await std::move(reading);
+                    if (weak.expired())
+                        co_return;
+                    if (!changes.everything) {
+                        auto taking = DatabaseWorker::instance().run([path = m_journalPath, changes] {
+                            return ShopJournal::takeServerChanges(*ShopJournal::open(path), changes.deleted,
+                                                                  changes.lines, changes.point);
+                        });
+                        replaced = co_await std::move(taking);
+                        if (weak.expired())
+                            co_return;
+                        caughtUp = true;
+                    }
+                }
+            }
+            if (whole && !caughtUp) {
+                ++s_wholeCopiesRead;
+                auto pointing = ServerWorker::instance().run([server = m_server] {
+                    return withServerConnectionOrAway(server,
+                                                      [&](std::shared_ptr<ServerConnection> connection) {
+                                                          return ServerChanges::currentPoint(*connection);
+                                                      });
+                });
+                point = co_await std::move(pointing);
+                if (weak.expired())
+                    co_return;
                 // A piece at a time: the tills' saves and reads pass between the pieces. A line
                 // changed meanwhile is announced, and taken after this read.
                 for (std::int64_t after = std::numeric_limits<std::int64_t>::min();;) {
@@ -402,7 +447,7 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                     if (last)
                         break;
                 }
-            } else {
+            } else if (!whole) {
                 auto reading = ServerWorker::instance().run([server = m_server, shopId = shopId(), ids] {
                     return withServerConnectionOrAway(
                         server, [&](std::shared_ptr<ServerConnection> connection) {
@@ -422,15 +467,17 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                 if (weak.expired())
                     co_return;
             }
-            auto copying =
-                DatabaseWorker::instance().run([path = m_journalPath, whole, ids, lines = std::move(lines)] {
-                    ConnectionPtr journal = ShopJournal::open(path);
-                    return whole ? ShopJournal::replaceCopy(*journal, lines)
-                                 : ShopJournal::followServerLines(*journal, ids, lines);
-                });
-            replaced = co_await std::move(copying);
-            if (weak.expired())
-                co_return;
+            if (!caughtUp) {
+                auto copying = DatabaseWorker::instance().run(
+                    [path = m_journalPath, whole, ids, point, lines = std::move(lines)] {
+                        ConnectionPtr journal = ShopJournal::open(path);
+                        return whole ? ShopJournal::replaceCopy(*journal, lines, point)
+                                     : ShopJournal::followServerLines(*journal, ids, lines);
+                    });
+                replaced = co_await std::move(copying);
+                if (weak.expired())
+                    co_return;
+            }
             if (whole && replaced)
                 m_copyFilled = true;
         } catch (const ServerAwayError& failure) {

@@ -14,10 +14,11 @@ class QObject;
 // writes of every till are announced by the server and told to `watch`.
 //
 // The till keeps a journal of the shop (ShopJournal) with a copy of its lines, kept up to date
-// from the announcements. When the server cannot be reached, the lists read the copy and saves go
-// into the journal and the copy at once; the journal is sent in the background until the server
-// takes every write (JournalSender), then the copy is read again from the server and the lists
-// with it.
+// from the announcements; read whole once, then only what changed since its point (ServerChanges)
+// when it opens again, comes back online or hears that many lines changed. When the server cannot be reached,
+// the lists read the copy and saves go into the journal and the copy at once; the journal is sent in the
+// background until the server takes every write (JournalSender), then the copy is read again from the server
+// and the lists with it.
 class ServerShopStore final : public ShopStore {
   public:
     // How long after the shop opens the copy is read from the server, behind the first lists
@@ -27,6 +28,10 @@ class ServerShopStore final : public ShopStore {
     // The copy is read this many lines per job of the server worker (tests change it).
     static constexpr int kCopyPieceLines = 10'000;
     static int copyPieceLines;
+    // How many times a till's copy was read whole from a server, in this process: once per shop
+    // and till, and again only when the server cannot say what changed (the tests and the bench
+    // read it).
+    static int wholeCopiesRead() { return s_wholeCopiesRead; }
 
     // `journalPath`: the journal's file (ShopJournal::filePath of the shop when empty).
     ServerShopStore(QString shopId, QString server, QString journalPath = {});
@@ -89,9 +94,10 @@ class ServerShopStore final : public ShopStore {
     int m_journalWrites = 0; // journal writes handed over and not yet done
     // What the copy has still to take from the server.
     bool m_copyWhole = false;
-    bool m_comingBack = false; // the whole copy is read to come back online
+    bool m_comingBack = false;       // the whole copy is read to come back online
     bool m_copyAfterSending = false; // the whole copy is read once the journal is sent
     std::set<std::int64_t> m_copyIds;
     bool m_copying = false;
     std::unique_ptr<QObject> m_timers;
+    static int s_wholeCopiesRead;
 };

@@ -473,3 +473,63 @@ TEST_F(OfflineTillTest, ALineSavedOfflineIsChangedAndDeletedByItsOfflineIdOnceTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded(*sales) && rows(*sales).isEmpty(); }, 5000))
         << rows(*sales).join(u',').toStdString();
 }
+
+// A till whose copy was read once takes only what changed since when it comes back online or opens
+// the shop again, whoever wrote it: its copy equals the server's lines, and the whole shop is never
+// read again.
+TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
+    if (server.isEmpty())
+        return;
+    Till& till = addTill();
+    auto sales = till.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*sales));
+    const Article riz = await(till.lines->insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    const Article sel = await(till.lines->insert(stockLine("Sel", -1, 1, SaleLine)));
+    ASSERT_TRUE(copied(till, 2));
+    const int wholeReads = ServerShopStore::wholeCopiesRead();
+    auto copyText = [&] {
+        return await(DatabaseWorker::instance().run([path = till.journalPath] {
+            FetchParams all;
+            all.shopId = QStringLiteral("shop");
+            QStringList out;
+            for (const Article& line : SqliteStore(ShopJournal::open(path)).fetch(all).lines)
+                out.prepend(QStringLiteral("%1 %2=%3").arg(*line.id).arg(line.libelle).arg(line.quantite));
+            return out;
+        }));
+    };
+    const QString serverText = QStringLiteral("SELECT id || ' ' || libelle || '=' || quantite FROM "
+                                              "boutiquier_lignes WHERE boutique = $1 ORDER BY id");
+    // Another client writes while this till's link is down: lines added, one of this till's changed,
+    // one deleted.
+    ServerConnection other(server);
+    auto otherWrites = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            writeServerLine(
+                other, shopId,
+                {LineWrite::Insert, stockLine(QStringLiteral("Thé %1").arg(i), -1, 3, SaleLine), {}}, {});
+    };
+    till.proxy->stop();
+    otherWrites(30);
+    other.execute("UPDATE boutiquier_lignes SET quantite = 12 WHERE boutique = $1 AND id = $2",
+                  {shopId, *riz.id});
+    other.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, *sel.id});
+    await(till.lines->insert(stockLine("Riz", -2, 2, SaleLine))); // into the journal
+    ASSERT_TRUE(till.state().offline);
+    till.proxy->start();
+    till.store->retryNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
+        << till.state().reason.toStdString();
+    EXPECT_EQ(copyText(), onServer(serverText));
+    EXPECT_EQ(onServer(serverText).size(), 32);
+
+    // Closed, written meanwhile, opened again.
+    sales.reset();
+    till.close();
+    otherWrites(5);
+    till.open();
+    sales = till.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*sales));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copyText() == onServer(serverText); }, 10000))
+        << copyText().join(u',').toStdString();
+    EXPECT_EQ(ServerShopStore::wholeCopiesRead(), wholeReads);
+}
