@@ -792,6 +792,10 @@ See “boutiquier --help”.</translation>
         <source>La ligne saisie hors ligne n’a pas été acceptée par le serveur.</source>
         <translation>The server did not accept the line entered offline.</translation>
     </message>
+    <message>
+        <source> — « Garder ma version » ajoute cette quantité à la ligne d’inventaire de l’autre poste</source>
+        <translation> — “Keep my version” adds this quantity to the other till&apos;s inventory line</translation>
+    </message>
 </context>
 <context>
     <name>LineStatus</name>
@@ -1185,6 +1189,13 @@ See “boutiquier --help”.</translation>
     <message>
         <source>La ligne a été supprimée sur un autre poste entre-temps.</source>
         <translation>The line was deleted on another till meanwhile.</translation>
+    </message>
+</context>
+<context>
+    <name>ServerShopStore</name>
+    <message>
+        <source>les deux quantités ensemble dépassent ce qu’une ligne peut tenir : abandonnez l’une d’elles</source>
+        <translation>both quantities together exceed what a line can hold: drop one of them</translation>
     </message>
 </context>
 <context>

@@ -41,7 +41,16 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
             answer.storedId = outcome.written->id;
         return answer;
     } catch (const LabelTakenError& refused) {
-        return {WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())}, std::nullopt};
+        // The other till's line is shown beside this one; kept, this one's quantity goes onto it.
+        std::optional<Article> held;
+        if (connection.isUsable())
+            held = serverInventoryLine(connection, shopId, write.line.libelle);
+        QString reason = QString::fromUtf8(refused.what());
+        if (held && write.kind == LineWrite::Insert)
+            reason += QCoreApplication::translate(
+                "JournalReplay",
+                " — « Garder ma version » ajoute cette quantité à la ligne d’inventaire de l’autre poste");
+        return {WriteToReview{journaled, held, reason}, std::nullopt};
     } catch (const LineChangedError& refused) {
         return {WriteToReview{journaled, refused.held(), QString::fromUtf8(refused.what())}, std::nullopt};
     } catch (const ServerSilentError&) {

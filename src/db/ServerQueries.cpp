@@ -437,6 +437,24 @@ WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QS
     return outcome;
 }
 
+std::optional<Article> serverInventoryLine(ServerConnection& connection, const QString& shopId,
+                                           const QString& label) {
+    // Lines another client wrote have no identity: their labels are folded here.
+    FetchedLines held;
+    LabelPool labels;
+    appendRows(
+        connection.query(std::string("SELECT ") + kLineColumns +
+                             " FROM boutiquier_lignes WHERE boutique = $1 AND type = 0 AND (identite = $2 "
+                             "OR identite IS NULL) ORDER BY id",
+                         {shopId, labelIdentity(label)}),
+        held, labels);
+    const QString identity = labelIdentity(label);
+    for (Article& line : held.lines)
+        if (labelIdentity(line.libelle) == identity)
+            return std::move(line);
+    return std::nullopt;
+}
+
 std::optional<StoreChange> changeFromPayload(const QString& payload) {
     try {
         const Json object = jsonFromText(payload);

@@ -49,6 +49,10 @@ WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QS
                                           const LineWrite& write, const std::vector<FetchParams>& lists,
                                           const std::optional<Article>& expected = std::nullopt);
 
+// The shop's inventory line of `label` (letter case, accents and white space aside), if it has one.
+std::optional<Article> serverInventoryLine(ServerConnection& connection, const QString& shopId,
+                                           const QString& label);
+
 // A change or deletion refused because another writer changed or deleted the line meanwhile.
 class LineChangedError final : public std::runtime_error {
   public:

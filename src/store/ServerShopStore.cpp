@@ -584,6 +584,20 @@ QCoro::Task<> ServerShopStore::settle(WriteToReview reviewed, bool keepIt) {
                 return false; // an unreadable write can only be dropped
             LineWrite write = reviewed.journaled.write;
             std::optional<Article> before = reviewed.onServer;
+            if (write.kind == LineWrite::Insert && write.line.type == EntryLine && before &&
+                before->type == EntryLine) {
+                // Another till gave the label its inventory line meanwhile: this till's quantity
+                // goes onto that line, which keeps its label, price and minimum.
+                Article added = *before;
+                if (__builtin_add_overflow(before->quantite, write.line.quantite, &added.quantite))
+                    throw std::runtime_error(QCoreApplication::translate(
+                                                 "ServerShopStore",
+                                                 "les deux quantités ensemble dépassent ce qu’une ligne peut "
+                                                 "tenir : abandonnez l’une d’elles")
+                                                 .toStdString());
+                ShopJournal::append(*journal, {LineWrite::Update, added, std::nullopt}, before);
+                return true;
+            }
             if (write.kind != LineWrite::Insert && !before) {
                 if (write.kind == LineWrite::Delete)
                     return false; // gone on the server as well

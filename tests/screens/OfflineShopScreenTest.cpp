@@ -14,6 +14,7 @@
 #include "store/ServerShopStore.h"
 #include "support/Await.h"
 #include "support/ServerShopWindow.h"
+#include "support/ShopLists.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -128,4 +129,19 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
         15000))
         << onServer().join(' ').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !review->isVisible(); }));
+}
+
+// "À vérifier" shows a write's quantity and price as the lists do: a sale of 8 is "8".
+TEST(ReviewScreenText, QuantitiesAndPricesAsTheListsShowThem) {
+    const struct {
+        Article line;
+        const char* shown;
+    } cases[] = {
+        {stockLine("Sel", -8, 1.35, SaleLine), "Vente · Sel · quantité 8 · prix 1.35"},
+        {stockLine("Riz", 5, 1205.8, PurchaseLine), "Achat · Riz · quantité 5 · prix 1,205.8"},
+        {stockLine("Thé", -3, 2, EntryLine), "Inventaire · Thé · quantité -3 · prix 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(ReviewScreen::describe(c.line).startsWith(QString::fromUtf8(c.shown)))
+            << ReviewScreen::describe(c.line).toStdString();
 }

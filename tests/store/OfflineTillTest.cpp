@@ -533,3 +533,39 @@ TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
         << copyText().join(u',').toStdString();
     EXPECT_EQ(ServerShopStore::wholeCopiesRead(), wholeReads);
 }
+
+// An inventory line typed offline whose label another till gave its inventory line meanwhile: "À
+// vérifier" shows the other till's line, and "Garder ma version" adds this till's quantity to it.
+TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityToTheOtherLine) {
+    if (server.isEmpty())
+        return;
+    Till& till = addTill();
+    auto inventory = till.lines->list(plain(EntryLine));
+    ASSERT_TRUE(loaded(*inventory));
+    await(till.lines->insert(stockLine("Sel", 3, 1, EntryLine)));
+    ASSERT_TRUE(copied(till, 1));
+    till.proxy->stop();
+    await(till.lines->insert(stockLine("Riz", 5, 2, EntryLine)));
+    {
+        ServerConnection other(server);
+        writeServerLine(other, shopId, {LineWrite::Insert, stockLine("riz ", 10, 2.5, EntryLine, 4), {}}, {});
+    }
+    till.proxy->start();
+    till.store->retryNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline && till.state().toReview == 1; }, 15000));
+    const std::vector<WriteToReview> review = await(till.store->toReview());
+    ASSERT_EQ(review.size(), 1u);
+    ASSERT_TRUE(review.front().onServer);
+    EXPECT_EQ(review.front().onServer->libelle, "riz ");
+    EXPECT_TRUE(review.front().reason.contains(QStringLiteral("ajoute cette quantité")))
+        << review.front().reason.toStdString();
+    await(till.store->settle(review.front(), true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline && till.state().toReview == 0; }, 15000));
+    EXPECT_EQ(
+        onServer("SELECT libelle || '=' || quantite || '/' || quantite_minimale FROM boutiquier_lignes WHERE "
+                 "boutique = $1 AND type = 0 ORDER BY id"),
+        QStringList({"Sel=3/0", "riz =15/4"}));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return loaded(*inventory) && rows(*inventory) == fresh(plain(EntryLine)); }, 10000))
+        << rows(*inventory).join(' ').toStdString();
+}

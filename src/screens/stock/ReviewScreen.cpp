@@ -1,5 +1,7 @@
 #include "screens/stock/ReviewScreen.h"
 
+#include "model/AmountFormat.h"
+
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "store/ServerShopStore.h"
@@ -78,10 +80,10 @@ QString ReviewScreen::describe(const Article& line) {
     const QString kind = line.type == EntryLine      ? tr("Inventaire")
                          : line.type == PurchaseLine ? tr("Achat")
                                                      : tr("Vente");
-    const QLocale french(QLocale::French, QLocale::France);
+    // The quantity and the price as the lists show them: a sale of 8 is "8".
     return tr("%1 · %2 · quantité %3 · prix %4 · %5")
-        .arg(kind, line.libelle, french.toString(static_cast<qlonglong>(line.quantite)),
-             french.toString(line.prix),
+        .arg(kind, line.libelle, QString::number(shownQuantity(line.quantite, line.type == SaleLine)),
+             formatAmount(line.prix),
              line.date.toIsoText().left(16).replace(QLatin1Char('T'), QLatin1Char(' ')));
 }
 
