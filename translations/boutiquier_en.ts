@@ -1453,6 +1453,10 @@ See “boutiquier --help”.</translation>
         <source>opération du journal illisible (abîmée, ou écrite par un autre programme) : elle ne peut pas être envoyée au serveur</source>
         <translation>unreadable journal operation (damaged, or written by another program): it cannot be sent to the server</translation>
     </message>
+    <message>
+        <source>cette ligne n’est pas encore dans la copie de la boutique sur ce poste : réessayez quand le serveur répond</source>
+        <translation>this line is not yet in this till&apos;s copy of the shop: try again when the server answers</translation>
+    </message>
 </context>
 <context>
     <name>ShopMoves</name>
@@ -1641,6 +1645,14 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     <message>
         <source>Faire passer du stock de l&apos;article choisi dans « Articles » à une autre boutique (Alt+T)</source>
         <translation>Move stock of the item chosen in “Items” to another shop (Alt+T)</translation>
+    </message>
+    <message>
+        <source> — copie incomplète</source>
+        <translation> — copy incomplete</translation>
+    </message>
+    <message>
+        <source>La copie n’a pas encore été lue du serveur : les listes ne montrent que les opérations faites sur ce poste depuis. Elle le sera dès qu’il répond.</source>
+        <translation>The copy has not been read from the server yet: the lists show only the operations made on this till since. It will be as soon as the server answers.</translation>
     </message>
 </context>
 <context>

@@ -133,7 +133,8 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
                               "la chaîne de connexion de cette boutique contient un mot de passe : il ne "
                               "doit pas être gardé dans les préférences. Dans « Modifier », « Avancé », "
                               "retirez-le de la chaîne de connexion et tapez-le dans « Mot de passe »")
-                              .toStdString());
+                              .toStdString(),
+                          "28000");
     const std::string text = connectionString.toStdString();
     const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.
@@ -166,10 +167,12 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
         m_connection = nullptr;
         logLine(QStringLiteral("🔌 Connexion au serveur impossible (libpq) : ") +
                 QString::fromStdString(detail));
+        const ConnectionFailure failure = connectionFailure(detail);
         throw ServerError(
             QCoreApplication::translate("ServerConnection", "connexion au serveur impossible : %1")
-                .arg(connectionFailureText(detail))
-                .toStdString());
+                .arg(failure.text)
+                .toStdString(),
+            failure.sqlState);
     }
 }
 
@@ -299,6 +302,11 @@ void ServerConnection::fail(const std::string& context) const {
     throw ServerError(context);
 }
 
+bool ServerError::isSetUpFault() const {
+    const std::string klass = m_sqlState.substr(0, 2);
+    return klass == "28" || klass == "3D" || m_sqlState == "22023" || m_sqlState == "42501";
+}
+
 bool ServerError::isTransient() const {
     const std::string& state = m_sqlState;
     return state.rfind("08", 0) == 0 || state == "40001" || state == "40P01" || state == "55P03" ||
@@ -350,35 +358,43 @@ QString serverRefusalText(const std::string& sqlState, const std::string& constr
         .arg(QString::fromStdString(sqlState.empty() ? std::string("?") : sqlState));
 }
 
-QString connectionFailureText(const std::string& message) {
+ConnectionFailure connectionFailure(const std::string& message) {
     auto says = [&](const char* words) { return message.find(words) != std::string::npos; };
     if (says("password authentication failed") || says("no password supplied") ||
         says("authentication failed"))
-        return QCoreApplication::translate("ServerConnection",
-                                           "le serveur refuse ce compte ou ce mot de passe");
+        return {
+            QCoreApplication::translate("ServerConnection", "le serveur refuse ce compte ou ce mot de passe"),
+            "28000"};
     if (says("starting up") || says("shutting down") || says("in recovery mode") ||
         says("not yet accepting connections"))
-        return QCoreApplication::translate("ServerConnection", "le serveur démarre ou s’arrête");
+        return {QCoreApplication::translate("ServerConnection", "le serveur démarre ou s’arrête"), "08001"};
     if (says("too many") || says("remaining connection slots"))
-        return QCoreApplication::translate(
-            "ServerConnection", "le serveur n’accepte plus de connexions (trop de postes connectés)");
+        return {QCoreApplication::translate(
+                    "ServerConnection", "le serveur n’accepte plus de connexions (trop de postes connectés)"),
+                "53300"};
     if (says("does not exist"))
-        return QCoreApplication::translate("ServerConnection",
-                                           "la base de données ou le compte n’existe pas sur ce serveur");
+        return {QCoreApplication::translate("ServerConnection",
+                                            "la base de données ou le compte n’existe pas sur ce serveur"),
+                "3D000"};
     if (says("timeout expired"))
-        return QCoreApplication::translate("ServerConnection", "le serveur n’a pas répondu à temps");
+        return {QCoreApplication::translate("ServerConnection", "le serveur n’a pas répondu à temps"),
+                "08001"};
     if (says("could not translate host name") || says("Name or service not known"))
-        return QCoreApplication::translate("ServerConnection", "l’adresse du serveur est inconnue");
+        return {QCoreApplication::translate("ServerConnection", "l’adresse du serveur est inconnue"),
+                "08001"};
     if (says("SSL"))
-        return QCoreApplication::translate("ServerConnection",
-                                           "la liaison chiffrée avec le serveur a échoué");
+        return {
+            QCoreApplication::translate("ServerConnection", "la liaison chiffrée avec le serveur a échoué"),
+            "08001"};
     if (says("invalid connection option") || says("missing \"=\"") || says("invalid URI") ||
         says("invalid integer value") || says("unterminated quoted string"))
-        return QCoreApplication::translate("ServerConnection", "la chaîne de connexion est illisible");
+        return {QCoreApplication::translate("ServerConnection", "la chaîne de connexion est illisible"),
+                "22023"};
     if (says("Connection refused") || says("No such file or directory") || says("could not connect") ||
         says("connection to server") || says("server closed the connection"))
-        return QCoreApplication::translate("ServerConnection", "le serveur ne répond pas à cette adresse");
-    return QCoreApplication::translate("ServerConnection", "le serveur a refusé la connexion");
+        return {QCoreApplication::translate("ServerConnection", "le serveur ne répond pas à cette adresse"),
+                "08001"};
+    return {QCoreApplication::translate("ServerConnection", "le serveur a refusé la connexion"), "08001"};
 }
 
 ServerResult ServerConnection::query(const std::string& sql, const std::vector<SqlValue>& values) {

@@ -33,6 +33,9 @@ class ServerError : public std::runtime_error {
     // serialization failure, a deadlock, a lock not had in time, a server shutting down or
     // starting, a statement cancelled.
     bool isTransient() const;
+    // A connection that will not work until someone changes something (the connection string,
+    // the account, its password, the database): not a server away.
+    bool isSetUpFault() const;
 
   private:
     std::string m_sqlState;
@@ -43,8 +46,14 @@ class ServerError : public std::runtime_error {
 // beside it) used only for a refusal a trigger wrote on purpose (RAISE).
 QString serverRefusalText(const std::string& sqlState, const std::string& constraint,
                           const std::string& message);
-// The user's words for a connection libpq could not make, from its `message`.
-QString connectionFailureText(const std::string& message);
+// The user's words for a connection libpq could not make, from its `message`, and the SQLSTATE the
+// server would give that failure ("28000" an account or password refused, "3D000" a database or
+// an account unknown, "22023" a connection string that does not read, "08001" otherwise).
+struct ConnectionFailure {
+    QString text;
+    std::string sqlState;
+};
+ConnectionFailure connectionFailure(const std::string& message);
 
 // The server sent nothing for ServerConnection::readLimitMs(): the link is taken as lost (a cable
 // pulled, a router gone quiet). Not retried at once: the user would wait as long again.

@@ -47,6 +47,6 @@ template <typename Work> auto withServerConnectionOrAway(const QString& connecti
     } catch (const ServerError& failure) {
         if (used && used->isUsable())
             throw; // the server's own refusal
-        throw ServerAwayError(failure.what());
+        throw ServerAwayError(failure.what(), failure.sqlState());
     }
 }

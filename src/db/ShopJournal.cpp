@@ -401,6 +401,12 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                         break;
                     held = copiedLine(connection, other);
                 }
+                if (!held && !copyFilled(connection))
+                    throw std::runtime_error(QCoreApplication::translate(
+                                                 "ShopJournal",
+                                                 "cette ligne n’est pas encore dans la copie de la boutique "
+                                                 "sur ce poste : réessayez quand le serveur répond")
+                                                 .toStdString());
                 if (!held)
                     return writeLineInTransaction(connection, made, lists); // changes nothing
                 made.line.id = held->id;

@@ -22,6 +22,9 @@ struct OfflineState {
     QString reason; // why the server could not be reached, when it could not
     std::int64_t waiting = 0;
     std::int64_t toReview = 0; // writes the server refused, for the user to keep or drop
+    // The till's copy was never read whole from the server (the server went away first): the lists
+    // show only what it holds (this till's waiting writes, what was heard of).
+    bool copyIncomplete = false;
     std::shared_ptr<const WaitingLines> lines = std::make_shared<WaitingLines>();
 
     bool operator==(const OfflineState&) const = default;

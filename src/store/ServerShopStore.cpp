@@ -96,7 +96,7 @@ QCoro::Task<ShopStore::Runner> ServerShopStore::runner() {
                 } catch (const ServerError& failure) {
                     if (connection && connection->isUsable())
                         throw;
-                    throw ServerAwayError(failure.what());
+                    throw ServerAwayError(failure.what(), failure.sqlState());
                 }
                 return;
             }
@@ -151,6 +151,7 @@ void ServerShopStore::goOffline(const QString& reason) {
     OfflineState state = m_state.value();
     state.offline = true;
     state.reason = reason;
+    state.copyIncomplete = !m_copyFilled;
     m_state.set(std::move(state));
     sender().sendNow(); // asks again, after a growing pause
 }
@@ -173,18 +174,46 @@ QCoro::Task<> ServerShopStore::listeningLost(QString reason, LostHandler lost) {
         auto knowing = knowJournal();
         co_await std::move(knowing);
     }
-    // With a copy, the till goes on from it.
-    if (m_copyFilled)
+    // The till goes on from its copy, even one not read whole yet: it sells. Not on a connection
+    // that cannot work as it is set up (the lists say why): asked once more to know which.
+    if (!m_copyFilled) {
+        // Whether the connection fails for its set-up (none when it works).
+        auto asking = ServerWorker::instance().run([server = m_server]() -> std::optional<bool> {
+            try {
+                withServerConnectionOrAway(server, [](const std::shared_ptr<ServerConnection>& connection) {
+                    connection->execute("SELECT 1");
+                    return 0;
+                });
+                return std::nullopt;
+            } catch (const ServerError& failure) {
+                return failure.isSetUpFault();
+            }
+        });
+        const std::optional<bool> setUpFault = co_await std::move(asking);
+        if (setUpFault)
+            m_setUpFault = *setUpFault;
+    }
+    if (m_copyFilled || !m_setUpFault)
         turnToCopy(reason);
     else
         lost(reason);
+}
+
+bool ServerShopStore::worksFromCopyAfter(const std::exception_ptr& away) {
+    try {
+        std::rethrow_exception(away);
+    } catch (const ServerAwayError& failure) {
+        m_setUpFault = failure.isSetUpFault();
+    } catch (...) {
+    }
+    return m_copyFilled || !m_setUpFault;
 }
 
 bool ServerShopStore::goesOnAfter(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ServerAwayError& away) {
-        if (!m_copyFilled)
+        if (!worksFromCopyAfter(failure))
             return false;
         turnToCopy(QString::fromUtf8(away.what()));
         return true;
@@ -230,8 +259,9 @@ QCoro::Task<LoadedRows> ServerShopStore::load(FetchParams params, ReadOptions op
     } catch (const ServerAwayError&) {
         away = std::current_exception();
     }
-    if (!m_copyFilled)
-        std::rethrow_exception(away); // nothing to show instead
+    // From the copy, even one not read whole yet (the state says so): the till sells meanwhile.
+    if (!worksFromCopyAfter(away))
+        std::rethrow_exception(away);
     goOffline(errorText(away));
     auto reading = ShopStore::load(std::move(params), std::move(options), std::move(handedOver));
     LoadedRows rows = co_await std::move(reading);
@@ -271,7 +301,7 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
         } catch (const ServerAwayError&) {
             away = std::current_exception();
         }
-        if (!m_copyFilled)
+        if (!worksFromCopyAfter(away))
             std::rethrow_exception(away); // the save fails and keeps its fields
         // The write may have reached the server before the link broke: sent again from the
         // journal, it is taken once (its key, or the line as it was before).
@@ -478,8 +508,14 @@ QCoro::Task<> ServerShopStore::keepCopy() {
                 if (weak.expired())
                     co_return;
             }
-            if (whole && replaced)
+            if (whole && replaced) {
                 m_copyFilled = true;
+                if (m_state.value().copyIncomplete) {
+                    OfflineState state = m_state.value();
+                    state.copyIncomplete = false;
+                    m_state.set(std::move(state));
+                }
+            }
         } catch (const ServerAwayError& failure) {
             if (weak.expired())
                 co_return;

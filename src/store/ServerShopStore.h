@@ -15,10 +15,12 @@ class QObject;
 //
 // The till keeps a journal of the shop (ShopJournal) with a copy of its lines, kept up to date
 // from the announcements; read whole once, then only what changed since its point (ServerChanges)
-// when it opens again, comes back online or hears that many lines changed. When the server cannot be reached,
-// the lists read the copy and saves go into the journal and the copy at once; the journal is sent in the
-// background until the server takes every write (JournalSender), then the copy is read again from the server
-// and the lists with it.
+// when it opens again, comes back online or hears that many lines changed. When the server cannot
+// be reached, the lists read the copy and saves go into the journal and the copy at once, even
+// before the copy was first read whole (it then holds only this till's waiting writes). When the server
+// cannot be reached, the lists read the copy and saves go into the journal and the copy at once; the journal
+// is sent in the background until the server takes every write (JournalSender), then the copy is read again
+// from the server and the lists with it.
 class ServerShopStore final : public ShopStore {
   public:
     // How long after the shop opens the copy is read from the server, behind the first lists
@@ -73,6 +75,10 @@ class ServerShopStore final : public ShopStore {
     // The server went away while the lists showed it: they are read again from the copy.
     void turnToCopy(const QString& reason);
     QCoro::Task<> listeningLost(QString reason, LostHandler lost);
+    // Whether the till goes on from its copy after `away` (a ServerAwayError): always once the copy
+    // was read whole; before, unless the connection cannot work as it is set up (a password or an
+    // account refused, a database unknown), which the lists and the save then say.
+    bool worksFromCopyAfter(const std::exception_ptr& away);
     void sent(std::int64_t waiting);
     QCoro::Task<> readWaiting();
     // A write this till made on the server goes into the copy at once (its announcement follows).
@@ -91,7 +97,8 @@ class ServerShopStore final : public ShopStore {
     std::shared_ptr<JournalSender> m_sender;
     bool m_journalKnown = false;
     bool m_copyFilled = false;
-    int m_journalWrites = 0; // journal writes handed over and not yet done
+    bool m_setUpFault = false; // the last failure to reach the server was one of its set-up
+    int m_journalWrites = 0;   // journal writes handed over and not yet done
     // What the copy has still to take from the server.
     bool m_copyWhole = false;
     bool m_comingBack = false;       // the whole copy is read to come back online

@@ -1,8 +1,8 @@
 // A shop kept on a server, in the real window, when the server goes away before the till holds a
-// copy of the shop (none is read during these tests): the save fails in
-// French with the fields kept, the lists say they may be out of date with "Réessayer", and the save
-// tried again once the server is back stores the line once, even when the first try reached the
-// server and only its answer was lost. Needs the test cluster (BOUTIQUIER_TEST_PG).
+// copy of the shop (none is read during these tests): the till sells all the same, the save kept on
+// this till and shown at once, the band saying the copy is incomplete; once the server is back the
+// line is stored once, even when the first try reached the server and only its answer was lost.
+// Needs the test cluster (BOUTIQUIER_TEST_PG).
 #include "db/ServerConnection.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
@@ -43,6 +43,7 @@ class ServerShopScreenTest : public ServerShopWindow {
             },
             timeoutMs);
     }
+    QString offlineText() const { return screen()->findChild<QLabel*>("offlineText")->text(); }
     std::int64_t storedLines() const {
         ServerConnection direct(server);
         return direct.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
@@ -50,19 +51,24 @@ class ServerShopScreenTest : public ServerShopWindow {
     }
 };
 
-TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnceWhenTriedAgain) {
-    screen()->tabBar()->setCurrentIndex(1); // "Entrées"
+TEST_F(ServerShopScreenTest, ASaveWithTheServerAwayBeforeTheCopyIsShownAtOnceAndStoredOnce) {
+    screen()->tabBar()->setCurrentIndex(1); // "Inventaires"
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
     ASSERT_FALSE(list()->loadFailed());
+    auto* banner = screen()->findChild<QWidget*>("offlineBanner");
 
     struct Case {
         const char* name;
         void (ServerProxy::*cut)();
         QStringList typed;
+        bool copyIncomplete; // the copy is read whole once the server is back the first time
     };
     const Case cases[] = {
-        {"the server stopped before the save", &ServerProxy::stop, {"Riz", "10", "2", "20"}},
-        {"the save committed, its answer lost", &ServerProxy::loseNextCommitAnswer, {"Sel", "5", "1", "3"}},
+        {"the server stopped before the save", &ServerProxy::stop, {"Riz", "10", "2", "20"}, true},
+        {"the save committed, its answer lost",
+         &ServerProxy::loseNextCommitAnswer,
+         {"Sel", "5", "1", "3"},
+         false},
     };
     std::int64_t expected = 0;
     for (const Case& c : cases) {
@@ -70,28 +76,24 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
         typeLine(c.typed);
         ((*proxy).*c.cut)();
         click(button("saveButton"));
-        ASSERT_TRUE(saveFailureShown(10000));
-        EXPECT_TRUE(TransientMessage::current(root())->text().contains(QStringLiteral("serveur")))
-            << TransientMessage::current(root())->text().toStdString();
-        EXPECT_EQ(fields(), c.typed); // nothing typed is lost
-        EXPECT_EQ(button("saveButton")->text(), "Enregistrer");
-        // The list may have missed writes: it says so, with a way to read it again.
-        ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 10000));
-        EXPECT_TRUE(list()->findChild<QPushButton*>("retryButton")->isVisible());
-        EXPECT_FALSE(list()->findChild<QLabel*>("shownTotals")->isVisible()); // no sums that may be wrong
-        EXPECT_TRUE(list()->findChild<QLabel*>("loadErrorText")->text().contains(QStringLiteral("serveur")))
-            << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
-
-        // The server is back: the same save again, then the list read again.
-        proxy->start();
-        click(button("saveButton"));
+        // Kept on this till and shown at once, though the till held no copy of the shop at first.
         ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000))
             << TransientMessage::current(root())->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+        EXPECT_EQ(offlineText().endsWith(QStringLiteral(" — copie incomplète")), c.copyIncomplete)
+            << offlineText().toStdString();
+        EXPECT_FALSE(list()->loadFailed());
+        ASSERT_TRUE(waitUntil([&] { return list()->model()->rowCount() >= 1; }));
+        EXPECT_EQ(list()->model()->lineAt(0).libelle, c.typed.front());
+
+        // The server is back: "Réessayer" sends it; stored once, even when the first try had reached
+        // the server; the list reads the server again.
+        proxy->start();
+        click(screen()->findChild<QPushButton*>("retryServerButton"));
+        ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }, 15000)) << offlineText().toStdString();
         EXPECT_EQ(storedLines(), ++expected);
-        click(list()->findChild<QPushButton*>("retryButton"));
-        ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
-        ASSERT_FALSE(list()->loadFailed());
-        EXPECT_EQ(list()->model()->rowCount(), expected);
+        ASSERT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == expected; },
+                              10000));
         EXPECT_TRUE(list()->findChild<QLabel*>("shownTotals")->isVisible());
     }
     EXPECT_TRUE(proxy->commitAnswerLost());
@@ -99,19 +101,23 @@ TEST_F(ServerShopScreenTest, ASaveTheServerNeverAnsweredIsShownKeptAndStoredOnce
     // Listening again: a line another till saves shows here.
     StockLines office(shopId, server);
     await(office.insert(stockLine("Thé", 4, 1, EntryLine)));
-    EXPECT_TRUE(waitUntil([&] { return list()->model()->rowCount() == expected + 1; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return list()->model()->rowCount() == expected + 1; }, 5000));
 }
 
 // The server restarted while the window sat still (stop, then start: every kept connection is
-// dead): the first "Réessayer" reads, the first save stores, with no failure shown.
+// dead): the till goes on from its copy meanwhile, "Réessayer" brings it back, and the first save
+// after a restart it did not see stores, with no failure shown.
 TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork) {
     screen()->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
     ASSERT_FALSE(list()->loadFailed());
+    auto* banner = screen()->findChild<QWidget*>("offlineBanner");
     proxy->stop();
-    ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 10000)); // the listening link went
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }, 10000)); // the listening link went
+    EXPECT_FALSE(list()->loadFailed());
     proxy->start();
-    click(list()->findChild<QPushButton*>("retryButton"));
+    click(screen()->findChild<QPushButton*>("retryServerButton"));
+    ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }, 15000)) << offlineText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
     EXPECT_FALSE(list()->loadFailed()) << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
 
@@ -123,30 +129,30 @@ TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork)
     auto* message = TransientMessage::current(root());
     EXPECT_TRUE(!message || !message->text().startsWith("❌ Échec de l'enregistrement"))
         << message->text().toStdString();
-    EXPECT_EQ(storedLines(), 1);
+    ASSERT_TRUE(waitUntil([&] { return storedLines() == 1; }, 15000));
 }
 
-// The link goes quiet without closing: within the read limit the list says the server does not
-// answer (with "Réessayer"), and a save says so and keeps its fields.
+// The link goes quiet without closing: within the read limit the save goes into the till's journal
+// and shows, the band says the server does not answer, and a list read meanwhile comes from the
+// copy; once the link answers again, the save is stored once.
 TEST_F(ServerShopScreenTest, ALinkThatGoesQuietIsSaidWithinTheReadLimit) {
     ServerConnection::setReadLimitMs(1500);
     screen()->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    auto* banner = screen()->findChild<QWidget*>("offlineBanner");
     proxy->hold();
-    const QStringList line{"Sel", "5", "1", "3"};
-    typeLine(line);
+    typeLine({"Sel", "5", "1", "3"});
     click(button("saveButton"));
-    ASSERT_TRUE(saveFailureShown(6000));
-    EXPECT_TRUE(TransientMessage::current(root())->text().contains("ne répond pas"))
-        << TransientMessage::current(root())->text().toStdString();
-    EXPECT_EQ(fields(), line);
-    EXPECT_TRUE(button("saveButton")->isEnabled());
-    // The list read again while the link is quiet: said within the limit.
+    ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 6000));
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    EXPECT_TRUE(banner->toolTip().contains("ne répond pas")) << banner->toolTip().toStdString();
+    // Another list read while the link is quiet: from the copy, at once.
     screen()->tabBar()->setCurrentIndex(2);
-    ASSERT_TRUE(waitUntil([&] { return list()->loadFailed(); }, 6000));
-    EXPECT_TRUE(list()->findChild<QLabel*>("loadErrorText")->text().contains("ne répond pas"))
-        << list()->findChild<QLabel*>("loadErrorText")->text().toStdString();
-    EXPECT_TRUE(list()->findChild<QPushButton*>("retryButton")->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 6000));
+    EXPECT_FALSE(list()->loadFailed());
     proxy->release();
     ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
+    click(screen()->findChild<QPushButton*>("retryServerButton"));
+    ASSERT_TRUE(waitUntil([&] { return !banner->isVisible() && storedLines() == 1; }, 20000))
+        << offlineText().toStdString();
 }

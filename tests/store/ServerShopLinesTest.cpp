@@ -1,9 +1,11 @@
 // A shop kept on a server, through the owner of its lines as the screens use it: lists load from the
-// server on its own worker, writes come back in place, a save sent again is stored once, and a
-// server out of reach is said in French. Needs the test cluster (BOUTIQUIER_TEST_PG).
+// server on its own worker, writes come back in place, a save sent again is stored once, a server
+// out of reach from the start leaves a till that sells, and a connection set up wrong is said in
+// French. Needs the test cluster (BOUTIQUIER_TEST_PG).
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
 #include "db/ServerNotifications.h"
+#include "db/ShopJournal.h"
 #include "store/ServerShopStore.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -66,14 +68,42 @@ TEST_F(ServerShopLinesTest, ASaveSentAgainWithItsKeyIsStoredOnce) {
     EXPECT_EQ(sales->rowCount(), 1);
 }
 
-TEST_F(ServerShopLinesTest, AServerOutOfReachFailsTheListInFrenchAndNothingIsSaved) {
-    StockLines lines(shopId,
-                     QStringLiteral("host=/nonexistent dbname=boutiquier user=nobody connect_timeout=2"));
+// A server out of reach from the first opening (no copy of the shop read yet): the till sells all
+// the same, from its copy, which then holds only its own lines; the state says why and that the copy
+// is incomplete. A connection that cannot work as it is set up (a database the server does not
+// have) is no server away: the list and the save say why, in French.
+TEST_F(ServerShopLinesTest, AServerOutOfReachFromTheFirstOpeningStillSells) {
+    const QString away = QStringLiteral("host=/nonexistent dbname=boutiquier user=nobody connect_timeout=2");
+    {
+        StockLines lines(shopId, away);
+        auto sales = lines.list(plain(SaleLine));
+        ASSERT_TRUE(loaded(*sales));
+        EXPECT_EQ(sales->state(), StockList::State::Complete) << sales->failure().toStdString();
+        const Article sold = await(lines.insert(stockLine("Riz", -2, 1.5, SaleLine)));
+        EXPECT_TRUE(ShopJournal::isOfflineId(sold.id));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sums(*sales) == QStringList{"Riz=-2"}; }, 5000))
+            << sums(*sales).join(u',').toStdString();
+        const OfflineState& state =
+            std::static_pointer_cast<ServerShopStore>(lines.store())->offlineState().value();
+        EXPECT_TRUE(state.offline);
+        EXPECT_TRUE(state.copyIncomplete);
+        EXPECT_EQ(state.waiting, 1);
+        EXPECT_TRUE(state.reason.startsWith(
+            QStringLiteral("connexion au serveur impossible : le serveur ne répond pas")))
+            << state.reason.toStdString();
+    }
+    QString unknownDatabase = server;
+    unknownDatabase.replace(QStringLiteral("dbname=boutiquier_test"),
+                            QStringLiteral("dbname=boutiquier_inconnue"));
+    ASSERT_NE(unknownDatabase, server);
+    StockLines lines(shopId + QStringLiteral("-b"), unknownDatabase);
     auto articles = lines.list(kArticles);
     ASSERT_TRUE(loaded(*articles));
     EXPECT_EQ(articles->state(), StockList::State::Failed);
-    EXPECT_TRUE(articles->failure().startsWith(QStringLiteral("connexion au serveur impossible")))
-        << articles->failure().toStdString();
+    EXPECT_EQ(
+        articles->failure(),
+        QStringLiteral(
+            "connexion au serveur impossible : la base de données ou le compte n’existe pas sur ce serveur"));
     const std::string error = awaitError(lines.insert(stockLine("Riz", 1, 1, EntryLine)));
     EXPECT_EQ(error.rfind("connexion au serveur impossible", 0), 0u) << error;
 }

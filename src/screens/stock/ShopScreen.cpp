@@ -225,9 +225,15 @@ QString ShopScreen::offlineText(std::int64_t waiting) {
 
 void ShopScreen::showOfflineState(const OfflineState& state) {
     m_offlineBanner->setVisible(state.offline);
-    m_offlineText->setText(offlineText(state.waiting));
+    m_offlineText->setText(state.copyIncomplete ? offlineText(state.waiting) + tr(" — copie incomplète")
+                                                : offlineText(state.waiting));
     QString details = tr("Les listes montrent la copie de la boutique gardée sur ce poste ; les opérations "
                          "en attente partent dès que le serveur répond.");
+    if (state.copyIncomplete)
+        details +=
+            QLatin1Char('\n') + tr("La copie n’a pas encore été lue du serveur : les listes ne montrent "
+                                   "que les opérations faites sur ce poste depuis. Elle le sera dès "
+                                   "qu’il répond.");
     if (!state.reason.isEmpty())
         details += QLatin1Char('\n') + state.reason;
     m_offlineBanner->setToolTip(details);
