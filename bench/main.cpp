@@ -649,6 +649,57 @@ void measureReplay(const QString& server, int runs) {
         psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique = '%1'").arg(shop));
     }
     record("offline_replay_1000_ms", 1000, median(times), "ms");
+
+    // The same journal of a till whose shop is open, its sales shown from the copy: "Réessayer"
+    // until the band goes (sent, the copy read again, the list from the server); the window's
+    // longest wait meanwhile.
+    std::vector<double> opens, blocked;
+    for (int run = 0; run < runs; ++run) {
+        const QString shop =
+            QStringLiteral("bench-journal-open-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString journalPath = ShopJournal::filePath(shop);
+        waitForTask(DatabaseWorker::instance().run([journalPath] {
+            ConnectionPtr journal = ShopJournal::open(journalPath);
+            inTransaction(*journal, "BEGIN IMMEDIATE", [&] { ShopJournal::markCopyFilled(*journal); });
+            for (int i = 0; i < 1000; ++i) {
+                Article sale = blankArticle();
+                sale.libelle = benchLabel(i % 800);
+                sale.quantite = -1 - i % 3;
+                sale.prix = 2.5;
+                sale.type = SaleLine;
+                ShopJournal::writeOffline(*journal, {LineWrite::Insert, sale, std::nullopt}, {});
+            }
+        }));
+        auto store = std::make_shared<ServerShopStore>(shop, server, journalPath);
+        auto lines = std::make_shared<StockLines>(store);
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        const ArticleListParams sales{true,        QStringLiteral("Ajouter une vente"), false, false, 2,
+                                      std::nullopt};
+        auto* view = openList(sales, lines, &window);
+        waitUntilLoaded(view);
+        BlockedLoopProbe probe;
+        QElapsedTimer timer;
+        timer.start();
+        store->retryNow();
+        if (!QTest::qWaitFor(
+                [&] {
+                    const OfflineState& state = store->offlineState().value();
+                    return !state.offline && state.waiting == 0 && !view->isLoading();
+                },
+                120000))
+            throw std::runtime_error("the open shop's journal was not sent");
+        opens.push_back(timer.nsecsElapsed() / 1e6);
+        blocked.push_back(probe.longest());
+        delete view;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        lines.reset();
+        store.reset();
+        psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique = '%1'").arg(shop));
+    }
+    record("offline_replay_1000_shop_open_ms", 1000, median(opens), "ms");
+    record("offline_replay_1000_longest_blocked_loop_ms", 1000, median(blocked), "ms");
 }
 
 void measureServer(const QString& server, long long n, int runs) {
@@ -773,7 +824,10 @@ void measureServer(const QString& server, long long n, int runs) {
                                   "-1, 2, '2024-05-17T10:00:00.000', 2 FROM generate_series(1, 1000) g")
                        .arg(flat)
                        .arg(run));
-            const std::int64_t expected = n + 1000 * (run + 1);
+            const QString expected = QString::number(
+                ServerConnection(server)
+                    .query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {flat})
+                    .integer(0, 0));
             auto held = [&] {
                 return waitForTask(DatabaseWorker::instance().run([journalPath] {
                     return textColumn(*ShopJournal::open(journalPath),
@@ -785,7 +839,7 @@ void measureServer(const QString& server, long long n, int runs) {
             catchingUp.start();
             auto again = std::make_shared<StockLines>(flat, server);
             again->labels(); // the shop opened
-            if (!QTest::qWaitFor([&] { return held() == QString::number(expected); }, 600000))
+            if (!QTest::qWaitFor([&] { return held() == expected; }, 600000))
                 throw std::runtime_error("the till's copy did not take the changes");
             catchUps.push_back(catchingUp.nsecsElapsed() / 1e6);
         }

@@ -84,9 +84,34 @@ bool inPlace(ServerConnection& connection) {
 } // namespace
 
 namespace ServerLabelSums {
+namespace {
+// The function's statements join a statement's lines (a transition table the planner cannot count)
+// with the sums: a nested loop over a million deleted lines for each label would take minutes where
+// a hash join takes seconds. Set on the function, its text unchanged (tills of the former version
+// find it in place); a till whose account may not change it leaves it as it is.
+void avoidNestedLoops(ServerConnection& connection) {
+    const ServerResult config = connection.query(
+        "SELECT 'enable_nestloop=off' = ANY (coalesce(proconfig, '{}')) FROM pg_proc WHERE oid = "
+        "to_regprocedure('boutiquier_sommer()')");
+    if (config.rows() != 1 || config.text(0, 0) == "t")
+        return;
+    connection.execute("SAVEPOINT boutiquier_sommer_reglage");
+    try {
+        connection.execute("ALTER FUNCTION boutiquier_sommer() SET enable_nestloop = off");
+        connection.execute("RELEASE SAVEPOINT boutiquier_sommer_reglage");
+    } catch (const ServerError&) {
+        if (!connection.isUsable())
+            throw;
+        connection.execute("ROLLBACK TO SAVEPOINT boutiquier_sommer_reglage");
+    }
+}
+} // namespace
+
 bool ensure(ServerConnection& connection) {
-    if (inPlace(connection))
+    if (inPlace(connection)) {
+        avoidNestedLoops(connection);
         return false;
+    }
     connection.execute("DROP TABLE IF EXISTS boutiquier_sommes");
     connection.execute("CREATE TABLE boutiquier_sommes (boutique text NOT NULL, libelle text NOT NULL,"
                        " somme numeric NOT NULL, lignes bigint NOT NULL, lignes_minimum_zero bigint NOT NULL,"
@@ -100,6 +125,7 @@ bool ensure(ServerConnection& connection) {
     connection.execute(std::string("CREATE OR REPLACE FUNCTION boutiquier_sommer() RETURNS trigger "
                                    "LANGUAGE plpgsql AS $$") +
                        kFunctionBody + "$$");
+    avoidNestedLoops(connection);
     for (const Trigger& trigger : kTriggers) {
         connection.execute(std::string("DROP TRIGGER IF EXISTS ") + trigger.name + " ON boutiquier_lignes");
         connection.execute(std::string("CREATE TRIGGER ") + trigger.name + " " + trigger.event +
