@@ -117,6 +117,44 @@ class OfflineTillTest : public ServerShopFixture {
             out << QString::fromStdString(std::string(result.text(row, 0)));
         return out;
     }
+    // One write of till `t` (its labels "T<t>-…"): a sale, a change or a deletion of one of its own
+    // lines as its sales list shows it now; `expected` (label → quantity) follows what it was told.
+    static void tillWrites(std::size_t t, Till& till, const StockList& sales, std::mt19937& random,
+                           std::map<QString, std::int64_t>& expected, int& made, const std::string& where) {
+        const auto choice = random() % 4;
+        std::optional<Article> own;
+        if (choice > 1 && sales.state() == StockList::State::Complete && sales.rowCount() > 0) {
+            const Article& row = sales.at(static_cast<int>(random() % sales.rowCount()));
+            if (row.libelle.startsWith(QStringLiteral("T%1-").arg(t)))
+                own = row;
+        }
+        try {
+            if (!own) {
+                const QString label = QStringLiteral("T%1-%2").arg(t).arg(++made);
+                await(till.lines->insert(stockLine(label, -1, 2.5, SaleLine)));
+                expected[label] = -1;
+            } else if (choice == 2) {
+                Article changed = *own;
+                changed.quantite -= 1;
+                await(till.lines->update(changed));
+                expected[own->libelle] = changed.quantite;
+            } else {
+                await(till.lines->remove(*own->id));
+                expected.erase(own->libelle);
+            }
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << where << ", till " << t << ": " << error.what();
+        }
+    }
+    // The server's sales are `expected`, each once.
+    void expectSalesOnServer(const std::map<QString, std::int64_t>& expected) {
+        QStringList wanted;
+        for (const auto& [label, quantity] : expected)
+            wanted << QStringLiteral("%1=%2").arg(label).arg(quantity);
+        EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
+                           "AND type = 2 ORDER BY libelle COLLATE \"C\""),
+                  wanted);
+    }
     // What a fresh read of the server gives for `params`.
     QStringList fresh(const FetchParams& params) {
         StockLines reader(shopId, server);
@@ -235,33 +273,7 @@ TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNoth
         }
         for (int write = 0; write < 2; ++write) {
             const std::size_t t = random() % 2;
-            StockLines& lines = *both[t]->lines;
-            const StockList& list = *sales[t];
-            const auto choice = random() % 4;
-            // A line of this till's own, as its list shows it now.
-            std::optional<Article> own;
-            if (choice > 0 && list.state() == StockList::State::Complete && list.rowCount() > 0) {
-                const Article& row = list.at(static_cast<int>(random() % list.rowCount()));
-                if (row.libelle.startsWith(QStringLiteral("T%1-").arg(t)))
-                    own = row;
-            }
-            try {
-                if (!own || choice == 1) {
-                    const QString label = QStringLiteral("T%1-%2").arg(t).arg(++made);
-                    await(lines.insert(stockLine(label, -1, 2.5, SaleLine)));
-                    expected[label] = -1;
-                } else if (choice == 2 || choice == 3) {
-                    Article changed = *own;
-                    changed.quantite -= 1;
-                    await(lines.update(changed));
-                    expected[own->libelle] = changed.quantite;
-                } else {
-                    await(lines.remove(*own->id));
-                    expected.erase(own->libelle);
-                }
-            } catch (const std::exception& error) {
-                ADD_FAILURE() << "flap " << flap << ": " << error.what();
-            }
+            tillWrites(t, *both[t], *sales[t], random, expected, made, "flap " + std::to_string(flap));
         }
         QCoreApplication::processEvents();
         // Now and then both links stay up until both tills are back on the server (a commit answer
@@ -282,12 +294,7 @@ TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNoth
                     << till->state().reason.toStdString() << " " << till->state().waiting;
         }
     }
-    QStringList wanted;
-    for (const auto& [label, quantity] : expected)
-        wanted << QStringLiteral("%1=%2").arg(label).arg(quantity);
-    EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
-                       "AND type = 2 ORDER BY libelle COLLATE \"C\""),
-              wanted);
+    expectSalesOnServer(expected);
     for (std::size_t t = 0; t < both.size(); ++t) {
         EXPECT_EQ(both[t]->state().toReview, 0);
         ASSERT_TRUE(QTest::qWaitFor(
@@ -568,4 +575,139 @@ TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityT
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return loaded(*inventory) && rows(*inventory) == fresh(plain(EntryLine)); }, 10000))
         << rows(*inventory).join(' ').toStdString();
+}
+
+// Six tills on one server shop, each through a link of its own that is cut, goes quiet and comes
+// back at random, the link of every till cut at once now and then (the server away for all), and a
+// psql client inserting lines of its own at the next id the tills are about to take, changing and
+// deleting them: about 2,000 writes. In the end every write a till was told was saved is on the
+// server once with its last change, nothing deleted remains, nothing is set aside (no write
+// contradicted another), the server's label sums equal its lines, and every till's lists equal a
+// fresh read.
+TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothing) {
+    if (server.isEmpty())
+        return;
+    ServerConnection::setReadLimitMs(800);
+    ServerShopStore::copyPieceLines = 7;
+    constexpr std::size_t kTills = 6;
+    std::vector<Till*> all;
+    std::vector<std::shared_ptr<StockList>> sales;
+    for (std::size_t t = 0; t < kTills; ++t) {
+        all.push_back(&addTill());
+        sales.push_back(all.back()->lines->list(plain(SaleLine)));
+    }
+    await(all[0]->lines->insert(stockLine("Riz", 1000, 2, EntryLine, 5)));
+    for (Till* till : all)
+        ASSERT_TRUE(copied(*till, 1));
+
+    std::mt19937 random(39);
+    std::map<QString, std::int64_t> expected; // label → quantity, as the server must end
+    std::vector<bool> up(kTills, true), quiet(kTills, false);
+    ServerConnection psql(server);
+    std::vector<std::int64_t> psqlLines;
+    int made = 0, writes = 0;
+    auto letEveryoneBack = [&] {
+        for (std::size_t t = 0; t < kTills; ++t) {
+            if (quiet[t])
+                all[t]->proxy->release();
+            if (!up[t])
+                all[t]->proxy->start();
+            up[t] = true;
+            quiet[t] = false;
+        }
+        for (Till* till : all)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    if (till->state().offline)
+                        till->store->retryNow();
+                    return !till->state().offline && till->state().waiting == 0;
+                },
+                30000))
+                << till->state().reason.toStdString() << " " << till->state().waiting;
+    };
+    for (int step = 0; writes < 2000; ++step) {
+        const std::size_t t = random() % kTills;
+        const auto link = random() % 100;
+        if (link < 8 && !quiet[t]) {
+            up[t] = !up[t];
+            up[t] ? all[t]->proxy->start() : all[t]->proxy->stop();
+            if (up[t])
+                all[t]->store->retryNow();
+        } else if (link < 10 && up[t]) {
+            quiet[t] ? all[t]->proxy->release() : all[t]->proxy->hold();
+            quiet[t] = !quiet[t];
+        } else if (link == 10) {
+            for (std::size_t o = 0; o < kTills; ++o)
+                if (up[o] && !quiet[o]) {
+                    all[o]->proxy->stop();
+                    up[o] = false;
+                }
+        }
+        // The other client: its own lines, the first at the next id a till would take.
+        if (random() % 5 == 0) {
+            const auto choice = random() % 3;
+            if (choice == 0 || psqlLines.empty()) {
+                const QString label = QStringLiteral("P-%1").arg(++made);
+                // As a script would: another writer may take that id first; then the next one.
+                for (;;) {
+                    try {
+                        psqlLines.push_back(
+                            psql.query(
+                                    "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, "
+                                    "date, type) SELECT $1, coalesce(max(id), 0) + 1, $2, -1, 3, "
+                                    "'2024-05-17T10:00:00.000', 2 FROM boutiquier_lignes WHERE boutique = $1 "
+                                    "RETURNING id",
+                                    {shopId, label})
+                                .integer(0, 0));
+                        break;
+                    } catch (const ServerError& refused) {
+                        ASSERT_EQ(refused.sqlState(), "23505") << refused.what();
+                    }
+                }
+                expected[label] = -1;
+            } else {
+                const std::size_t at = random() % psqlLines.size();
+                const ServerResult line = psql.query(
+                    "SELECT libelle, quantite FROM boutiquier_lignes WHERE boutique = $1 AND id = $2",
+                    {shopId, psqlLines[at]});
+                const QString label = QString::fromStdString(std::string(line.text(0, 0)));
+                if (choice == 1) {
+                    psql.execute(
+                        "UPDATE boutiquier_lignes SET quantite = quantite - 1 WHERE boutique = $1 AND "
+                        "id = $2",
+                        {shopId, psqlLines[at]});
+                    expected[label] = line.integer(0, 1) - 1;
+                } else {
+                    psql.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2",
+                                 {shopId, psqlLines[at]});
+                    psqlLines.erase(psqlLines.begin() + static_cast<std::ptrdiff_t>(at));
+                    expected.erase(label);
+                }
+            }
+            ++writes;
+        }
+        // The till: a sale, or a change or deletion of one of its own as its list shows it now.
+        tillWrites(t, *all[t], *sales[t], random, expected, made, "step " + std::to_string(step));
+        ++writes;
+        QCoreApplication::processEvents();
+        if (step % 300 == 299)
+            letEveryoneBack();
+    }
+    letEveryoneBack();
+
+    expectSalesOnServer(expected);
+    // The server's label sums equal its lines.
+    EXPECT_EQ(
+        onServer(
+            "SELECT count(*) FROM (SELECT libelle, somme FROM boutiquier_sommes WHERE boutique = $1) s "
+            "FULL JOIN (SELECT libelle, sum(quantite) AS somme FROM boutiquier_lignes WHERE boutique = $1 "
+            "GROUP BY libelle) l ON l.libelle = s.libelle WHERE s.somme IS DISTINCT FROM l.somme"),
+        QStringList{"0"});
+    for (std::size_t t = 0; t < kTills; ++t) {
+        EXPECT_EQ(all[t]->state().toReview, 0) << "till " << t;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return loaded(*sales[t]) && rows(*sales[t]) == fresh(plain(SaleLine)); }, 15000))
+            << "till " << t;
+    }
+    ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
 }
