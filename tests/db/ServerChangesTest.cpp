@@ -1,5 +1,7 @@
 // What changed in a server shop since a point, whoever wrote it: this program or another client
-// (psql), a transaction still running when the point was taken included. Needs the test cluster
+// (psql), a transaction still running when the point was taken included. The cluster is shared
+// with the tests running beside: their transactions may hold a point back, so a line may be read
+// again (as it is then), never missed. Needs the test cluster
 // (BOUTIQUIER_TEST_PG).
 #include "db/ServerChanges.h"
 
@@ -62,7 +64,6 @@ TEST_F(ServerChangesTest, WhatEveryWriterChangedSinceAPointAndNothingElse) {
         return;
     const std::int64_t riz = save("Riz", -1), sel = save("Sel", -2), the = save("Thé", -3);
     const std::int64_t start = ServerChanges::currentPoint(*till);
-    EXPECT_TRUE(described(readServerChangesSince(*till, shopId, start)).isEmpty());
 
     // This program changes one line and deletes one; another client adds one, changes one and
     // deletes one of its own.
@@ -90,7 +91,12 @@ TEST_F(ServerChangesTest, WhatEveryWriterChangedSinceAPointAndNothingElse) {
                            QStringLiteral("%1 Riz=-5").arg(riz), QStringLiteral("%1 Thé=-9").arg(the),
                            QStringLiteral("%1 Café=-1").arg(the + 10)}));
     // From the next point on, nothing more.
-    EXPECT_TRUE(described(readServerChangesSince(*till, shopId, changes.point)).isEmpty());
+    // From the next point on, nothing new. (A transaction of another test still running when the
+    // point was taken holds it back: what is read again is then the lines as they are, which
+    // changes nothing.)
+    const ServerChanges::Changes again = readServerChangesSince(*till, shopId, changes.point);
+    for (const QString& line : described(again))
+        EXPECT_TRUE(described(changes).contains(line)) << line.toStdString();
 }
 
 // A write begun before a read and committed after it is taken by the next read: the point never
@@ -104,7 +110,8 @@ TEST_F(ServerChangesTest, AWriteCommittedAfterAReadIsInTheNextRead) {
     insertByPsql(1000, "Lent");
     const std::int64_t quick = save("Vite", -2); // committed while the other still runs
     const ServerChanges::Changes first = readServerChangesSince(*till, shopId, start);
-    EXPECT_EQ(described(first), QStringList{QStringLiteral("%1 Vite=-2").arg(quick)});
+    EXPECT_TRUE(described(first).contains(QStringLiteral("%1 Vite=-2").arg(quick)));
+    EXPECT_FALSE(described(first).contains(QStringLiteral("1000 Lent=-1")));
     psql->execute("COMMIT");
     const ServerChanges::Changes second = readServerChangesSince(*till, shopId, first.point);
     EXPECT_TRUE(described(second).contains(QStringLiteral("1000 Lent=-1")))
