@@ -389,7 +389,10 @@ TEST_F(StockStoreTest, AnIdTakenByAnotherClientDuringASaveMakesTheSaveTakeTheNex
              return answer.storedId;
          }}};
     ServerConnection psql(serverConnectionString());
-    for (const auto& [road, save] : roads) {
+    for (const auto& entry : roads) {
+        // (Not a structured binding: the thread below captures them.)
+        const char* road = entry.first;
+        const Save& save = entry.second;
         const std::int64_t highest =
             psql.query("SELECT coalesce(max(id), 0) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
                 .integer(0, 0);
