@@ -604,6 +604,9 @@ TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothi
     std::map<QString, std::int64_t> expected; // label → quantity, as the server must end
     std::vector<bool> up(kTills, true), quiet(kTills, false);
     ServerConnection psql(server);
+    // A till's insert not yet committed (its link gone quiet) may hold the id psql takes: psql gives
+    // up waiting well within the read limit, and takes the next id.
+    psql.execute("SET lock_timeout = '200ms'");
     std::vector<std::int64_t> psqlLines;
     int made = 0, writes = 0;
     auto letEveryoneBack = [&] {
@@ -661,7 +664,9 @@ TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothi
                                 .integer(0, 0));
                         break;
                     } catch (const ServerError& refused) {
-                        ASSERT_EQ(refused.sqlState(), "23505") << refused.what();
+                        // The id taken meanwhile, or held by a till's write not yet committed.
+                        ASSERT_TRUE(refused.sqlState() == "23505" || refused.sqlState() == "55P03")
+                            << refused.sqlState() << " " << refused.what();
                     }
                 }
                 expected[label] = -1;
