@@ -620,6 +620,16 @@ double moveToServer(const QString& server, const QString& file, const QString& s
 // there, its lists read beside psql copying the same query to /dev/null, and a save until shown.
 // A till's journal of 1,000 waiting writes (sales) sent to the server once it answers, until the
 // last is confirmed.
+// The `i`-th sale of a replayed journal.
+Article replayedSale(int i) {
+    Article sale = blankArticle();
+    sale.libelle = benchLabel(i % 800);
+    sale.quantite = -1 - i % 3;
+    sale.prix = 2.5;
+    sale.type = SaleLine;
+    return sale;
+}
+
 void measureReplay(const QString& server, int runs) {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
@@ -628,14 +638,8 @@ void measureReplay(const QString& server, int runs) {
         waitForTask(DatabaseWorker::instance().run([shop] {
             ConnectionPtr journal = ShopJournal::open(ShopJournal::filePath(shop));
             inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
-                for (int i = 0; i < 1000; ++i) {
-                    Article sale = blankArticle();
-                    sale.libelle = benchLabel(i % 800);
-                    sale.quantite = -1 - i % 3;
-                    sale.prix = 2.5;
-                    sale.type = SaleLine;
-                    ShopJournal::append(*journal, {LineWrite::Insert, sale, std::nullopt}, {});
-                }
+                for (int i = 0; i < 1000; ++i)
+                    ShopJournal::append(*journal, {LineWrite::Insert, replayedSale(i), std::nullopt}, {});
             });
         }));
         std::int64_t waiting = -1;
@@ -661,14 +665,8 @@ void measureReplay(const QString& server, int runs) {
         waitForTask(DatabaseWorker::instance().run([journalPath] {
             ConnectionPtr journal = ShopJournal::open(journalPath);
             inTransaction(*journal, "BEGIN IMMEDIATE", [&] { ShopJournal::markCopyFilled(*journal); });
-            for (int i = 0; i < 1000; ++i) {
-                Article sale = blankArticle();
-                sale.libelle = benchLabel(i % 800);
-                sale.quantite = -1 - i % 3;
-                sale.prix = 2.5;
-                sale.type = SaleLine;
-                ShopJournal::writeOffline(*journal, {LineWrite::Insert, sale, std::nullopt}, {});
-            }
+            for (int i = 0; i < 1000; ++i)
+                ShopJournal::writeOffline(*journal, {LineWrite::Insert, replayedSale(i), std::nullopt}, {});
         }));
         auto store = std::make_shared<ServerShopStore>(shop, server, journalPath);
         auto lines = std::make_shared<StockLines>(store);
