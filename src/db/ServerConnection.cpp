@@ -174,6 +174,17 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
                 .toStdString(),
             failure.sqlState);
     }
+    // A transaction of this program never waits on its user between two statements: one left idle
+    // longer than half the read limit belongs to a link gone quiet, and the server ends it rather
+    // than keep its locks (the shop's id counter) from the other tills until its keepalives give up.
+    try {
+        execute("SET idle_in_transaction_session_timeout = " +
+                std::to_string(std::max(1000, readLimitMs() / 2)));
+    } catch (...) {
+        PQfinish(m_connection);
+        m_connection = nullptr;
+        throw;
+    }
 }
 
 ServerConnection::~ServerConnection() {

@@ -8,6 +8,7 @@
 #include "db/ServerQueries.h"
 #include "db/ServerSchema.h"
 #include "db/ShopTransfer.h"
+#include "support/ServerProxy.h"
 #include "support/ShopLists.h"
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
@@ -429,6 +430,35 @@ TEST_F(StockStoreTest, AnIdTakenByAnotherClientDuringASaveMakesTheSaveTakeTheNex
     }
     EXPECT_EQ(
         psql.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId}).integer(0, 0), 4);
+}
+
+// A till's link goes quiet in the middle of a save, its line inserted and not yet committed (the
+// shop's id counter locked): the server ends that transaction within half the read limit, and
+// another till's save goes through instead of waiting on the lock until it gives up.
+TEST_F(StockStoreTest, ATillWhoseLinkGoesQuietMidSaveHoldsNoOtherTillBack) {
+    ServerConnection::setReadLimitMs(3000);
+    ServerProxy proxy(serverConnectionString(), supportDir());
+    auto quiet = std::make_shared<ServerConnection>(proxy.connectionString());
+    quiet->execute("BEGIN");
+    writeServerLineInTransaction(*quiet, shopId,
+                                 {LineWrite::Insert, line("Sel", -1, 1, SaleLine, 0, 1), std::nullopt}, {});
+    proxy.hold();
+    std::string failure;
+    std::optional<std::int64_t> saved;
+    try {
+        ServerStore other(std::make_shared<ServerConnection>(serverConnectionString()), shopId);
+        saved = other.write({LineWrite::Insert, line("Riz", -2, 1, SaleLine, 0, 2), std::nullopt}, {})
+                    .written->id;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    proxy.release();
+    ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(server->query("SELECT libelle FROM boutiquier_lignes WHERE boutique = $1", {shopId}).text(0, 0),
+              "Riz");
+    EXPECT_THROW(quiet->execute("COMMIT"), ServerError);
 }
 
 // Two tills (two real connections) press "Enregistrer" on the same new inventory label at once:
