@@ -643,7 +643,8 @@ void measureReplay(const QString& server, int runs) {
             });
         }));
         std::int64_t waiting = -1;
-        auto sender = JournalSender::make(shop, server, {[&](std::int64_t left) { waiting = left; }, {}, {}});
+        auto sender =
+            JournalSender::make(shop, server, {[&](std::int64_t left) { waiting = left; }, {}, {}, {}});
         QElapsedTimer timer;
         timer.start();
         sender->sendNow();
@@ -680,11 +681,11 @@ void measureReplay(const QString& server, int runs) {
         BlockedLoopProbe probe;
         QElapsedTimer timer;
         timer.start();
-        store->retryNow();
+        store->sync()->retryNow();
         if (!QTest::qWaitFor(
                 [&] {
-                    const OfflineState& state = store->offlineState().value();
-                    return !state.offline && state.waiting == 0 && !view->isLoading();
+                    return store->sync()->state().value().phase == SyncState::Phase::UpToDate &&
+                           !view->isLoading();
                 },
                 120000))
             throw std::runtime_error("the open shop's journal was not sent");
@@ -756,49 +757,9 @@ void measureServer(const QString& server, long long n, int runs) {
     // The figure held to its target (1.5): the higher of the two lists'.
     record("fetch_server_ratio", n, worstRatio, "x");
 
-    // "Enregistrer" on a server shop until the table shows the new line (its whole list open).
-    auto lines = std::make_shared<StockLines>(flat, server);
-    QWidget window;
-    window.resize(1280, 800);
-    window.show();
-    const double heldBefore = heldBytes();
-    QElapsedTimer opening;
-    opening.start();
-    auto* view = openList(flatList(), lines, &window);
-    waitForFirstScreenful(view);
-    record("server_first_rows_shown_ms", n, opening.nsecsElapsed() / 1e6, "ms");
-    if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
-        throw std::runtime_error("the server list did not show every line");
-    const double shown = opening.nsecsElapsed() / 1e6;
-    record("server_show_until_table_full_ms", n, shown, "ms");
-    record("server_memory_per_line_bytes", n, (heldBytes() - heldBefore) / static_cast<double>(n), "bytes");
-    // psql copying the same list's query, for the target (≤ 1.5 × psql).
-    {
-        FetchParams sameList;
-        sameList.type = flatKind();
-        sameList.shopId = flat;
-        const BuiltStatement built = buildServerFetchStatement(sameList);
-        std::vector<double> copies;
-        for (int i = 0; i < runs; ++i)
-            copies.push_back(
-                std::max(1.0, psqlMs(server, QStringLiteral("COPY (") + withValues(built.sql, built.values) +
-                                                 QStringLiteral(") TO STDOUT")) -
-                                  psqlStart));
-        record("server_show_psql_copy_ms", n, median(copies), "ms");
-        record("server_show_ratio", n, shown / median(copies), "x");
-    }
-    std::vector<double> saves;
-    for (int s = 0; s < std::max(runs, 5); ++s) {
-        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Au serveur %1").arg(s), s)));
-    }
-    record("server_save_until_shown_ms", n, median(saves), "ms");
-    delete view;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    lines.reset();
     // A till opening the shop for the first time: its copy of the shop read from the server into
     // its journal, in the background, until it is in.
     {
-        ServerShopStore::copyDelayMs = 0;
         const QString journalPath = ShopJournal::filePath(flat);
         QElapsedTimer copying;
         copying.start();
@@ -842,8 +803,47 @@ void measureServer(const QString& server, long long n, int runs) {
             catchUps.push_back(catchingUp.nsecsElapsed() / 1e6);
         }
         record("server_catch_up_1000_ms", n, median(catchUps), "ms");
-        ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
     }
+    // The lists read the till's copy from here on.
+    // "Enregistrer" on a server shop until the table shows the new line (its whole list open).
+    auto lines = std::make_shared<StockLines>(flat, server);
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    const double heldBefore = heldBytes();
+    QElapsedTimer opening;
+    opening.start();
+    auto* view = openList(flatList(), lines, &window);
+    waitForFirstScreenful(view);
+    record("server_first_rows_shown_ms", n, opening.nsecsElapsed() / 1e6, "ms");
+    if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
+        throw std::runtime_error("the server list did not show every line");
+    const double shown = opening.nsecsElapsed() / 1e6;
+    record("server_show_until_table_full_ms", n, shown, "ms");
+    record("server_memory_per_line_bytes", n, (heldBytes() - heldBefore) / static_cast<double>(n), "bytes");
+    // psql copying the same list's query, for the target (≤ 1.5 × psql).
+    {
+        FetchParams sameList;
+        sameList.type = flatKind();
+        sameList.shopId = flat;
+        const BuiltStatement built = buildServerFetchStatement(sameList);
+        std::vector<double> copies;
+        for (int i = 0; i < runs; ++i)
+            copies.push_back(
+                std::max(1.0, psqlMs(server, QStringLiteral("COPY (") + withValues(built.sql, built.values) +
+                                                 QStringLiteral(") TO STDOUT")) -
+                                  psqlStart));
+        record("server_show_psql_copy_ms", n, median(copies), "ms");
+        record("server_show_ratio", n, shown / median(copies), "x");
+    }
+    std::vector<double> saves;
+    for (int s = 0; s < std::max(runs, 5); ++s) {
+        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Au serveur %1").arg(s), s)));
+    }
+    record("server_save_until_shown_ms", n, median(saves), "ms");
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    lines.reset();
     measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
     measurePerLabel(n, runs, std::make_shared<StockLines>(mixed, server), "server_");
     // A shop's lines taken off the server (the last step of "Rapatrier", or a script).

@@ -1192,13 +1192,6 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
-    <name>ServerShopStore</name>
-    <message>
-        <source>les deux quantités ensemble dépassent ce qu’une ligne peut tenir : abandonnez l’une d’elles</source>
-        <translation>both quantities together exceed what a line can hold: drop one of them</translation>
-    </message>
-</context>
-<context>
     <name>ShopDialog</name>
     <message>
         <source>Avancé ▸</source>
@@ -1653,6 +1646,17 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     <message>
         <source>La copie n’a pas encore été lue du serveur : les listes ne montrent que les opérations faites sur ce poste depuis. Elle le sera dès qu’il répond.</source>
         <translation>The copy has not been read from the server yet: the lists show only the operations made on this till since. It will be as soon as the server answers.</translation>
+    </message>
+    <message>
+        <source>Lecture de la boutique depuis le serveur… les ventes sont déjà enregistrées sur ce poste</source>
+        <translation>Reading the shop from the server… sales are already saved on this till</translation>
+    </message>
+</context>
+<context>
+    <name>ShopSync</name>
+    <message>
+        <source>les deux quantités ensemble dépassent ce qu’une ligne peut tenir : abandonnez l’une d’elles</source>
+        <translation>both quantities together exceed what a line can hold: drop one of them</translation>
     </message>
 </context>
 <context>

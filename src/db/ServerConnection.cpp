@@ -125,7 +125,7 @@ std::int64_t ServerResult::changedRows() const {
     return count && *count ? std::strtoll(count, nullptr, 10) : 0;
 }
 
-ServerConnection::ServerConnection(const QString& connectionString, const QString& password) {
+void refusePasswordIn(const QString& connectionString) {
     // A password kept in the record would be in the preferences in clear: never used.
     if (ServerPasswordFile::holdsPassword(connectionString))
         throw ServerError(QCoreApplication::translate(
@@ -135,6 +135,10 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
                               "retirez-le de la chaîne de connexion et tapez-le dans « Mot de passe »")
                               .toStdString(),
                           "28000");
+}
+
+ServerConnection::ServerConnection(const QString& connectionString, const QString& password) {
+    refusePasswordIn(connectionString);
     const std::string text = connectionString.toStdString();
     const std::string secret = password.toStdString();
     // A server that does not answer is given up after 10 seconds, never waited for forever.

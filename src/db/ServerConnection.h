@@ -88,6 +88,10 @@ class ServerResult final {
     pg_result* m_result;
 };
 
+// Throws ServerError (in French, what to do) when `connectionString` holds a password: one kept in
+// the preferences in clear is never used.
+void refusePasswordIn(const QString& connectionString);
+
 // One connection to a PostgreSQL server through libpq. Only the server worker thread touches it.
 // Every value is sent as a bound parameter.
 class ServerConnection final {

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 constexpr const char* kUnreadable = QT_TRANSLATE_NOOP(
@@ -220,6 +221,11 @@ void confirm(Connection& connection, const QString& key) {
 
 void setAside(Connection& connection, const WriteToReview& refused) {
     const JournaledWrite& journaled = refused.journaled;
+    // A line saved on this till that the server did not take leaves the copy (kept, it is saved
+    // again); a refused change or deletion is undone when the copy reads the line from the server.
+    if (journaled.write.kind == LineWrite::Insert && isOfflineId(journaled.write.line.id))
+        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?",
+                           {*journaled.write.line.id});
     connection.execute("INSERT OR REPLACE INTO a_verifier (ordre, cle, sorte, ligne, avant, serveur, raison) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
                        {journaled.order, journaled.key, std::int64_t{journaled.write.kind},
@@ -254,6 +260,17 @@ void forgetReviewed(Connection& connection, const QString& key) {
 }
 } // namespace ShopJournal
 
+namespace {
+std::optional<Article> copiedLine(Connection& connection, std::optional<std::int64_t> id) {
+    FetchParams one;
+    one.id = id;
+    FetchedLines held = readArticles(connection, buildFetchStatement(one));
+    if (held.lines.empty())
+        return std::nullopt;
+    return std::move(held.lines.front());
+}
+} // namespace
+
 namespace ShopJournal {
 std::map<std::int64_t, std::int64_t> serverIds(Connection& connection) {
     std::map<std::int64_t, std::int64_t> ids;
@@ -268,6 +285,30 @@ std::map<std::int64_t, std::int64_t> serverIds(Connection& connection) {
 void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t serverId) {
     connection.execute("INSERT OR REPLACE INTO ids_serveur (locale, serveur) VALUES (?, ?)",
                        {offlineId, serverId});
+    // The copy's line takes the server's id: the changes read from the server name it by that id.
+    const std::string table = ArticleSchema::kTable;
+    connection.execute("DELETE FROM " + table + " WHERE id = ? AND EXISTS (SELECT 1 FROM " + table +
+                           " WHERE id = ?)",
+                       {offlineId, serverId});
+    connection.execute("UPDATE " + table + " SET id = ? WHERE id = ?", {serverId, offlineId});
+}
+
+std::set<std::int64_t> heldBack(Connection& connection) {
+    const std::map<std::int64_t, std::int64_t> ids = serverIds(connection);
+    std::set<std::int64_t> held;
+    auto hold = [&](std::optional<std::int64_t> id) {
+        if (!id)
+            return;
+        held.insert(*id);
+        if (const auto onServer = ids.find(*id); onServer != ids.end())
+            held.insert(onServer->second);
+    };
+    for (const JournaledWrite& journaled : pending(connection)) {
+        hold(journaled.write.line.id);
+        if (journaled.before)
+            hold(journaled.before->id);
+    }
+    return held;
 }
 
 bool copyFilled(Connection& connection) {
@@ -306,12 +347,19 @@ void setServerPoint(Connection& connection, std::optional<std::int64_t> point) {
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
                  std::optional<std::int64_t> point) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-        if (pendingCount(connection) > 0)
-            return false;
+        // The lines this till's waiting writes touch stay as the till made them.
+        const std::set<std::int64_t> held = heldBack(connection);
+        std::vector<Article> kept;
+        for (const std::int64_t id : held)
+            if (std::optional<Article> line = copiedLine(connection, id))
+                kept.push_back(std::move(*line));
         // The whole shop at once: the label sums made again in one pass after the lines.
         LabelSums::setAsideForBulkWrite(connection);
         connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable);
         for (const Article& line : lines)
+            if (!held.contains(*line.id))
+                insertCopied(connection, line);
+        for (const Article& line : kept)
             insertCopied(connection, line);
         LabelSums::ensure(connection);
         // The server's ids of lines saved offline are kept: a list not yet read again, or a write
@@ -325,12 +373,15 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
 bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
                        const std::vector<Article>& lines) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-        if (pendingCount(connection) > 0)
-            return false;
+        // A line a waiting write touches is read again once the server answered that write.
+        const std::set<std::int64_t> held = heldBack(connection);
         for (const std::int64_t id : ids)
-            connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?", {id});
+            if (!held.contains(id))
+                connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?",
+                                   {id});
         for (const Article& line : lines)
-            insertCopied(connection, line);
+            if (!held.contains(*line.id))
+                insertCopied(connection, line);
         return true;
     });
 }
@@ -338,16 +389,17 @@ bool followServerLines(Connection& connection, const std::vector<std::int64_t>& 
 bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& deleted,
                        const std::vector<Article>& lines, std::int64_t point) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-        if (pendingCount(connection) > 0 || !copyFilled(connection))
+        if (!copyFilled(connection))
             return false;
+        // A line a waiting write touches is read again once the server answered that write.
+        const std::set<std::int64_t> held = heldBack(connection);
         const std::string remove = std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?";
-        // No write waits: a line still under its offline id was taken by the server (and comes
-        // with its own id among the changes) or refused by it.
-        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id >= ?",
-                           {kOfflineIdBase});
         for (const std::int64_t id : deleted)
-            connection.execute(remove, {id});
+            if (!held.contains(id))
+                connection.execute(remove, {id});
         for (const Article& line : lines) {
+            if (held.contains(*line.id))
+                continue;
             connection.execute(remove, {*line.id});
             insertCopied(connection, line);
         }
@@ -357,14 +409,6 @@ bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& 
 }
 
 namespace {
-std::optional<Article> copiedLine(Connection& connection, std::optional<std::int64_t> id) {
-    FetchParams one;
-    one.id = id;
-    FetchedLines held = readArticles(connection, buildFetchStatement(one));
-    if (held.lines.empty())
-        return std::nullopt;
-    return std::move(held.lines.front());
-}
 
 // The other ids of line `id`: the server's id of a line saved offline, the offline id of a line the
 // server has given its id.
@@ -380,6 +424,14 @@ std::vector<std::int64_t> otherIds(Connection& connection, std::optional<std::in
 }
 } // namespace
 
+std::map<std::int64_t, QString> copiedLabels(Connection& connection, const std::vector<std::int64_t>& ids) {
+    std::map<std::int64_t, QString> labels;
+    for (const std::int64_t id : ids)
+        if (const std::optional<Article> line = copiedLine(connection, id))
+            labels.emplace(id, line->libelle);
+    return labels;
+}
+
 std::optional<std::int64_t> serverIdOf(Connection& connection, std::int64_t offlineId) {
     const std::vector<std::int64_t> ids = otherIds(connection, offlineId);
     return ids.empty() ? std::nullopt : std::optional(ids.front());
@@ -391,6 +443,22 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
         return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
             LineWrite made = write;
             std::optional<Article> before;
+            if (write.kind == LineWrite::Insert && write.clientKey) {
+                // The same save again (its answer lost on its way to the window): the line it made.
+                const std::vector<std::int64_t> earlier =
+                    rowsOf(connection, "SELECT ordre FROM en_attente WHERE cle = ?",
+                           [](sqlite3_stmt* statement) {
+                               return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
+                           },
+                           {*write.clientKey});
+                if (!earlier.empty()) {
+                    WriteOutcome outcome;
+                    outcome.changes.resize(lists.size()); // nothing changed in any list
+                    outcome.written = copiedLine(connection, kOfflineIdBase + earlier.front());
+                    if (outcome.written)
+                        return outcome;
+                }
+            }
             if (write.kind != LineWrite::Insert) {
                 // The line the window knows, under the id the copy holds it by: a line saved offline
                 // keeps its offline id in the copy until the copy is read again from the server, and
@@ -423,10 +491,15 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
 
 Waiting waiting(Connection& connection) {
     Waiting waiting;
+    const std::map<std::int64_t, std::int64_t> ids = serverIds(connection);
     for (const JournaledWrite& journaled : pending(connection)) {
         ++waiting.count;
-        if (journaled.write.kind != LineWrite::Delete && journaled.write.line.id)
+        if (journaled.write.kind != LineWrite::Delete && journaled.write.line.id) {
             waiting.ids.push_back(*journaled.write.line.id);
+            // The copy names a line the server took by the server's id.
+            if (const auto onServer = ids.find(*journaled.write.line.id); onServer != ids.end())
+                waiting.ids.push_back(onServer->second);
+        }
         waiting.labels.push_back(journaled.write.kind == LineWrite::Delete && journaled.before
                                      ? journaled.before->libelle
                                      : journaled.write.line.libelle);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 // A write a till could not send to the server yet, kept in its journal until the server confirms
@@ -62,7 +63,8 @@ std::vector<JournaledWrite> pending(Connection& connection);
 std::int64_t pendingCount(Connection& connection);
 // The server took the write (or held it already): it leaves the journal.
 void confirm(Connection& connection, const QString& key);
-// The server refused the write: it leaves the writes to send for those to review.
+// The server refused the write: it leaves the writes to send for those to review (a refused line
+// saved on this till leaves the copy).
 void setAside(Connection& connection, const WriteToReview& refused);
 std::vector<WriteToReview> toReview(Connection& connection);
 // The user dropped a refused write, or sent it again.
@@ -70,7 +72,14 @@ void forgetReviewed(Connection& connection, const QString& key);
 
 // The server's id of each line saved while it was away, once it took the line.
 std::map<std::int64_t, std::int64_t> serverIds(Connection& connection);
+// The server took the line saved offline as `offlineId` and gave it `serverId`: recorded, and the
+// copy's line takes that id.
 void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t serverId);
+// The lines the waiting writes touch, by every id the copy or the server may name them: the copy
+// keeps this till's version of them until the server answered those writes.
+std::set<std::int64_t> heldBack(Connection& connection);
+// The labels the copy's lines `ids` have (those it holds).
+std::map<std::int64_t, QString> copiedLabels(Connection& connection, const std::vector<std::int64_t>& ids);
 // The server's id of the line saved offline as `offlineId`, once the server took it.
 std::optional<std::int64_t> serverIdOf(Connection& connection, std::int64_t offlineId);
 
@@ -78,8 +87,8 @@ std::optional<std::int64_t> serverIdOf(Connection& connection, std::int64_t offl
 bool copyFilled(Connection& connection);
 // The lines table holds the whole shop as the server last gave it (in the caller's transaction).
 void markCopyFilled(Connection& connection);
-// The copy becomes `lines` (the whole shop as the server holds it), when no write waits: a waiting
-// write is in the copy and not yet on the server. Gives whether it was replaced. Own transaction.
+// The copy becomes `lines` (the whole shop as the server holds it), but for the lines the waiting
+// writes touch (heldBack), kept as this till made them. Gives whether it was replaced. Own transaction.
 // `point`: where the server's changes are to be read from next (ServerChanges), none when unknown.
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
                  std::optional<std::int64_t> point = std::nullopt);
@@ -87,12 +96,12 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
 // was read whole with one.
 std::optional<std::int64_t> serverPoint(Connection& connection);
 // What the server changed since the copy's point (the deletions first, then the lines as the
-// server holds them), and the next point, when no write waits and the copy was filled. Gives
+// server holds them; not the lines held back), and the next point, when the copy was filled. Gives
 // whether it was taken. Own transaction.
 bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& deleted,
                        const std::vector<Article>& lines, std::int64_t point);
-// Lines `ids` of the copy become `lines` (those of them the server still holds), when no write
-// waits. Own transaction.
+// Lines `ids` of the copy become `lines` (those of them the server still holds), but for the lines
+// held back. Own transaction.
 bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
                        const std::vector<Article>& lines);
 // A write made while the server is away: journaled and made in the copy in one transaction, with

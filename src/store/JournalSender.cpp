@@ -214,6 +214,25 @@ QCoro::Task<> JournalSender::sendAll() {
                     co_return;
                 if (!answers.answers.empty())
                     self->m_pauseMs = kFirstPauseMs; // the server answers
+                if (self->m_handlers.answered && !answers.answers.empty()) {
+                    std::vector<std::int64_t> lines;
+                    auto touched = [&](std::optional<std::int64_t> id) {
+                        if (!id)
+                            return;
+                        lines.push_back(*id);
+                        if (const auto onServer = answers.serverIds.find(*id);
+                            onServer != answers.serverIds.end())
+                            lines.push_back(onServer->second);
+                    };
+                    for (std::size_t i = 0; i < answers.answers.size(); ++i) {
+                        touched(batch[i].write.line.id);
+                        if (batch[i].before)
+                            touched(batch[i].before->id);
+                        if (answers.answers[i].storedId)
+                            lines.push_back(*answers.answers[i].storedId);
+                    }
+                    self->m_handlers.answered(lines);
+                }
                 for (const JournalAnswer& answer : answers.answers)
                     if (answer.refused && self->m_handlers.setAside)
                         self->m_handlers.setAside(*answer.refused);

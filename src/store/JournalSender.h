@@ -10,6 +10,7 @@ class QTimer;
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Sends a till's journal of a server shop to the server in the background: every waiting write in
 // order, each once (see sendJournaledWrite), each confirmed or set aside in the journal as soon as
@@ -26,6 +27,9 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
         // After each batch the server answered, and after a pass that found nothing to send and the
         // server answering: how many wait still.
         std::function<void(std::int64_t waiting)> sent;
+        // After each batch the server answered: the lines its writes touched, by the server's id
+        // (to be read again from it) and by the offline id the copy named them by before.
+        std::function<void(const std::vector<std::int64_t>& lines)> answered;
         // A write the server refused, now among those to review.
         std::function<void(const WriteToReview& refused)> setAside;
         // The server could not be reached (or the journal not read): the next try in `retryInMs`.

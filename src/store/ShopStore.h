@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+class ShopSync;
+
 // The one road to a shop's lines, chosen when the shop opens: its own file, or the server it is
 // kept on. Every read, write and sum goes through it, and it tells the changes other writers make.
 // Lives on the user-interface thread; its work runs on the worker that owns the store's connection.
@@ -32,6 +34,8 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
 
     const QString& shopId() const { return m_shopId; }
     virtual bool isOnServer() const = 0;
+    // What keeps a till's copy of a server shop and the server in step; none for a shop file.
+    virtual std::shared_ptr<ShopSync> sync() const { return nullptr; }
 
     // Runs `work(StockStore&)` on the store's worker and gives its result.
     template <typename Work>

@@ -8,8 +8,8 @@
 #include "db/DatabaseWorker.h"
 #include "db/ShopJournal.h"
 #include "store/JournalSender.h"
-#include "store/ServerShopStore.h"
 #include "store/ShopOperations.h"
+#include "store/ShopSync.h"
 
 #include <nlohmann/json.hpp>
 
@@ -105,7 +105,7 @@ QCoro::Task<> sendWaitingJournals() {
     });
     const std::vector<Boutique> waiting = co_await std::move(reading);
     for (const Boutique& shop : waiting) {
-        if (const auto open = ServerShopStore::openFor(shop.id))
+        if (const auto open = ShopSync::openFor(shop.id))
             open->retryNow();
         else
             JournalSender::sendInBackground(shop.id, *shop.serveur);

@@ -5,7 +5,7 @@
 #include "db/ShopJournal.h"
 #include "db/StockDatabase.h"
 #include "store/JournalSender.h"
-#include "store/ServerShopStore.h"
+#include "store/ShopSync.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,8 +66,8 @@ QCoro::Task<TransferOutcome> transferStock(Boutique giving, Boutique receiving, 
     for (const Boutique* shop : {&giving, &receiving})
         if (shop->serveur) {
             outcome.waiting.push_back(*shop);
-            if (const auto open = ServerShopStore::openFor(shop->id))
-                open->journalWrittenElsewhere();
+            if (const auto open = ShopSync::openFor(shop->id))
+                open->writtenElsewhere();
             else
                 JournalSender::sendInBackground(shop->id, *shop->serveur, [whenSent, id = shop->id] {
                     if (whenSent)

@@ -26,7 +26,7 @@
 
 class OfflineShopScreenTest : public ServerShopWindow {
   protected:
-    OfflineShopScreenTest() : ServerShopWindow(0) {}
+    OfflineShopScreenTest() : ServerShopWindow(false) {}
     void save(const QStringList& texts) {
         typeLine(texts);
         click(list()->findChild<QPushButton*>("saveButton"));
@@ -70,6 +70,7 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
     save({"Riz", "10", "2", "20"});
     ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000));
     ASSERT_TRUE(copied(1));
+    ASSERT_TRUE(upToDate());
     auto* banner = screen()->findChild<QWidget*>("offlineBanner");
     EXPECT_FALSE(banner->isVisible());
 
@@ -87,7 +88,8 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
         const int id = model->columnOf(ArticleTableModel::Id);
         ASSERT_GE(id, 0);
         EXPECT_EQ(model->data(model->index(0, id), Qt::DisplayRole).toString(), ""); // no shop id yet
-        EXPECT_NE(model->data(model->index(1, id), Qt::DisplayRole).toString(), "");
+        EXPECT_TRUE(
+            waitUntil([&] { return model->data(model->index(1, id), Qt::DisplayRole).toString() != ""; }));
     }
     EXPECT_EQ(labelTip(1), "");
     // A change of "Riz" here while another till changes it on the server.
@@ -108,7 +110,7 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
     ASSERT_TRUE(waitUntil([&] { return !banner->isVisible(); }, 15000));
     EXPECT_EQ(onServer(), QStringList({"Riz=11", "Sel=5"}));
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == 2; }, 10000));
-    EXPECT_EQ(labelTip(0), "");
+    EXPECT_TRUE(waitUntil([&] { return labelTip(0) == ""; }));
     auto* review = screen()->findChild<QPushButton*>("reviewButton");
     ASSERT_TRUE(waitUntil([&] { return review->isVisible(); }));
     EXPECT_EQ(review->text(), "À vérifier (1)");

@@ -14,6 +14,7 @@
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
+#include "support/SyncWait.h"
 #include "ui/BottomSheet.h"
 #include "ui/TransientMessage.h"
 
@@ -193,6 +194,7 @@ TEST_F(ServerShopDialogTest, AShopMovesToTheServerAndBackFromItsMenuWithItsLines
     {
         StockLines remote(shopId, server);
         auto all = remote.list(FetchParams{});
+        ASSERT_TRUE(upToDateWithServer(remote.store()));
         ASSERT_TRUE(waitUntil([&] { return all->state() != StockList::State::Loading; }));
         ASSERT_EQ(all->rowCount(), 1);
         EXPECT_EQ(all->at(0).libelle, "Riz");
@@ -208,8 +210,10 @@ TEST_F(ServerShopDialogTest, RestoringAServerShopReplacesItsLinesOnTheServerAndK
     await(updateBoutique(shop));
     StockLines remote(shopId, server);
     await(remote.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    ASSERT_TRUE(upToDateWithServer(remote.store()));
     const QString copy = await(backupServerShop(shop, *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)));
     await(remote.insert(stockLine("Sel", 3, 1, PurchaseLine)));
+    ASSERT_TRUE(upToDateWithServer(remote.store()));
     FakeFilePicker picker;
     picker.setNextFileName(copy);
     home()->openShopMenu(shop);
@@ -224,13 +228,18 @@ TEST_F(ServerShopDialogTest, RestoringAServerShopReplacesItsLinesOnTheServerAndK
     EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » par celles de ce fichier ?");
     StockLines fresh(shopId, server);
     auto all = fresh.list(FetchParams{});
-    ASSERT_TRUE(waitUntil([&] { return all->state() != StockList::State::Loading; }));
-    ASSERT_EQ(all->rowCount(), 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return all->state() != StockList::State::Loading && all->rowCount() == 1; }, 10000));
     EXPECT_EQ(all->at(0).libelle, "Riz");
     // The lines the server had are kept in the application folder.
     EXPECT_FALSE(QDir(supportDir()).entryList({shopId + QStringLiteral("_backup_*.db")}).isEmpty());
     // Ids given before stay given.
-    EXPECT_EQ(await(fresh.insert(stockLine("Thé", 1, 1, EntryLine))).id, 3);
+    await(fresh.insert(stockLine("Thé", 1, 1, EntryLine)));
+    ASSERT_TRUE(upToDateWithServer(fresh.store()));
+    EXPECT_EQ(ServerConnection(server)
+                  .query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND libelle = 'Thé'", {shopId})
+                  .integer(0, 0),
+              3);
 }
 
 // A shop whose stored string holds a password (written by an earlier version, or by hand) is never

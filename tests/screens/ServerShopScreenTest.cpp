@@ -1,5 +1,5 @@
-// A shop kept on a server, in the real window, when the server goes away before the till holds a
-// copy of the shop (none is read during these tests): the till sells all the same, the save kept on
+// A shop kept on a server, in the real window, when the server is away from the opening (the till
+// holds no copy of the shop read from it): the till sells all the same, the save kept on
 // this till and shown at once, the band saying the copy is incomplete; once the server is back the
 // line is stored once, even when the first try reached the server and only its answer was lost.
 // Needs the test cluster (BOUTIQUIER_TEST_PG).
@@ -7,7 +7,7 @@
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/ShopScreen.h"
-#include "store/ServerShopStore.h"
+#include "store/ShopSync.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/ServerShopWindow.h"
@@ -24,7 +24,7 @@
 
 class ServerShopScreenTest : public ServerShopWindow {
   protected:
-    ServerShopScreenTest() : ServerShopWindow(3'600'000) {}
+    ServerShopScreenTest() : ServerShopWindow(true) {}
     QPushButton* button(const char* name) const {
         return list()->findChild<QPushButton*>(QString::fromLatin1(name));
     }
@@ -44,6 +44,12 @@ class ServerShopScreenTest : public ServerShopWindow {
             timeoutMs);
     }
     QString offlineText() const { return screen()->findChild<QLabel*>("offlineText")->text(); }
+    // The server answers from now on, and the till took its copy of the shop.
+    bool serverBack() const {
+        proxy->start();
+        ShopSync::openFor(shopId)->retryNow();
+        return upToDate();
+    }
     std::int64_t storedLines() const {
         ServerConnection direct(server);
         return direct.query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
@@ -108,6 +114,7 @@ TEST_F(ServerShopScreenTest, ASaveWithTheServerAwayBeforeTheCopyIsShownAtOnceAnd
 // dead): the till goes on from its copy meanwhile, "Réessayer" brings it back, and the first save
 // after a restart it did not see stores, with no failure shown.
 TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork) {
+    ASSERT_TRUE(serverBack());
     screen()->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
     ASSERT_FALSE(list()->loadFailed());
@@ -136,6 +143,7 @@ TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork)
 // and shows, the band says the server does not answer, and a list read meanwhile comes from the
 // copy; once the link answers again, the save is stored once.
 TEST_F(ServerShopScreenTest, ALinkThatGoesQuietIsSaidWithinTheReadLimit) {
+    ASSERT_TRUE(serverBack());
     ServerConnection::setReadLimitMs(1500);
     screen()->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));

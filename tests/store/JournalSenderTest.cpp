@@ -25,6 +25,7 @@ class JournalSenderTest : public ServerShopFixture {
         prepareServerDatabase(direct);
         sender = JournalSender::make(shopId, proxy->connectionString(),
                                      {[this](std::int64_t waiting) { lastWaiting = waiting; },
+                                      {},
                                       [this](const WriteToReview& refused) { setAside << refused.reason; },
                                       [this](const QString& reason, int retryInMs) {
                                           awayReasons << reason;

@@ -7,6 +7,7 @@
 #include "db/ServerConnection.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
+#include "store/ShopSync.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/LineText.h"
@@ -161,6 +162,11 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
                                     .arg(price)
                                     .arg(date)
                                     .arg(type));
+            }
+            // A till's own write reaches the server through its sync, a moment after the lists show it.
+            if (const std::shared_ptr<ShopSync> sync = lines.store()->sync(); sync && byProgram) {
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return sync->state().value().phase == SyncState::Phase::UpToDate; }, 10000));
             }
             // Every open list follows within a few seconds: its rows, count and total.
             for (const auto& list : lists) {

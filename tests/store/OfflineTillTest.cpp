@@ -46,7 +46,8 @@ struct Till {
         lines.reset();
         store.reset();
     }
-    const OfflineState& state() const { return store->offlineState().value(); }
+    const SyncState& state() const { return store->sync()->state().value(); }
+    void retry() const { store->sync()->retryNow(); }
 
     std::unique_ptr<ServerProxy> proxy;
     QString journalPath;
@@ -61,8 +62,7 @@ class OfflineTillTest : public ServerShopFixture {
         ServerShopFixture::SetUp();
         if (server.isEmpty())
             return;
-        ServerShopStore::copyDelayMs = 0;
-        ServerShopStore::copyPieceLines = 2; // the copy read in several pieces
+        ShopSync::copyPieceLines = 2; // the copy read in several pieces
         ServerConnection direct(server);
         prepareServerDatabase(direct);
     }
@@ -75,8 +75,7 @@ class OfflineTillTest : public ServerShopFixture {
             }));
             await(DatabaseWorker::instance().run([] { ConnectionFactory::instance().closeAll(); }));
         }
-        ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
-        ServerShopStore::copyPieceLines = ServerShopStore::kCopyPieceLines;
+        ShopSync::copyPieceLines = ShopSync::kCopyPieceLines;
         ServerShopFixture::TearDown();
     }
     Till& addTill() {
@@ -99,6 +98,22 @@ class OfflineTillTest : public ServerShopFixture {
                 }));
             },
             10000);
+    }
+    // The till's writes are on the server and its copy holds what the server announced.
+    static bool upToDate(const Till& till, int milliseconds = 15000) {
+        return QTest::qWaitFor([&] { return till.state().phase == SyncState::Phase::UpToDate; },
+                               milliseconds);
+    }
+    static bool away(const Till& till) {
+        return QTest::qWaitFor([&] { return till.state().away(); }, 30000);
+    }
+    // The server's id of the line of `label` (the one the till saved under an offline id).
+    std::int64_t serverId(const QString& label) {
+        return onServer(
+                   QStringLiteral("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND libelle = '%1'")
+                       .arg(label))
+            .front()
+            .toLongLong();
     }
     static bool loaded(const StockList& list) {
         return QTest::qWaitFor([&] { return list.state() == StockList::State::Complete; }, 10000);
@@ -155,13 +170,6 @@ class OfflineTillTest : public ServerShopFixture {
                            "AND type = 2 ORDER BY libelle COLLATE \"C\""),
                   wanted);
     }
-    // What a fresh read of the server gives for `params`.
-    QStringList fresh(const FetchParams& params) {
-        StockLines reader(shopId, server);
-        auto list = reader.list(params);
-        EXPECT_TRUE(loaded(*list));
-        return rows(*list);
-    }
 
     std::vector<std::unique_ptr<Till>> tills;
 };
@@ -186,11 +194,12 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
     Article more = sel;
     more.quantite = -4;
     more = await(till.lines->update(more));
+    ASSERT_TRUE(upToDate(till));
     till.proxy->stop();
     more.quantite = -1;
     await(till.lines->update(more));
     const Article sale = await(till.lines->insert(stockLine("Riz", -2, 2.5, SaleLine)));
-    EXPECT_TRUE(till.state().offline);
+    EXPECT_TRUE(away(till));
     EXPECT_EQ(till.state().waiting, 2);
     EXPECT_TRUE(till.state().lines->ids.contains(*sale.id));
     EXPECT_TRUE(till.state().lines->labels.contains(QStringLiteral("Riz")));
@@ -216,17 +225,15 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
         << int(articles->state()) << articles->failure().toStdString();
     EXPECT_EQ(rows(*sales), QStringList({"Riz=-3"}));
     EXPECT_EQ(rows(*articles), QStringList({"Riz=7"}));
-    EXPECT_TRUE(till.state().offline);
-    EXPECT_EQ(till.state().waiting, 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return till.state().away() && till.state().waiting == 4; }, 10000));
     EXPECT_EQ(onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 "
                        "ORDER BY id"),
               QStringList({"Riz=10", "Sel=-4"}));
 
     // Back: sent in order, each once; the lists read the server again.
     till.proxy->start();
-    till.store->retryNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
-        << till.state().reason.toStdString();
+    till.retry();
+    ASSERT_TRUE(upToDate(till)) << till.state().reason.toStdString();
     EXPECT_EQ(till.state().waiting, 0);
     EXPECT_EQ(till.state().toReview, 0);
     EXPECT_TRUE(till.state().lines->ids.empty());
@@ -245,7 +252,7 @@ TEST_F(OfflineTillTest, SalesMadeOfflineOutliveARestartAndReachTheServerOnce) {
 TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNothingTwice) {
     if (server.isEmpty())
         return;
-    ServerShopStore::copyPieceLines = 50;
+    ShopSync::copyPieceLines = 50;
     std::vector<Till*> both{&addTill(), &addTill()};
     std::vector<std::shared_ptr<StockList>> sales, articles;
     for (Till* till : both) {
@@ -265,7 +272,7 @@ TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNoth
         up[flapped] = !up[flapped];
         if (up[flapped]) {
             both[flapped]->proxy->start();
-            both[flapped]->store->retryNow();
+            both[flapped]->retry();
             if (flap % 7 == 0) // and the next commit's answer is lost (the link then breaks)
                 both[flapped]->proxy->loseNextCommitAnswer();
         } else {
@@ -284,11 +291,11 @@ TEST_F(OfflineTillTest, TwoTillsThroughAThousandLinkFlapsLoseNothingAndCountNoth
             for (Till* till : both)
                 ASSERT_TRUE(QTest::qWaitFor(
                     [&] {
-                        if (till->proxy->commitAnswerLost() || till->state().offline) {
+                        if (till->proxy->commitAnswerLost() || till->state().away()) {
                             till->proxy->start();
-                            till->store->retryNow();
+                            till->retry();
                         }
-                        return !till->state().offline && till->state().waiting == 0;
+                        return till->state().phase == SyncState::Phase::UpToDate;
                     },
                     30000))
                     << till->state().reason.toStdString() << " " << till->state().waiting;
@@ -362,7 +369,7 @@ TEST_F(OfflineTillTest, AJournalSentWhenTheProgramIsKilledGoesOnAndEverySaleIsSt
     // Started again (here, the journal's sender as the program runs it).
     std::int64_t waiting = -1;
     auto sender =
-        JournalSender::make(shopId, server, {[&](std::int64_t left) { waiting = left; }, {}, {}}, path);
+        JournalSender::make(shopId, server, {[&](std::int64_t left) { waiting = left; }, {}, {}, {}}, path);
     sender->sendNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return waiting == 0 && !sender->isSending(); }, 60000));
     EXPECT_EQ(
@@ -384,7 +391,8 @@ TEST_F(OfflineTillTest, AConflictIsKeptOrDroppedAsTheUserChooses) {
         ASSERT_TRUE(loaded(*inventory));
         const QString label = keep ? QStringLiteral("Riz") : QStringLiteral("Sel");
         Article line = await(till.lines->insert(stockLine(label, 10, 2, EntryLine)));
-        ASSERT_TRUE(copied(till, keep ? 1 : 2));
+        ASSERT_TRUE(upToDate(till));
+        line.id = serverId(label);
         till.proxy->stop();
         line.quantite = 12;
         await(till.lines->update(line));
@@ -394,19 +402,19 @@ TEST_F(OfflineTillTest, AConflictIsKeptOrDroppedAsTheUserChooses) {
                           {shopId, *line.id});
         }
         till.proxy->start();
-        till.store->retryNow();
+        till.retry();
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !till.state().offline && till.state().toReview == 1; }, 15000));
-        const std::vector<WriteToReview> review = await(till.store->toReview());
+            QTest::qWaitFor([&] { return !till.state().away() && till.state().toReview == 1; }, 15000));
+        const std::vector<WriteToReview> review = await(till.store->sync()->toReview());
         ASSERT_EQ(review.size(), 1u);
         EXPECT_EQ(review.front().onServer->quantite, 11);
         EXPECT_EQ(review.front().journaled.write.line.quantite, 12);
-        await(till.store->settle(review.front(), keep));
+        await(till.store->sync()->settle(review.front(), keep));
         const QString wanted = QStringLiteral("%1=%2").arg(label).arg(keep ? 12 : 11);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return !till.state().offline && till.state().toReview == 0 && loaded(*inventory) &&
-                       rows(*inventory).contains(wanted);
+                return till.state().phase == SyncState::Phase::UpToDate && till.state().toReview == 0 &&
+                       loaded(*inventory) && rows(*inventory).contains(wanted);
             },
             15000))
             << rows(*inventory).join(' ').toStdString();
@@ -428,16 +436,16 @@ TEST_F(OfflineTillTest, ASaveUnderALinkGoneQuietIsJournaledAndStoredOnce) {
     ASSERT_TRUE(loaded(*sales));
     await(till.lines->insert(stockLine("Riz", -1, 2, SaleLine)));
     ASSERT_TRUE(copied(till, 1));
+    ASSERT_TRUE(upToDate(till));
     ServerConnection::setReadLimitMs(1500);
     till.proxy->hold();
     await(till.lines->insert(stockLine("Sel", -2, 1, SaleLine)));
-    EXPECT_TRUE(till.state().offline);
-    EXPECT_EQ(rows(*sales), QStringList({"Sel=-2", "Riz=-1"}));
+    EXPECT_EQ(rows(*sales), QStringList({"Sel=-2", "Riz=-1"})); // at once
+    EXPECT_TRUE(away(till));
     till.proxy->release();
     ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
-    till.store->retryNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 20000))
-        << till.state().reason.toStdString();
+    till.retry();
+    ASSERT_TRUE(upToDate(till, 20000)) << till.state().reason.toStdString();
     EXPECT_EQ(
         onServer("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 ORDER BY id"),
         QStringList({"Riz=-1", "Sel=-2"}));
@@ -462,9 +470,8 @@ TEST_F(OfflineTillTest, ALineSavedOfflineIsChangedAndDeletedByItsOfflineIdOnceTh
     sale.quantite = -3;
     await(till.lines->update(sale));
     till.proxy->start();
-    till.store->retryNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
-        << till.state().reason.toStdString();
+    till.retry();
+    ASSERT_TRUE(upToDate(till)) << till.state().reason.toStdString();
     const QString sold =
         QStringLiteral("SELECT quantite FROM boutiquier_lignes WHERE boutique = $1 AND type = 2");
     EXPECT_EQ(onServer(sold), QStringList{"-3"});
@@ -472,8 +479,10 @@ TEST_F(OfflineTillTest, ALineSavedOfflineIsChangedAndDeletedByItsOfflineIdOnceTh
     sale.quantite = -5;
     const Article changed = await(till.lines->update(sale));
     EXPECT_FALSE(ShopJournal::isOfflineId(changed.id));
+    ASSERT_TRUE(upToDate(till));
     EXPECT_EQ(onServer(sold), QStringList{"-5"});
     await(till.lines->remove(*sale.id));
+    ASSERT_TRUE(upToDate(till));
     EXPECT_EQ(onServer(sold), QStringList{});
     EXPECT_EQ(till.state().waiting, 0);
     EXPECT_EQ(till.state().toReview, 0);
@@ -490,10 +499,12 @@ TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
     Till& till = addTill();
     auto sales = till.lines->list(plain(SaleLine));
     ASSERT_TRUE(loaded(*sales));
-    const Article riz = await(till.lines->insert(stockLine("Riz", 10, 2, EntryLine, 4)));
-    const Article sel = await(till.lines->insert(stockLine("Sel", -1, 1, SaleLine)));
+    await(till.lines->insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    await(till.lines->insert(stockLine("Sel", -1, 1, SaleLine)));
     ASSERT_TRUE(copied(till, 2));
-    const int wholeReads = ServerShopStore::wholeCopiesRead();
+    ASSERT_TRUE(upToDate(till));
+    const std::int64_t riz = serverId(QStringLiteral("Riz")), sel = serverId(QStringLiteral("Sel"));
+    const int wholeReads = ShopSync::wholeCopiesRead();
     auto copyText = [&] {
         return await(DatabaseWorker::instance().run([path = till.journalPath] {
             FetchParams all;
@@ -518,14 +529,13 @@ TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
     till.proxy->stop();
     otherWrites(30);
     other.execute("UPDATE boutiquier_lignes SET quantite = 12 WHERE boutique = $1 AND id = $2",
-                  {shopId, *riz.id});
-    other.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, *sel.id});
+                  {shopId, riz});
+    other.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2", {shopId, sel});
     await(till.lines->insert(stockLine("Riz", -2, 2, SaleLine))); // into the journal
-    ASSERT_TRUE(till.state().offline);
+    ASSERT_TRUE(away(till));
     till.proxy->start();
-    till.store->retryNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline; }, 15000))
-        << till.state().reason.toStdString();
+    till.retry();
+    ASSERT_TRUE(upToDate(till)) << till.state().reason.toStdString();
     EXPECT_EQ(copyText(), onServer(serverText));
     EXPECT_EQ(onServer(serverText).size(), 32);
 
@@ -538,7 +548,7 @@ TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
     ASSERT_TRUE(loaded(*sales));
     EXPECT_TRUE(QTest::qWaitFor([&] { return copyText() == onServer(serverText); }, 10000))
         << copyText().join(u',').toStdString();
-    EXPECT_EQ(ServerShopStore::wholeCopiesRead(), wholeReads);
+    EXPECT_EQ(ShopSync::wholeCopiesRead(), wholeReads);
 }
 
 // An inventory line typed offline whose label another till gave its inventory line meanwhile: "À
@@ -558,16 +568,18 @@ TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityT
         writeServerLine(other, shopId, {LineWrite::Insert, stockLine("riz ", 10, 2.5, EntryLine, 4), {}}, {});
     }
     till.proxy->start();
-    till.store->retryNow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline && till.state().toReview == 1; }, 15000));
-    const std::vector<WriteToReview> review = await(till.store->toReview());
+    till.retry();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().away() && till.state().toReview == 1; }, 15000));
+    const std::vector<WriteToReview> review = await(till.store->sync()->toReview());
     ASSERT_EQ(review.size(), 1u);
     ASSERT_TRUE(review.front().onServer);
     EXPECT_EQ(review.front().onServer->libelle, "riz ");
     EXPECT_TRUE(review.front().reason.contains(QStringLiteral("ajoute cette quantité")))
         << review.front().reason.toStdString();
-    await(till.store->settle(review.front(), true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !till.state().offline && till.state().toReview == 0; }, 15000));
+    await(till.store->sync()->settle(review.front(), true));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return till.state().phase == SyncState::Phase::UpToDate && till.state().toReview == 0; },
+        15000));
     EXPECT_EQ(
         onServer("SELECT libelle || '=' || quantite || '/' || quantite_minimale FROM boutiquier_lignes WHERE "
                  "boutique = $1 AND type = 0 ORDER BY id"),

@@ -6,6 +6,7 @@
 #include "db/ServerConnection.h"
 #include "db/ServerNotifications.h"
 #include "db/ShopJournal.h"
+#include "db/StockStore.h"
 #include "store/ServerShopStore.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -28,6 +29,11 @@ class ServerShopLinesTest : public ServerShopFixture {
             out << QStringLiteral("%1=%2").arg(list.at(r).libelle).arg(list.at(r).quantite);
         return out;
     }
+    static bool upToDate(const StockLines& lines) {
+        const std::shared_ptr<ShopSync> sync = lines.store()->sync();
+        return QTest::qWaitFor([&] { return sync->state().value().phase == SyncState::Phase::UpToDate; },
+                               10000);
+    }
 };
 
 TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {
@@ -47,11 +53,9 @@ TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {
     changed.quantite = 5;
     await(lines.update(changed));
     EXPECT_EQ(sums(*articles), QStringList{"Riz=2"});
-    // What the lists show is what a fresh read of the server gives.
-    StockLines other(shopId, server);
-    auto fresh = other.list(kArticles);
-    ASSERT_TRUE(loaded(*fresh));
-    EXPECT_EQ(sums(*fresh), sums(*articles));
+    // What the lists show is what a fresh read of the server gives, once the sync sent the writes.
+    ASSERT_TRUE(upToDate(lines));
+    EXPECT_EQ(fresh(kArticles), sums(*articles));
     await(lines.remove(*riz.id));
     EXPECT_EQ(sums(*articles), QStringList{"Riz=-3"});
 }
@@ -71,7 +75,7 @@ TEST_F(ServerShopLinesTest, ASaveSentAgainWithItsKeyIsStoredOnce) {
 // A server out of reach from the first opening (no copy of the shop read yet): the till sells all
 // the same, from its copy, which then holds only its own lines; the state says why and that the copy
 // is incomplete. A connection that cannot work as it is set up (a database the server does not
-// have) is no server away: the list and the save say why, in French.
+// have) is said in French.
 TEST_F(ServerShopLinesTest, AServerOutOfReachFromTheFirstOpeningStillSells) {
     const QString away = QStringLiteral("host=/nonexistent dbname=boutiquier user=nobody connect_timeout=2");
     {
@@ -83,10 +87,10 @@ TEST_F(ServerShopLinesTest, AServerOutOfReachFromTheFirstOpeningStillSells) {
         EXPECT_TRUE(ShopJournal::isOfflineId(sold.id));
         ASSERT_TRUE(QTest::qWaitFor([&] { return sums(*sales) == QStringList{"Riz=-2"}; }, 5000))
             << sums(*sales).join(u',').toStdString();
-        const OfflineState& state =
-            std::static_pointer_cast<ServerShopStore>(lines.store())->offlineState().value();
-        EXPECT_TRUE(state.offline);
-        EXPECT_TRUE(state.copyIncomplete);
+        const std::shared_ptr<ShopSync> sync = lines.store()->sync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sync->state().value().away(); }, 10000));
+        const SyncState& state = sync->state().value();
+        EXPECT_FALSE(state.copyComplete);
         EXPECT_EQ(state.waiting, 1);
         EXPECT_TRUE(state.reason.startsWith(
             QStringLiteral("connexion au serveur impossible : le serveur ne répond pas")))
@@ -99,18 +103,20 @@ TEST_F(ServerShopLinesTest, AServerOutOfReachFromTheFirstOpeningStillSells) {
     StockLines lines(shopId + QStringLiteral("-b"), unknownDatabase);
     auto articles = lines.list(kArticles);
     ASSERT_TRUE(loaded(*articles));
-    EXPECT_EQ(articles->state(), StockList::State::Failed);
+    EXPECT_EQ(articles->state(), StockList::State::Complete);
+    const std::shared_ptr<ShopSync> sync = lines.store()->sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync->state().value().away(); }, 10000));
     EXPECT_EQ(
-        articles->failure(),
+        sync->state().value().reason,
         QStringLiteral(
             "connexion au serveur impossible : la base de données ou le compte n’existe pas sur ce serveur"));
-    const std::string error = awaitError(lines.insert(stockLine("Riz", 1, 1, EntryLine)));
-    EXPECT_EQ(error.rfind("connexion au serveur impossible", 0), 0u) << error;
 }
 
 TEST_F(ServerShopLinesTest, ASaleOnOneTillShowsOnTheOtherWithinASecond) {
     StockLines till(shopId, server);
-    StockLines office(shopId, server); // another copy of the program, on another computer
+    // Another copy of the program, on another computer (its copy of the shop of its own).
+    StockLines office(
+        std::make_shared<ServerShopStore>(shopId, server, rootDir() + QStringLiteral("/bureau.db")));
     auto articles = office.list(kArticles);
     auto sales = office.list(plain(SaleLine));
     auto entries = till.list(plain(EntryLine));
@@ -134,10 +140,8 @@ TEST_F(ServerShopLinesTest, ASaleOnOneTillShowsOnTheOtherWithinASecond) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sums(*articles) == QStringList{"Riz=-3"}; }, 1000))
         << sums(*articles).join(' ').toStdString();
     // The office's lists equal a fresh read.
-    StockLines fresh(shopId, server);
-    auto check = fresh.list(kArticles);
-    ASSERT_TRUE(loaded(*check));
-    EXPECT_EQ(sums(*check), sums(*articles));
+    ASSERT_TRUE(upToDate(office));
+    EXPECT_EQ(fresh(kArticles), sums(*articles));
 }
 
 // Another client (psql, a script) writing the server's lines directly: the server announces each

@@ -16,6 +16,7 @@
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
+#include "support/SyncWait.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +42,7 @@ class ShopMovesTest : public ServerShopFixture {
         StockLines owner(shopId, where);
         FetchParams all;
         std::shared_ptr<StockList> list = owner.list(all);
+        EXPECT_TRUE(upToDateWithServer(owner.store())); // a server shop's copy read
         EXPECT_TRUE(QTest::qWaitFor([&] { return list->state() != StockList::State::Loading; }, 10000));
         QStringList out;
         for (int r = 0; r < list->rowCount(); ++r)
@@ -72,7 +74,9 @@ TEST_F(ShopMovesTest, AShopGoesToTheServerAndComesBackWithEveryLineAndItsIds) {
     EXPECT_EQ(lines(std::nullopt), before); // the file is left as it was
     {
         StockLines remote(shopId, server);
-        EXPECT_EQ(await(remote.insert(stockLine("Café", 5, 4, EntryLine))).id, 4);
+        await(remote.insert(stockLine("Café", 5, 4, EntryLine)));
+        ASSERT_TRUE(upToDateWithServer(remote.store()));
+        EXPECT_TRUE(lines(server).contains(QStringLiteral("4|Café|5")));
     }
 
     const Boutique home = await(bringShopHome(shop()));
@@ -106,6 +110,7 @@ TEST_F(ShopMovesTest, AServerShopsBackupIsAShopFileWithItsLinesAndIds) {
         const Article gone = await(remote.insert(stockLine("Sel", 3, 1, PurchaseLine)));
         await(remote.remove(*gone.id));
         await(remote.insert(stockLine("Thé", -2, 3, SaleLine)));
+        ASSERT_TRUE(upToDateWithServer(remote.store()));
     }
     const QString path = await(backupServerShop(shop(), *LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22)));
     EXPECT_EQ(QFileInfo(path).fileName(), "Centre_17202405_140322_backup_articles.db");
@@ -135,6 +140,7 @@ TEST_F(ShopMovesTest, BringingHomeAShopWithAnUnreadableRowFailsAndChangesNothing
     StockLines remote(shopId, server);
     await(remote.insert(stockLine("Riz", 10, 2, EntryLine)));
     await(remote.insert(stockLine("Sel", 3, 1, PurchaseLine)));
+    ASSERT_TRUE(upToDateWithServer(remote.store()));
     ServerConnection(server).execute(
         "UPDATE boutiquier_lignes SET date = 'hier' WHERE boutique = $1 AND libelle = 'Sel'", {shopId});
     Boutique onServer = shop();
@@ -152,8 +158,11 @@ TEST_F(ShopMovesTest, BringingHomeAShopWithAnUnreadableRowFailsAndChangesNothing
 // While this till's journal holds writes the server has not confirmed, "Rapatrier" and a restore
 // of the shop are refused with the reason, and nothing changes.
 TEST_F(ShopMovesTest, AShopWithWritesWaitingForTheServerIsNeitherBroughtHomeNorRestored) {
-    StockLines remote(shopId, server);
-    await(remote.insert(stockLine("Riz", 10, 2, EntryLine)));
+    {
+        StockLines remote(shopId, server);
+        await(remote.insert(stockLine("Riz", 10, 2, EntryLine)));
+        ASSERT_TRUE(upToDateWithServer(remote.store()));
+    }
     Boutique onServer = shop();
     onServer.serveur = server;
     await(updateBoutique(onServer));
@@ -171,5 +180,8 @@ TEST_F(ShopMovesTest, AShopWithWritesWaitingForTheServerIsNeitherBroughtHomeNorR
             << error;
     EXPECT_EQ(shop().serveur, server);
     EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath(shopId)));
-    EXPECT_EQ(lines(server), QStringList({"1|Riz|10"}));
+    EXPECT_EQ(ServerConnection(server)
+                  .query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
+                  .integer(0, 0),
+              1);
 }

@@ -234,11 +234,6 @@ TEST_F(StockTransferTest, AnOpenServerShopsListsFollowATransferThroughItsJournal
     const Boutique centre = localShop(QStringLiteral("centre"), QStringLiteral("Centre"));
     const Boutique depot = serverShop(shopId, QStringLiteral("Dépôt"), server);
     writeToShopFile(QStringLiteral("centre"), {stockLine("Riz", 10, 2.0, EntryLine)});
-    // The copy's first reading from the server far off: only what follows the transfer mends it.
-    ServerShopStore::copyDelayMs = 600'000;
-    struct Restore {
-        ~Restore() { ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs; }
-    } restore;
     StockLines lines(shopId, server);
     FetchParams articles = kArticles;
     articles.shopId = shopId;
@@ -416,8 +411,8 @@ TEST_F(StockTransferTest, KilledInTheMiddleEveryTransferHasBothLinesOrNone) {
         return;
     // Sent to the server: each once.
     std::int64_t waiting = -1;
-    auto sender =
-        JournalSender::make(shopId, server, {[&](std::int64_t left) { waiting = left; }, {}, {}}, journal);
+    auto sender = JournalSender::make(shopId, server,
+                                      {[&](std::int64_t left) { waiting = left; }, {}, {}, {}}, journal);
     sender->sendNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return waiting == 0 && !sender->isSending(); }, 60000));
     const QString count = journaled.value(0);

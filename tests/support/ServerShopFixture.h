@@ -2,11 +2,13 @@
 
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
+#include "db/StockStore.h"
 #include "support/GuiFixture.h"
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
 
 #include <QTest>
+#include <QStringList>
 #include <QUuid>
 
 // A test on the PostgreSQL test cluster with a shop id of its own (the server is shared by the
@@ -29,6 +31,16 @@ template <typename Base> class OnTestServer : public Base {
             ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
         }
         Base::TearDown();
+    }
+
+    // What a fresh read of the server gives for `params`, "label=quantity" per row.
+    QStringList fresh(FetchParams params) const {
+        params.shopId = shopId;
+        QStringList out;
+        for (const Article& line :
+             ServerStore(std::make_shared<ServerConnection>(server), shopId).fetch(params).lines)
+            out << QStringLiteral("%1=%2").arg(line.libelle).arg(line.quantite);
+        return out;
     }
 
     QString server;

@@ -2,7 +2,7 @@
 
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
-#include "store/ServerShopStore.h"
+#include "store/ShopSync.h"
 #include "support/ServerProxy.h"
 #include "support/ServerShopFixture.h"
 
@@ -10,17 +10,18 @@
 
 #include <memory>
 
-// The real window on a server shop "Centre" reached through a proxy the test can cut. The till reads
-// its copy of the shop `copyDelayMs` after opening it (ServerShopStore::copyDelayMs).
+// The real window on a server shop "Centre" reached through a proxy the test can cut, from the
+// opening when `awayAtOpening` (the till then holds no copy of the shop read from the server).
 class ServerShopWindow : public ServerGuiFixture {
   protected:
-    explicit ServerShopWindow(int copyDelayMs) : m_copyDelayMs(copyDelayMs) {}
+    explicit ServerShopWindow(bool awayAtOpening) : m_awayAtOpening(awayAtOpening) {}
     void SetUp() override {
         ServerGuiFixture::SetUp();
         if (server.isEmpty())
             return;
-        ServerShopStore::copyDelayMs = m_copyDelayMs;
         proxy = std::make_unique<ServerProxy>(server, rootDir());
+        if (m_awayAtOpening)
+            proxy->stop();
         startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon","serveur":"%2"}],)"
                                  R"("selectedBoutiqueId":"%1"})")
                       .arg(shopId, proxy->connectionString()));
@@ -29,9 +30,17 @@ class ServerShopWindow : public ServerGuiFixture {
     void TearDown() override {
         ServerGuiFixture::TearDown();
         proxy.reset();
-        ServerShopStore::copyDelayMs = ServerShopStore::kCopyDelayMs;
     }
     ShopScreen* screen() const { return find<ShopScreen>("shopScreen"); }
+    // Every write of the till is on the server and its copy holds what the server announced.
+    bool upToDate(int timeoutMs = 15000) const {
+        return waitUntil(
+            [&] {
+                const std::shared_ptr<ShopSync> sync = ShopSync::openFor(shopId);
+                return sync && sync->state().value().phase == SyncState::Phase::UpToDate;
+            },
+            timeoutMs);
+    }
     ArticleListView* list() const { return screen()->currentList(); }
     QLineEdit* field(const char* name) const {
         return list()->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -46,5 +55,5 @@ class ServerShopWindow : public ServerGuiFixture {
     std::unique_ptr<ServerProxy> proxy;
 
   private:
-    int m_copyDelayMs;
+    bool m_awayAtOpening;
 };

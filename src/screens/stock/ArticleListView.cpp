@@ -8,7 +8,7 @@
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/LineStatus.h"
 #include "screens/stock/ListHeader.h"
-#include "store/ServerShopStore.h"
+#include "store/ShopSync.h"
 #include "store/StockLines.h"
 #include "ui/Pickers.h"
 #include "ui/RunShown.h"
@@ -120,10 +120,10 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     connect(m_labelSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     connect(m_dateSearch, &QLineEdit::textChanged, this, &ArticleListView::applyFilters);
     m_model->setList(std::move(list));
-    if (auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get())) {
-        m_model->setWaitingLines(server->offlineState().value().lines);
-        m_offlineSubscription = server->offlineState().subscribe(
-            [model = QPointer<ArticleTableModel>(m_model)](const OfflineState& state) {
+    if (const std::shared_ptr<ShopSync> sync = m_lines->store()->sync()) {
+        m_model->setWaitingLines(sync->state().value().lines);
+        m_syncSubscription =
+            sync->state().subscribe([model = QPointer<ArticleTableModel>(m_model)](const SyncState& state) {
                 if (model)
                     model->setWaitingLines(state.lines);
             });
@@ -131,8 +131,8 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
 }
 
 ArticleListView::~ArticleListView() {
-    if (auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get()))
-        server->offlineState().unsubscribe(m_offlineSubscription);
+    if (const std::shared_ptr<ShopSync> sync = m_lines->store()->sync())
+        sync->state().unsubscribe(m_syncSubscription);
 }
 
 void ArticleListView::searchLabel(const QString& label) {

@@ -92,7 +92,7 @@ class ArticleListView final : public QWidget {
     QLabel* m_emptyText = nullptr; // over an empty table: what to do
     ArticleListParams m_params;
     std::shared_ptr<StockLines> m_lines;
-    int m_offlineSubscription = 0; // a server shop's waiting lines, marked in the table
+    int m_syncSubscription = 0; // a server shop's waiting lines, marked in the table
     std::uint64_t m_reportedGeneration = 0;
     // Whether the user has set a column's width (the table then stops sharing its width).
     bool m_userColumnWidths = false;

@@ -2,8 +2,8 @@
 
 #include "screens/stock/ListFilter.h"
 #include "screens/stock/StockColumn.h"
-#include "store/OfflineState.h"
 #include "store/StockList.h"
+#include "store/SyncState.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

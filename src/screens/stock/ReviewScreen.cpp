@@ -4,7 +4,7 @@
 
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
-#include "store/ServerShopStore.h"
+#include "store/ShopSync.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 #include "ui/RunShown.h"
@@ -19,8 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-ReviewScreen::ReviewScreen(std::shared_ptr<ServerShopStore> store, QWidget* parent)
-    : QWidget(parent), m_store(std::move(store)) {
+ReviewScreen::ReviewScreen(std::shared_ptr<ShopSync> sync, QWidget* parent)
+    : QWidget(parent), m_sync(std::move(sync)) {
     setObjectName(QStringLiteral("reviewScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +91,7 @@ QCoro::Task<> ReviewScreen::reload() {
     QPointer<ReviewScreen> self(this);
     std::vector<WriteToReview> writes;
     try {
-        auto reading = m_store->toReview();
+        auto reading = m_sync->toReview();
         writes = co_await std::move(reading);
     } catch (...) {
         if (self)
@@ -131,7 +131,7 @@ QCoro::Task<> ReviewScreen::settleCurrent(bool keep) {
     QPointer<ReviewScreen> self(this);
     const WriteToReview write = m_writes[static_cast<std::size_t>(row)];
     try {
-        auto settling = m_store->settle(write, keep);
+        auto settling = m_sync->settle(write, keep);
         co_await std::move(settling);
     } catch (...) {
         if (self)

@@ -10,7 +10,7 @@
 
 class QPushButton;
 class QTableWidget;
-class ServerShopStore;
+class ShopSync;
 
 // "À vérifier": the writes of this till the server refused when they were sent (a line another
 // till changed or deleted meanwhile, an inventory label another till took), each beside what the
@@ -18,7 +18,7 @@ class ServerShopStore;
 class ReviewScreen final : public QWidget {
     Q_OBJECT
   public:
-    explicit ReviewScreen(std::shared_ptr<ServerShopStore> store, QWidget* parent = nullptr);
+    explicit ReviewScreen(std::shared_ptr<ShopSync> sync, QWidget* parent = nullptr);
 
     // A line as the table shows it: "Vente · Riz · quantité -2 · prix 2,5 · 17/05/2024 14:03".
     static QString describe(const Article& line);
@@ -29,7 +29,7 @@ class ReviewScreen final : public QWidget {
     QCoro::Task<> reload();
     QCoro::Task<> settleCurrent(bool keep);
 
-    std::shared_ptr<ServerShopStore> m_store;
+    std::shared_ptr<ShopSync> m_sync;
     QTableWidget* m_table;
     QPushButton* m_keep;
     QPushButton* m_drop;

@@ -16,8 +16,8 @@
 #include "screens/stock/ListExport.h"
 #include "screens/stock/ReviewScreen.h"
 #include "store/ImportRecord.h"
-#include "store/ServerShopStore.h"
 #include "store/ShopOperations.h"
+#include "store/ShopSync.h"
 #include "store/StockLines.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
@@ -127,7 +127,7 @@ ShopScreen::ShopScreen(QWidget* parent)
     m_review->hide();
     tabsRow->addWidget(m_review);
     layout->addLayout(tabsRow);
-    buildOfflineBanner();
+    buildSyncBanner();
     layout->addWidget(m_offlineBanner);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 8, 0, 0);
@@ -188,7 +188,7 @@ ShopScreen::ShopScreen(QWidget* parent)
     openLists();
 }
 
-void ShopScreen::buildOfflineBanner() {
+void ShopScreen::buildSyncBanner() {
     m_offlineBanner = new QWidget(this);
     m_offlineBanner->setObjectName(QStringLiteral("offlineBanner"));
     m_offlineBanner->setAttribute(Qt::WA_StyledBackground);
@@ -200,22 +200,21 @@ void ShopScreen::buildOfflineBanner() {
     m_offlineText = new QLabel(m_offlineBanner);
     m_offlineText->setObjectName(QStringLiteral("offlineText"));
     row->addWidget(m_offlineText, 1);
-    auto* retry = new QPushButton(tr("Réessayer"), m_offlineBanner);
-    retry->setObjectName(QStringLiteral("retryServerButton"));
-    retry->setToolTip(tr("Joindre le serveur maintenant et lui envoyer les opérations en attente"));
-    row->addWidget(retry);
+    m_retry = new QPushButton(tr("Réessayer"), m_offlineBanner);
+    m_retry->setObjectName(QStringLiteral("retryServerButton"));
+    m_retry->setToolTip(tr("Joindre le serveur maintenant et lui envoyer les opérations en attente"));
+    row->addWidget(m_retry);
     m_offlineBanner->hide();
-    auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get());
-    if (!server)
+    const std::shared_ptr<ShopSync> sync = m_lines->store()->sync();
+    if (!sync)
         return;
-    connect(retry, &QPushButton::clicked, this, [server] { server->retryNow(); });
+    connect(m_retry, &QPushButton::clicked, this, [sync] { sync->retryNow(); });
     connect(m_review, &QPushButton::clicked, this, [this] {
         if (PageStack* stack = PageStack::of(this))
-            stack->push(new ReviewScreen(std::static_pointer_cast<ServerShopStore>(m_lines->store())));
+            stack->push(new ReviewScreen(m_lines->store()->sync()));
     });
-    m_offlineSubscription =
-        server->offlineState().subscribe([this](const OfflineState& state) { showOfflineState(state); });
-    showOfflineState(server->offlineState().value());
+    m_syncSubscription = sync->state().subscribe([this](const SyncState& state) { showSyncState(state); });
+    showSyncState(sync->state().value());
 }
 
 QString ShopScreen::offlineText(std::int64_t waiting) {
@@ -223,13 +222,21 @@ QString ShopScreen::offlineText(std::int64_t waiting) {
                         : tr("Hors ligne — %1 opérations en attente").arg(waiting);
 }
 
-void ShopScreen::showOfflineState(const OfflineState& state) {
-    m_offlineBanner->setVisible(state.offline);
-    m_offlineText->setText(state.copyIncomplete ? offlineText(state.waiting) + tr(" — copie incomplète")
-                                                : offlineText(state.waiting));
+void ShopScreen::showSyncState(const SyncState& state) {
+    // Said when the server cannot be reached, and while the copy is first read from it; the
+    // writes on their way show by their marks in the lists.
+    const bool firstCopy = state.phase == SyncState::Phase::FirstCopy;
+    m_offlineBanner->setVisible(state.away() || firstCopy);
+    m_retry->setVisible(state.away());
+    if (firstCopy)
+        m_offlineText->setText(tr("Lecture de la boutique depuis le serveur… les ventes sont déjà "
+                                  "enregistrées sur ce poste"));
+    else
+        m_offlineText->setText(state.copyComplete ? offlineText(state.waiting)
+                                                  : offlineText(state.waiting) + tr(" — copie incomplète"));
     QString details = tr("Les listes montrent la copie de la boutique gardée sur ce poste ; les opérations "
                          "en attente partent dès que le serveur répond.");
-    if (state.copyIncomplete)
+    if (!state.copyComplete)
         details +=
             QLatin1Char('\n') + tr("La copie n’a pas encore été lue du serveur : les listes ne montrent "
                                    "que les opérations faites sur ce poste depuis. Elle le sera dès "
@@ -297,8 +304,8 @@ QCoro::Task<> ShopScreen::openMissingFile(QString copy) {
 
 ShopScreen::~ShopScreen() {
     AppState::instance().entreprise.unsubscribe(m_entrepriseSubscription);
-    if (auto* server = dynamic_cast<ServerShopStore*>(m_lines->store().get()))
-        server->offlineState().unsubscribe(m_offlineSubscription);
+    if (const std::shared_ptr<ShopSync> sync = m_lines->store()->sync())
+        sync->state().unsubscribe(m_syncSubscription);
 }
 
 void ShopScreen::refreshTitle() {

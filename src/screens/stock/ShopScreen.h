@@ -12,7 +12,7 @@ class ArticleListView;
 class QLabel;
 class QPushButton;
 class QTabBar;
-struct OfflineState;
+struct SyncState;
 class QVBoxLayout;
 
 // The working screen of the selected shop: its name, the way back to the shop chooser, the
@@ -44,9 +44,10 @@ class ShopScreen final : public QWidget {
     QCoro::Task<> importFile();
     // "Transférer" the label of the current row of "Articles" to another shop.
     void startTransfer();
-    // A server shop's state when it works from this till's copy, and its writes to review.
-    void buildOfflineBanner();
-    void showOfflineState(const OfflineState& state);
+    // Where a server shop's sync stands (the server away, the copy first read), and its writes to
+    // review.
+    void buildSyncBanner();
+    void showSyncState(const SyncState& state);
 
     AppBar* m_bar;
     QTabBar* m_tabs;
@@ -57,8 +58,9 @@ class ShopScreen final : public QWidget {
     int m_entrepriseSubscription = 0;
     QWidget* m_offlineBanner = nullptr;
     QLabel* m_offlineText = nullptr;
+    QPushButton* m_retry = nullptr;
     QPushButton* m_review = nullptr;
     QPushButton* m_importButton = nullptr;
     QPushButton* m_transferButton = nullptr;
-    int m_offlineSubscription = 0;
+    int m_syncSubscription = 0;
 };

@@ -1,0 +1,553 @@
+#include "store/ShopSync.h"
+
+#include "core/LogLine.h"
+#include "core/RunDetached.h"
+#include "db/DatabaseWorker.h"
+#include "db/ServerChanges.h"
+#include "db/ServerConnections.h"
+#include "db/ServerNotifications.h"
+#include "db/ServerQueries.h"
+#include "db/StockStore.h"
+#include "store/JournalSender.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+int ShopSync::copyPieceLines = ShopSync::kCopyPieceLines;
+int ShopSync::s_wholeCopiesRead = 0;
+
+namespace {
+// The syncs of the shops open on this till, by shop (user-interface thread).
+std::map<QString, std::weak_ptr<ShopSync>>& openSyncs() {
+    static std::map<QString, std::weak_ptr<ShopSync>> syncs;
+    return syncs;
+}
+
+// Up to this many changed lines, the lists take them one by one; beyond, they are read again.
+constexpr std::size_t kLinesToldOneByOne = 50;
+} // namespace
+
+std::shared_ptr<ShopSync> ShopSync::make(QString shopId, QString server, QString journalPath) {
+    if (journalPath.isEmpty())
+        journalPath = ShopJournal::filePath(shopId);
+    return std::shared_ptr<ShopSync>(
+        new ShopSync(std::move(shopId), std::move(server), std::move(journalPath)));
+}
+
+ShopSync::ShopSync(QString shopId, QString server, QString journalPath)
+    : m_shopId(std::move(shopId)), m_server(std::move(server)), m_journalPath(std::move(journalPath)) {}
+
+ShopSync::~ShopSync() {
+    if (m_subscription)
+        ServerNotifications::unsubscribe(m_subscription);
+    if (const auto mine = openSyncs().find(m_shopId); mine != openSyncs().end() && mine->second.expired())
+        openSyncs().erase(mine);
+}
+
+std::shared_ptr<ShopSync> ShopSync::openFor(const QString& shopId) {
+    const auto found = openSyncs().find(shopId);
+    return found == openSyncs().end() ? nullptr : found->second.lock();
+}
+
+void ShopSync::start(ChangeHandler changed) {
+    if (std::exchange(m_started, true))
+        return;
+    m_changed = std::move(changed);
+    std::weak_ptr<ShopSync> weak = weak_from_this();
+    openSyncs()[m_shopId] = weak;
+    // Listening starts before the copy reads what changed: nothing announced meanwhile is missed.
+    m_subscription = ServerNotifications::subscribe(
+        m_server,
+        [weak, shopId = m_shopId](const StoreChange& change) {
+            if (!change.concerns(shopId))
+                return;
+            if (auto sync = weak.lock())
+                sync->follow(change);
+        },
+        [weak](const QString& reason) {
+            if (auto sync = weak.lock())
+                sync->goAway(reason);
+        });
+    runDetached(begin());
+}
+
+QCoro::Task<> ShopSync::begin() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    struct Known {
+        ShopJournal::Waiting waiting;
+        bool copyFilled = false;
+    };
+    try {
+        auto reading = DatabaseWorker::instance().run([path = m_journalPath] {
+            ConnectionPtr journal = ShopJournal::open(path);
+            return Known{ShopJournal::waiting(*journal), ShopJournal::copyFilled(*journal)};
+        });
+        const Known known = co_await std::move(reading);
+        std::shared_ptr<ShopSync> self = weak.lock();
+        if (!self)
+            co_return;
+        self->m_copyFilled = known.copyFilled;
+        SyncState state = self->m_state.value();
+        state.copyComplete = known.copyFilled;
+        self->m_state.set(std::move(state));
+        auto waiting = self->readWaiting();
+        self.reset(); // the shop may be left meanwhile
+        co_await std::move(waiting);
+    } catch (...) {
+        logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") +
+                errorText(std::current_exception()));
+    }
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    // Writes left from the last time are sent; the copy takes what changed meanwhile.
+    StoreChange whole;
+    whole.everything = true;
+    self->follow(whole);
+    if (self->m_state.value().waiting > 0)
+        self->sender().sendNow();
+}
+
+QCoro::Task<> ShopSync::readWaiting() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    try {
+        auto reading = DatabaseWorker::instance().run(
+            [path = m_journalPath] { return ShopJournal::waiting(*ShopJournal::open(path)); });
+        const ShopJournal::Waiting waiting = co_await std::move(reading);
+        const std::shared_ptr<ShopSync> self = weak.lock();
+        if (!self)
+            co_return;
+        auto lines = std::make_shared<WaitingLines>();
+        lines->ids.insert(waiting.ids.begin(), waiting.ids.end());
+        for (const QString& label : waiting.labels)
+            lines->labels.insert(label);
+        SyncState state = self->m_state.value();
+        state.waiting = waiting.count;
+        state.toReview = waiting.toReview;
+        state.lines = std::move(lines);
+        self->m_state.set(std::move(state));
+        self->refresh();
+    } catch (...) {
+        logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") +
+                errorText(std::current_exception()));
+    }
+}
+
+void ShopSync::refresh() {
+    SyncState state = m_state.value();
+    using Phase = SyncState::Phase;
+    if (m_away)
+        state.phase = Phase::ServerAway;
+    else if (!m_copyFilled)
+        state.phase = Phase::FirstCopy;
+    else if (state.waiting > 0)
+        state.phase = Phase::Sending;
+    else if (m_copying || m_copyWhole || !m_copyIds.empty())
+        state.phase = Phase::CatchingUp;
+    else
+        state.phase = Phase::UpToDate;
+    state.copyComplete = m_copyFilled;
+    if (!m_away)
+        state.reason.clear();
+    m_state.set(std::move(state));
+}
+
+void ShopSync::goAway(const QString& reason) {
+    if (!m_away)
+        logLine(QStringLiteral("📴 Serveur injoignable, la boutique est tenue sur ce poste : ") + reason);
+    m_away = true;
+    SyncState state = m_state.value();
+    state.reason = reason;
+    m_state.set(std::move(state));
+    refresh();
+    sender().sendNow(); // asks again, after a pause of at most five seconds
+}
+
+void ShopSync::serverAnswers() {
+    if (!std::exchange(m_away, false))
+        return;
+    logLine(QStringLiteral("📶 Serveur de nouveau joignable : ") + m_shopId);
+    // Listened to again, then what changed meanwhile is read: nothing falls between.
+    ServerNotifications::listen(m_server);
+    StoreChange whole;
+    whole.everything = true;
+    follow(whole);
+    refresh();
+}
+
+QCoro::Task<> ShopSync::written() {
+    sender().sendNow();
+    auto reading = readWaiting();
+    co_await std::move(reading);
+}
+
+void ShopSync::writtenElsewhere() {
+    tellEverything();
+    runDetached(written());
+}
+
+void ShopSync::retryNow() {
+    sender().sendNow();
+}
+
+void ShopSync::answered(const std::vector<std::int64_t>& lines) {
+    runDetached(readWaiting());
+    // A line saved on this till now goes by the server's id (or left the copy, refused): the lists
+    // drop the offline one. The others are read again from the server: the copy kept this till's
+    // version of them while the writes waited.
+    for (const std::int64_t id : lines) {
+        if (ShopJournal::isOfflineId(id)) {
+            StoreChange gone;
+            gone.shopId = m_shopId;
+            gone.id = id;
+            tell(gone);
+        } else {
+            m_copyIds.insert(id);
+        }
+    }
+    if (!m_copying && !m_away && !m_copyIds.empty())
+        runDetached(keepCopy());
+}
+
+void ShopSync::tell(const StoreChange& change) {
+    if (m_changed)
+        m_changed(change);
+}
+
+void ShopSync::tellEverything() {
+    StoreChange everything;
+    everything.shopId = m_shopId;
+    everything.everything = true;
+    tell(everything);
+}
+
+void ShopSync::follow(const StoreChange& change) {
+    if (change.everything)
+        m_copyWhole = true;
+    else if (change.id)
+        m_copyIds.insert(change.id);
+    if (!m_copying && !m_away)
+        runDetached(keepCopy());
+    refresh();
+}
+
+QCoro::Task<> ShopSync::keepCopy() {
+    // The till may leave the shop meanwhile: the copy is then left as it stands (each step checks).
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    m_copying = true;
+    refresh();
+    while (true) {
+        std::shared_ptr<ShopSync> self = weak.lock();
+        if (!self)
+            co_return;
+        if ((!self->m_copyWhole && self->m_copyIds.empty()) || self->m_away)
+            break;
+        const bool whole = std::exchange(self->m_copyWhole, false);
+        // Announcements heard from now on are read after this read: the copy takes them next.
+        std::vector<std::int64_t> ids;
+        if (!whole) {
+            ids.assign(self->m_copyIds.begin(), self->m_copyIds.end());
+            self->m_copyIds.clear();
+        }
+        self.reset();
+        std::exception_ptr away;
+        try {
+            if (whole) {
+                auto catching = weak.lock()->catchUp();
+                co_await std::move(catching);
+            } else {
+                auto reading = weak.lock()->readLines(ids);
+                co_await std::move(reading);
+            }
+        } catch (const ServerAwayError&) {
+            away = std::current_exception();
+        } catch (...) {
+            logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") +
+                    errorText(std::current_exception()));
+        }
+        self = weak.lock();
+        if (!self)
+            co_return;
+        if (away) {
+            // Read again once the server answers.
+            self->m_copyWhole = self->m_copyWhole || whole;
+            self->m_copyIds.insert(ids.begin(), ids.end());
+            self->goAway(errorText(away));
+            break;
+        }
+    }
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    self->m_copying = false;
+    self->refresh();
+}
+
+QCoro::Task<> ShopSync::catchUp() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    const QString server = m_server, shopId = m_shopId, path = m_journalPath;
+    if (m_copyFilled) {
+        auto pointing = DatabaseWorker::instance().run(
+            [path] { return ShopJournal::serverPoint(*ShopJournal::open(path)); });
+        const std::optional<std::int64_t> since = co_await std::move(pointing);
+        if (since) {
+            auto reading = ServerWorker::instance().run([server, shopId, since] {
+                return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                    return readServerChangesSince(*connection, shopId, *since);
+                });
+            });
+            const ServerChanges::Changes changes = co_await std::move(reading);
+            if (!changes.everything) {
+                struct Taken {
+                    bool taken = false;
+                    std::map<std::int64_t, QString> formerLabels;
+                };
+                auto taking = DatabaseWorker::instance().run([path, changes] {
+                    ConnectionPtr journal = ShopJournal::open(path);
+                    std::vector<std::int64_t> ids = changes.deleted;
+                    for (const Article& line : changes.lines)
+                        ids.push_back(*line.id);
+                    Taken taken;
+                    if (changes.deleted.size() + changes.lines.size() <= kLinesToldOneByOne)
+                        taken.formerLabels = ShopJournal::copiedLabels(*journal, ids);
+                    taken.taken = ShopJournal::takeServerChanges(*journal, changes.deleted, changes.lines,
+                                                                 changes.point);
+                    return taken;
+                });
+                const Taken taken = co_await std::move(taking);
+                const std::shared_ptr<ShopSync> self = weak.lock();
+                if (!self || !taken.taken)
+                    co_return;
+                if (changes.deleted.size() + changes.lines.size() > kLinesToldOneByOne)
+                    self->tellEverything();
+                else
+                    self->tellLines(changes.deleted, changes.lines, taken.formerLabels);
+                co_return;
+            }
+        }
+    }
+    ++s_wholeCopiesRead;
+    auto pointing = ServerWorker::instance().run([server] {
+        return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+            return ServerChanges::currentPoint(*connection);
+        });
+    });
+    const std::int64_t point = co_await std::move(pointing);
+    // A piece at a time: the other shops' reads and writes pass between the pieces. A line changed
+    // meanwhile is announced, and taken after this read.
+    std::vector<Article> lines;
+    for (std::int64_t after = std::numeric_limits<std::int64_t>::min();;) {
+        auto reading = ServerWorker::instance().run([server, shopId, after, pieceLines = copyPieceLines] {
+            return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                return readServerLinesAfter(*connection, shopId, after, pieceLines).lines;
+            });
+        });
+        std::vector<Article> piece = co_await std::move(reading);
+        if (weak.expired())
+            co_return;
+        if (piece.empty())
+            break;
+        after = piece.back().id.value_or(after);
+        const bool last = piece.size() < static_cast<std::size_t>(copyPieceLines);
+        lines.insert(lines.end(), std::make_move_iterator(piece.begin()),
+                     std::make_move_iterator(piece.end()));
+        if (last)
+            break;
+    }
+    auto copying = DatabaseWorker::instance().run([path, point, lines = std::move(lines)] {
+        return ShopJournal::replaceCopy(*ShopJournal::open(path), lines, point);
+    });
+    co_await std::move(copying);
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    self->m_copyFilled = true;
+    self->refresh();
+    self->tellEverything();
+}
+
+QCoro::Task<> ShopSync::readLines(std::vector<std::int64_t> ids) {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    const QString shopId = m_shopId, path = m_journalPath;
+    auto reading = ServerWorker::instance().run([server = m_server, shopId, ids] {
+        return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+            std::vector<Article> lines;
+            FetchParams params;
+            params.shopId = shopId;
+            for (const std::int64_t id : ids) {
+                params.id = id;
+                for (Article& line : readServerLines(*connection, buildServerFetchStatement(params)).lines)
+                    lines.push_back(std::move(line));
+            }
+            return lines;
+        });
+    });
+    const std::vector<Article> lines = co_await std::move(reading);
+    auto copying = DatabaseWorker::instance().run([path, ids, lines] {
+        ConnectionPtr journal = ShopJournal::open(path);
+        std::map<std::int64_t, QString> formerLabels = ShopJournal::copiedLabels(*journal, ids);
+        ShopJournal::followServerLines(*journal, ids, lines);
+        return formerLabels;
+    });
+    const std::map<std::int64_t, QString> formerLabels = co_await std::move(copying);
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    self->tellLines(ids, lines, formerLabels);
+}
+
+void ShopSync::tellLines(const std::vector<std::int64_t>& ids, const std::vector<Article>& lines,
+                         const std::map<std::int64_t, QString>& formerLabels) {
+    // Each line with the labels it had and has: the sums of both are read again.
+    std::map<std::int64_t, std::vector<QString>> labels;
+    auto touch = [&](std::int64_t id, const QString& label) {
+        std::vector<QString>& touched = labels[id];
+        if (std::find(touched.begin(), touched.end(), label) == touched.end())
+            touched.push_back(label);
+    };
+    for (const std::int64_t id : ids)
+        labels[id];
+    for (const Article& line : lines)
+        touch(*line.id, line.libelle);
+    for (const auto& [id, former] : formerLabels)
+        touch(id, former);
+    for (auto& [id, touched] : labels) {
+        StoreChange change;
+        change.shopId = m_shopId;
+        change.id = id;
+        change.labels = std::move(touched);
+        tell(change);
+    }
+}
+
+JournalSender& ShopSync::sender() {
+    if (m_sender)
+        return *m_sender;
+    JournalSender::stopInBackground(m_shopId); // this one sends the whole journal from now on
+    std::weak_ptr<ShopSync> weak = weak_from_this();
+    JournalSender::Handlers handlers;
+    handlers.sent = [weak](std::int64_t) {
+        if (auto sync = weak.lock()) {
+            runDetached(sync->readWaiting());
+            sync->serverAnswers();
+            sync->refresh();
+        }
+    };
+    handlers.answered = [weak](const std::vector<std::int64_t>& lines) {
+        if (auto sync = weak.lock())
+            sync->answered(lines);
+    };
+    handlers.setAside = [weak](const WriteToReview&) {
+        if (auto sync = weak.lock())
+            runDetached(sync->readWaiting());
+    };
+    handlers.away = [weak](const QString& reason, int) {
+        auto sync = weak.lock();
+        if (!sync)
+            return;
+        sync->m_away = true;
+        SyncState state = sync->m_state.value();
+        state.reason = reason;
+        sync->m_state.set(std::move(state));
+        sync->refresh();
+    };
+    m_sender = JournalSender::make(m_shopId, m_server, std::move(handlers), m_journalPath);
+    return *m_sender;
+}
+
+QCoro::Task<std::vector<WriteToReview>> ShopSync::toReview() {
+    auto reading = DatabaseWorker::instance().run(
+        [path = m_journalPath] { return ShopJournal::toReview(*ShopJournal::open(path)); });
+    std::vector<WriteToReview> writes = co_await std::move(reading);
+    co_return std::move(writes);
+}
+
+QCoro::Task<> ShopSync::settle(WriteToReview reviewed, bool keepIt) {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    auto settling = DatabaseWorker::instance().run([path = m_journalPath, reviewed, keepIt] {
+        ConnectionPtr journal = ShopJournal::open(path);
+        return inTransaction(*journal, "BEGIN IMMEDIATE", [&] {
+            ShopJournal::forgetReviewed(*journal, reviewed.journaled.key);
+            if (!keepIt || reviewed.unreadable)
+                return false; // an unreadable write can only be dropped
+            LineWrite write = reviewed.journaled.write;
+            std::optional<Article> before = reviewed.onServer;
+            if (write.kind == LineWrite::Insert && write.line.type == EntryLine && before &&
+                before->type == EntryLine) {
+                // Another till gave the label its inventory line meanwhile: this till's quantity
+                // goes onto that line, which keeps its label, price and minimum.
+                Article added = *before;
+                if (__builtin_add_overflow(before->quantite, write.line.quantite, &added.quantite))
+                    throw std::runtime_error(QCoreApplication::translate(
+                                                 "ShopSync",
+                                                 "les deux quantités ensemble dépassent ce qu’une ligne peut "
+                                                 "tenir : abandonnez l’une d’elles")
+                                                 .toStdString());
+                write = {LineWrite::Update, added, std::nullopt};
+            } else if (write.kind != LineWrite::Insert && !before) {
+                if (write.kind == LineWrite::Delete)
+                    return false; // gone on the server as well
+                // A change of a line deleted on the server: the line comes back as a new one.
+                write.kind = LineWrite::Insert;
+            }
+            if (write.kind == LineWrite::Insert) {
+                // Saved again as a new line of this till, shown at once.
+                write.line.id.reset();
+                write.clientKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                ShopJournal::journalInsert(*journal, "main", write);
+                return true;
+            }
+            // Over the line the server holds now, in the copy too.
+            write.line.id = before->id;
+            ShopJournal::append(*journal, write, before);
+            writeLineInTransaction(*journal, write, {});
+            return true;
+        });
+    });
+    const bool journaled = co_await std::move(settling);
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    if (journaled)
+        self->writtenElsewhere();
+    else
+        runDetached(self->readWaiting());
+}
+
+QCoro::Task<std::size_t> ShopSync::insertAll(std::vector<LineWrite> inserts) {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    // Each insert carries its save key: sent again after a broken link, nothing is stored twice.
+    auto writing =
+        ServerWorker::instance().run([server = m_server, shopId = m_shopId, inserts = std::move(inserts)] {
+            return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                return ServerStore(std::move(connection), shopId).insertAll(inserts);
+            });
+        });
+    const std::size_t count = co_await std::move(writing);
+    // Into the copy before the lists read it again.
+    if (const std::shared_ptr<ShopSync> self = weak.lock(); self && self->m_copyFilled && !self->m_copying) {
+        self->m_copying = true;
+        std::exception_ptr failure;
+        try {
+            auto catching = self->catchUp();
+            co_await std::move(catching);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (const std::shared_ptr<ShopSync> still = weak.lock()) {
+            still->m_copying = false;
+            if (failure)
+                still->follow(StoreChange{QString(), 0, {}, true});
+            else if (still->m_copyWhole || !still->m_copyIds.empty())
+                runDetached(still->keepCopy());
+            still->refresh();
+        }
+    } else if (self) {
+        self->follow(StoreChange{QString(), 0, {}, true});
+    }
+    co_return count;
+}

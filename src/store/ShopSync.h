@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/Observable.h"
+#include "db/ArticleQueries.h"
+#include "db/ShopJournal.h"
+#include "store/SyncState.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class JournalSender;
+
+// Keeps a till's copy of a server shop and the server in step, the only road between them for the
+// shop's lines. Up: the journal's waiting writes, sent in order, each once (JournalSender). Down:
+// what the server announces (LISTEN/NOTIFY) read into the copy line by line, and on opening or on
+// coming back what changed since the copy's point (ServerChanges), the whole shop only the first
+// time. The lists are told of a change once the copy holds it. Where it stands is its state, one
+// phase the screens read. User-interface thread; the work runs on the server and database workers.
+class ShopSync final : public std::enable_shared_from_this<ShopSync> {
+  public:
+    using ChangeHandler = std::function<void(const StoreChange&)>;
+
+    // The copy is first read this many lines per job of the server worker (tests change it).
+    static constexpr int kCopyPieceLines = 10'000;
+    static int copyPieceLines;
+    // How many times a till's copy was read whole from a server, in this process: once per shop
+    // and till, and again only when the server cannot say what changed (the tests and the bench
+    // read it).
+    static int wholeCopiesRead() { return s_wholeCopiesRead; }
+
+    static std::shared_ptr<ShopSync> make(QString shopId, QString server, QString journalPath);
+    ~ShopSync();
+    ShopSync(const ShopSync&) = delete;
+    ShopSync& operator=(const ShopSync&) = delete;
+
+    // The sync of `shopId` of the shop open on this till, if any.
+    static std::shared_ptr<ShopSync> openFor(const QString& shopId);
+
+    const QString& shopId() const { return m_shopId; }
+    const QString& server() const { return m_server; }
+    Observable<SyncState>& state() { return m_state; }
+
+    // Starts following the server: `changed` is told of each change once the copy holds it. Once.
+    void start(ChangeHandler changed);
+    // A write went into the journal and the copy: sent now; done once the state counts it.
+    QCoro::Task<> written();
+    // A write went into the journal by another road (a transfer's line): the lists read the copy
+    // again, and the write is sent now.
+    void writtenElsewhere();
+    // Asks the server now, without waiting for the next try.
+    void retryNow();
+
+    // The writes the server refused, oldest first.
+    QCoro::Task<std::vector<WriteToReview>> toReview();
+    // The user keeps a refused write (journaled again over what the server holds now, and shown in
+    // the copy) or drops it (the copy holds the server's line already).
+    QCoro::Task<> settle(WriteToReview reviewed, bool keep);
+    // Many inserts straight to the server in one transaction, all or none (a file brought in is all
+    // on the server or not at all), then into the copy. Throws ServerAwayError when the server
+    // cannot be reached.
+    QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts);
+
+  private:
+    ShopSync(QString shopId, QString server, QString journalPath);
+    QCoro::Task<> begin();
+    QCoro::Task<> readWaiting();
+    void refresh();
+    void goAway(const QString& reason);
+    void serverAnswers();
+    void answered(const std::vector<std::int64_t>& lines);
+    void tell(const StoreChange& change);
+    void tellEverything();
+    // Lines `ids` and `lines` changed in the copy; `formerLabels`: the labels they had there.
+    void tellLines(const std::vector<std::int64_t>& ids, const std::vector<Article>& lines,
+                   const std::map<std::int64_t, QString>& formerLabels);
+    void follow(const StoreChange& change);
+    QCoro::Task<> keepCopy();
+    // What the server changed since the copy's point, into the copy; the whole shop when the copy
+    // has no point or the server cannot say. Throws ServerAwayError.
+    QCoro::Task<> catchUp();
+    QCoro::Task<> readLines(std::vector<std::int64_t> ids);
+    JournalSender& sender();
+
+    QString m_shopId;
+    QString m_server;
+    QString m_journalPath;
+    ChangeHandler m_changed;
+    Observable<SyncState> m_state;
+    std::shared_ptr<JournalSender> m_sender;
+    int m_subscription = 0;
+    bool m_started = false;
+    bool m_away = false;
+    bool m_copyFilled = false;
+    // What the copy has still to take from the server.
+    bool m_copyWhole = false;
+    std::set<std::int64_t> m_copyIds;
+    bool m_copying = false;
+    static int s_wholeCopiesRead;
+};
