@@ -588,3 +588,152 @@ TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityT
         [&] { return loaded(*inventory) && rows(*inventory) == fresh(plain(EntryLine)); }, 10000))
         << rows(*inventory).join(' ').toStdString();
 }
+
+// Six tills on one server shop, each through a link of its own that is cut, goes quiet and comes
+// back at random, the link of every till cut at once now and then (the server away for all), one
+// till closed without a word in the middle and opened again, and a
+// psql client inserting lines of its own at the next id the tills are about to take, changing and
+// deleting them: about 2,000 writes. In the end every write a till was told was saved is on the
+// server once with its last change, nothing deleted remains, nothing is set aside (no write
+// contradicted another), the server's label sums equal its lines, and every till's lists equal a
+// fresh read.
+TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothing) {
+    if (server.isEmpty())
+        return;
+    ServerConnection::setReadLimitMs(800);
+    ShopSync::copyPieceLines = 7;
+    constexpr std::size_t kTills = 6;
+    std::vector<Till*> all;
+    std::vector<std::shared_ptr<StockList>> sales;
+    for (std::size_t t = 0; t < kTills; ++t) {
+        all.push_back(&addTill());
+        sales.push_back(all.back()->lines->list(plain(SaleLine)));
+    }
+    await(all[0]->lines->insert(stockLine("Riz", 1000, 2, EntryLine, 5)));
+    for (Till* till : all)
+        ASSERT_TRUE(copied(*till, 1));
+
+    std::mt19937 random(39);
+    std::map<QString, std::int64_t> expected; // label → quantity, as the server must end
+    std::vector<bool> up(kTills, true), quiet(kTills, false);
+    ServerConnection psql(server);
+    // A till's insert not yet committed (its link gone quiet) may hold the id psql takes: psql gives
+    // up waiting well within the read limit, and takes the next id.
+    psql.execute("SET lock_timeout = '200ms'");
+    std::vector<std::int64_t> psqlLines;
+    int made = 0, writes = 0;
+    auto letEveryoneBack = [&] {
+        for (std::size_t t = 0; t < kTills; ++t) {
+            if (quiet[t])
+                all[t]->proxy->release();
+            if (!up[t])
+                all[t]->proxy->start();
+            up[t] = true;
+            quiet[t] = false;
+        }
+        for (Till* till : all)
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    if (till->state().away())
+                        till->retry();
+                    return till->state().phase == SyncState::Phase::UpToDate;
+                },
+                30000))
+                << till->state().reason.toStdString() << " " << till->state().waiting;
+    };
+    for (int step = 0; writes < 2000; ++step) {
+        const std::size_t t = random() % kTills;
+        const auto link = random() % 100;
+        if (link < 8 && !quiet[t]) {
+            up[t] = !up[t];
+            up[t] ? all[t]->proxy->start() : all[t]->proxy->stop();
+            if (up[t])
+                all[t]->retry();
+        } else if (link < 10 && up[t]) {
+            quiet[t] ? all[t]->proxy->release() : all[t]->proxy->hold();
+            quiet[t] = !quiet[t];
+        } else if (link == 10) {
+            for (std::size_t o = 0; o < kTills; ++o)
+                if (up[o] && !quiet[o]) {
+                    all[o]->proxy->stop();
+                    up[o] = false;
+                }
+        }
+        // The other client: its own lines, the first at the next id a till would take.
+        if (random() % 5 == 0) {
+            const auto choice = random() % 3;
+            if (choice == 0 || psqlLines.empty()) {
+                const QString label = QStringLiteral("P-%1").arg(++made);
+                // As a script would: another writer may take that id first; then the next one.
+                for (;;) {
+                    try {
+                        psqlLines.push_back(
+                            psql.query(
+                                    "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, "
+                                    "date, type) SELECT $1, coalesce(max(id), 0) + 1, $2, -1, 3, "
+                                    "'2024-05-17T10:00:00.000', 2 FROM boutiquier_lignes WHERE boutique = $1 "
+                                    "RETURNING id",
+                                    {shopId, label})
+                                .integer(0, 0));
+                        break;
+                    } catch (const ServerError& refused) {
+                        // The id taken meanwhile, or held by a till's write not yet committed.
+                        ASSERT_TRUE(refused.sqlState() == "23505" || refused.sqlState() == "55P03")
+                            << refused.sqlState() << " " << refused.what();
+                    }
+                }
+                expected[label] = -1;
+            } else {
+                const std::size_t at = random() % psqlLines.size();
+                const ServerResult line = psql.query(
+                    "SELECT libelle, quantite FROM boutiquier_lignes WHERE boutique = $1 AND id = $2",
+                    {shopId, psqlLines[at]});
+                const QString label = QString::fromStdString(std::string(line.text(0, 0)));
+                if (choice == 1) {
+                    psql.execute(
+                        "UPDATE boutiquier_lignes SET quantite = quantite - 1 WHERE boutique = $1 AND "
+                        "id = $2",
+                        {shopId, psqlLines[at]});
+                    expected[label] = line.integer(0, 1) - 1;
+                } else {
+                    psql.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1 AND id = $2",
+                                 {shopId, psqlLines[at]});
+                    psqlLines.erase(psqlLines.begin() + static_cast<std::ptrdiff_t>(at));
+                    expected.erase(label);
+                }
+            }
+            ++writes;
+        }
+        // The till: a sale, or a change or deletion of one of its own as its list shows it now.
+        tillWrites(t, *all[t], *sales[t], random, expected, made, "step " + std::to_string(step));
+        ++writes;
+        QCoreApplication::processEvents();
+        if (step == 700) {
+            // A till that stops at once (its lists and sync dropped mid-work), then starts again on
+            // its journal.
+            sales[kTills - 1].reset();
+            all[kTills - 1]->close();
+            all[kTills - 1]->open();
+            sales[kTills - 1] = all[kTills - 1]->lines->list(plain(SaleLine));
+        }
+        if (step % 300 == 299)
+            letEveryoneBack();
+    }
+    letEveryoneBack();
+
+    expectSalesOnServer(expected);
+    // The server's label sums equal its lines.
+    EXPECT_EQ(
+        onServer(
+            "SELECT count(*) FROM (SELECT libelle, somme FROM boutiquier_sommes WHERE boutique = $1) s "
+            "FULL JOIN (SELECT libelle, sum(quantite) AS somme FROM boutiquier_lignes WHERE boutique = $1 "
+            "GROUP BY libelle) l ON l.libelle = s.libelle WHERE s.somme IS DISTINCT FROM l.somme"),
+        QStringList{"0"});
+    for (std::size_t t = 0; t < kTills; ++t) {
+        EXPECT_EQ(all[t]->state().toReview, 0) << "till " << t;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return loaded(*sales[t]) && rows(*sales[t]) == fresh(plain(SaleLine)); }, 15000))
+            << "till " << t;
+    }
+    ServerConnection::setReadLimitMs(ServerConnection::kReadLimitMs);
+}
