@@ -317,8 +317,19 @@ bool copyFilled(Connection& connection) {
 
 namespace {
 void insertCopied(Connection& connection, const Article& line) {
-    const BuiltStatement built = buildInsertStatement(line);
-    connection.execute(built.sql, built.values);
+    // One statement for every line of the shop (a copy of a million lines is a million of them).
+    static const std::string sql = [] {
+        std::string columns, marks;
+        for (const char* column : kArticleColumnNames) {
+            columns += (columns.empty() ? "" : ", ") + std::string(column);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        return std::string("INSERT INTO ") + ArticleSchema::kTable + " (" + columns + ") VALUES (" + marks +
+               ")";
+    }();
+    static_assert(kArticleColumnNames.size() == 7);
+    connection.execute(sql, {*line.id, line.libelle, line.quantite, line.prix, line.date.toIsoText(),
+                             line.type, line.quantite_minimale});
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "store/JournalSender.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -72,6 +73,8 @@ void ShopSync::start(ChangeHandler changed) {
             if (auto sync = weak.lock())
                 sync->goAway(reason);
         });
+    // The copy has to take what changed since it was last read: never up to date before.
+    m_copyWhole = true;
     runDetached(begin());
 }
 
@@ -104,7 +107,9 @@ QCoro::Task<> ShopSync::begin() {
     const std::shared_ptr<ShopSync> self = weak.lock();
     if (!self)
         co_return;
-    // Writes left from the last time are sent; the copy takes what changed meanwhile.
+    // Writes left from the last time are sent; the copy takes what changed meanwhile (and what was
+    // announced while the journal was read).
+    self->m_journalRead = true;
     StoreChange whole;
     whole.everything = true;
     self->follow(whole);
@@ -209,8 +214,7 @@ void ShopSync::answered(const std::vector<std::int64_t>& lines) {
             m_copyIds.insert(id);
         }
     }
-    if (!m_copying && !m_away && !m_copyIds.empty())
-        runDetached(keepCopy());
+    copyNow();
 }
 
 void ShopSync::tell(const StoreChange& change) {
@@ -230,9 +234,15 @@ void ShopSync::follow(const StoreChange& change) {
         m_copyWhole = true;
     else if (change.id)
         m_copyIds.insert(change.id);
-    if (!m_copying && !m_away)
-        runDetached(keepCopy());
+    copyNow();
     refresh();
+}
+
+void ShopSync::copyNow() {
+    // Not before the journal says whether the copy was ever filled: the whole shop would be read
+    // for nothing.
+    if (!m_copying && !m_away && m_journalRead && (m_copyWhole || !m_copyIds.empty()))
+        runDetached(keepCopy());
 }
 
 QCoro::Task<> ShopSync::keepCopy() {
@@ -331,6 +341,8 @@ QCoro::Task<> ShopSync::catchUp() {
         }
     }
     ++s_wholeCopiesRead;
+    QElapsedTimer timer;
+    timer.start();
     auto pointing = ServerWorker::instance().run([server] {
         return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
             return ServerChanges::currentPoint(*connection);
@@ -358,10 +370,16 @@ QCoro::Task<> ShopSync::catchUp() {
         if (last)
             break;
     }
+    const qint64 readMs = timer.elapsed();
+    const std::size_t count = lines.size();
     auto copying = DatabaseWorker::instance().run([path, point, lines = std::move(lines)] {
         return ShopJournal::replaceCopy(*ShopJournal::open(path), lines, point);
     });
     co_await std::move(copying);
+    logLine(QStringLiteral("📥 Copie de la boutique lue du serveur : %1 lignes (lecture %2 ms, copie %3 ms)")
+                .arg(count)
+                .arg(readMs)
+                .arg(timer.elapsed() - readMs));
     const std::shared_ptr<ShopSync> self = weak.lock();
     if (!self)
         co_return;
@@ -542,8 +560,8 @@ QCoro::Task<std::size_t> ShopSync::insertAll(std::vector<LineWrite> inserts) {
             still->m_copying = false;
             if (failure)
                 still->follow(StoreChange{QString(), 0, {}, true});
-            else if (still->m_copyWhole || !still->m_copyIds.empty())
-                runDetached(still->keepCopy());
+            else
+                still->copyNow();
             still->refresh();
         }
     } else if (self) {

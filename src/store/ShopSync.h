@@ -80,6 +80,8 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     void tellLines(const std::vector<std::int64_t>& ids, const std::vector<Article>& lines,
                    const std::map<std::int64_t, QString>& formerLabels);
     void follow(const StoreChange& change);
+    // The copy takes what the server changed, now if it can.
+    void copyNow();
     QCoro::Task<> keepCopy();
     // What the server changed since the copy's point, into the copy; the whole shop when the copy
     // has no point or the server cannot say. Throws ServerAwayError.
@@ -95,6 +97,7 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     std::shared_ptr<JournalSender> m_sender;
     int m_subscription = 0;
     bool m_started = false;
+    bool m_journalRead = false; // whether the copy was ever filled is known
     bool m_away = false;
     bool m_copyFilled = false;
     // What the copy has still to take from the server.

@@ -11,6 +11,7 @@
 #include "db/ShopTransfer.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
+#include "store/ShopSync.h"
 #include "store/Startup.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -184,4 +185,34 @@ TEST_F(ShopMovesTest, AShopWithWritesWaitingForTheServerIsNeitherBroughtHomeNorR
                   .query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId})
                   .integer(0, 0),
               1);
+}
+
+// A till opening a shop again after another client added many lines while it was away (the
+// server announcing them while the till reads its journal) takes only those: the whole shop is read
+// once per till.
+TEST_F(ShopMovesTest, ATillOpeningAShopAgainReadsOnlyWhatChanged) {
+    {
+        StockLines local(shopId, std::nullopt);
+        await(local.insert(stockLine("Riz", 10, 2, EntryLine, 4)));
+    }
+    await(moveShopToServer(shop(), server));
+    const int before = ShopSync::wholeCopiesRead();
+    EXPECT_EQ(lines(server), QStringList({"1|Riz|10"}));
+    EXPECT_EQ(ShopSync::wholeCopiesRead(), before + 1);
+    // Listened to meanwhile by another open shop of the same server: its announcement of the
+    // many lines reaches the till as it opens.
+    StockLines other(QUuid::createUuid().toString(QUuid::WithoutBraces), server);
+    ASSERT_TRUE(upToDateWithServer(other.store()));
+    const int whole = ShopSync::wholeCopiesRead();
+    ServerConnection(server).execute(
+        "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date, type) SELECT $1, 100 + "
+        "g, "
+        "'Sel', -1, 1, '2024-05-17T10:00:00.000', 2 FROM generate_series(1, 200) g",
+        {shopId});
+    StockLines owner(shopId, server);
+    FetchParams all;
+    std::shared_ptr<StockList> list = owner.list(all);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list->state() == StockList::State::Complete && list->rowCount() == 201; }, 10000));
+    EXPECT_EQ(ShopSync::wholeCopiesRead(), whole);
 }
