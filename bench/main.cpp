@@ -32,6 +32,7 @@
 #include "store/JournalSender.h"
 #include "store/OpenShopStore.h"
 #include "store/ServerShopStore.h"
+#include "store/ShopSync.h"
 #include "store/StockLines.h"
 #include "store/StockTransfer.h"
 
@@ -844,6 +845,14 @@ void measureServer(const QString& server, long long n, int runs) {
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     lines.reset();
+    // The other shop, once this till holds its copy (read whole the first time it is opened).
+    {
+        auto opening = std::make_shared<StockLines>(mixed, server);
+        const std::shared_ptr<ShopSync> sync = opening->store()->sync();
+        if (!QTest::qWaitFor([&] { return sync->state().value().phase == SyncState::Phase::UpToDate; },
+                             600000))
+            throw std::runtime_error("the till's copy of the other shop was not read");
+    }
     measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
     measurePerLabel(n, runs, std::make_shared<StockLines>(mixed, server), "server_");
     // A shop's lines taken off the server (the last step of "Rapatrier", or a script).

@@ -41,6 +41,9 @@ inline constexpr const char* kCreateLabelIndex =
 // without reading the whole table. Made when a file is opened, as the label index.
 inline constexpr const char* kCreateInventoryIndex =
     "CREATE INDEX IF NOT EXISTS articles_inventaire ON articles (libelle) WHERE type = 0";
+// The two label indexes taken off while a whole shop is written at once, and made again after.
+inline constexpr const char* kDropLabelIndexes[] = {"DROP INDEX IF EXISTS articles_libelle",
+                                                    "DROP INDEX IF EXISTS articles_inventaire"};
 // What two inventory lines may not share (labelIdentity), kept by each connection in a table of its
 // own (TEMP: never in the file, so other programs see the file as it was), up to date through TEMP
 // triggers with this connection's writes, and made again when another program changed the file.

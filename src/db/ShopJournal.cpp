@@ -364,14 +364,19 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
         for (const std::int64_t id : held)
             if (std::optional<Article> line = copiedLine(connection, id))
                 kept.push_back(std::move(*line));
-        // The whole shop at once: the label sums made again in one pass after the lines.
+        // The whole shop at once: the label sums and the label indexes made again in one pass after
+        // the lines (faster than line by line).
         LabelSums::setAsideForBulkWrite(connection);
+        for (const char* drop : ArticleSchema::kDropLabelIndexes)
+            connection.execute(drop);
         connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable);
         for (const Article& line : lines)
             if (!held.contains(*line.id))
                 insertCopied(connection, line);
         for (const Article& line : kept)
             insertCopied(connection, line);
+        connection.execute(ArticleSchema::kCreateLabelIndex);
+        connection.execute(ArticleSchema::kCreateInventoryIndex);
         LabelSums::ensure(connection);
         // The server's ids of lines saved offline are kept: a list not yet read again, or a write
         // still waiting, may name such a line by its offline id.
