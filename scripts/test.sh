@@ -31,9 +31,19 @@ check_tree_untouched() {
   fi
 }
 
+# The ten slowest tests of a run (what to make faster first), from the times ctest keeps.
+slowest() {
+  local costs="$1/Testing/Temporary/CTestCostData.txt"
+  [ -f "$costs" ] || return 0
+  echo "The ten slowest tests of $1 (seconds):"
+  awk 'NF == 3 { printf "%8.1f  %s\n", $3, $1 }' "$costs" | sort -rn | head -10
+}
+
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+# No test may hang the run: one that has not ended after ten minutes fails.
+ctest --test-dir build/test --output-on-failure --timeout 600 -j "$jobs"
+slowest build/test
 check_tree_untouched
 
 # The Debian package: made, unpacked, started once, validated.
@@ -44,5 +54,6 @@ CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=De
   -DBOUTIQUIER_SANITIZE=ON >/dev/null
 cmake --build build/sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE no-sanitizer
+  ctest --test-dir build/sanitize --output-on-failure --timeout 600 -j "$jobs" -LE no-sanitizer
+slowest build/sanitize
 check_tree_untouched
