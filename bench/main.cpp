@@ -1,12 +1,7 @@
 // Measures Boutiquier at N stock lines against SQLite itself. Prints a table for people and one JSON
-// line per figure for scripts; exits non-zero only when it could not measure.
-//
-//   boutiquier_bench [--runs R] [--data shop|uniform] [--only PARTS] [N ...]
-//                                                               (N = 100000 1000000 by default)
-//
-// --data: how the shops are made (see makeShop); "shop" by default.
-// --only: some parts alone, by name, split by commas: fetch, switch, articles, view, offline, server,
-// replay, company (20 shops of 100,000 lines, whatever N), import (a file of 100,000 lines), start.
+// line per figure for scripts; exits non-zero only when it could not measure or was asked wrongly
+// (`boutiquier_bench --help` lists the options and parts). The shops are made by makeShop; company
+// reads 20 shops of 100,000 lines whatever N, import a file of 100,000 lines.
 #include "core/AppState.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
@@ -59,6 +54,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -1027,7 +1023,30 @@ void measureStart(const QString& home, int runs) {
 }
 } // namespace
 
+namespace {
+constexpr const char* kUsage =
+    "Measures Boutiquier at N stock lines against SQLite itself; a table for people and one JSON line\n"
+    "per figure for scripts.\n"
+    "\n"
+    "  boutiquier_bench [--runs R] [--data shop|uniform] [--only PARTS] [N ...]\n"
+    "\n"
+    "  N                 the shop sizes (100000 1000000 by default)\n"
+    "  --runs R          runs per figure, their median kept (5 by default)\n"
+    "  --data KIND       shop (as a shop's lines, by default) or uniform\n"
+    "  --only PARTS      some parts alone, split by commas: fetch, switch, articles, view, offline,\n"
+    "                    server, replay, company, import, transfer, start (server and replay need\n"
+    "                    BOUTIQUIER_BENCH_PG, set by scripts/bench.sh)\n"
+    "  --help            this text\n";
+constexpr std::array<const char*, 11> kParts{"fetch",  "switch",  "articles", "view",     "offline", "server",
+                                             "replay", "company", "import",   "transfer", "start"};
+} // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     keepFreedMemoryForReuse(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -1041,9 +1060,19 @@ int main(int argc, char** argv) {
             benchData = qstrcmp(argv[++i], "uniform") == 0 ? BenchData::Uniform : BenchData::Shop;
         else if (qstrcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
-        else
-            sizes.push_back(atoll(argv[i]));
+        else if (const long long n = atoll(argv[i]); n > 0)
+            sizes.push_back(n);
+        else {
+            // An option it does not know is never taken for a size of 0.
+            std::fprintf(stderr, "boutiquier_bench: unknown argument \"%s\"\n\n%s", argv[i], kUsage);
+            return 2;
+        }
     }
+    for (const QString& part : only)
+        if (std::find(kParts.begin(), kParts.end(), part.toStdString()) == kParts.end()) {
+            std::fprintf(stderr, "boutiquier_bench: unknown part \"%s\"\n\n%s", qPrintable(part), kUsage);
+            return 2;
+        }
     if (sizes.empty())
         sizes = {100'000, 1'000'000};
     try {
