@@ -26,8 +26,14 @@ template <typename Base> class OnTestServer : public Base {
     }
     void TearDown() override {
         if (!server.isEmpty()) {
-            EXPECT_TRUE(
-                QTest::qWaitFor([] { return ServerWorker::instance().pendingAnswers() == 0; }, 10000));
+            // Nothing of a shop's sync still on its way (a chain of jobs hands over from one worker to
+            // the other on this thread: both idle at once means it ended).
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] {
+                    return ServerWorker::instance().pendingAnswers() == 0 &&
+                           DatabaseWorker::instance().pendingAnswers() == 0;
+                },
+                10000));
             ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
         }
         Base::TearDown();
