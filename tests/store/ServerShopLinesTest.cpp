@@ -39,6 +39,8 @@ class ServerShopLinesTest : public ServerShopFixture {
 TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {
     StockLines lines(shopId, server);
     ASSERT_TRUE(lines.isOnServer());
+    // The till's copy first read from the server (a save during that read is another test's).
+    ASSERT_TRUE(upToDate(lines));
     auto articles = lines.list(kArticles);
     auto sales = lines.list(plain(SaleLine));
     ASSERT_TRUE(loaded(*articles) && loaded(*sales));
