@@ -223,9 +223,10 @@ void setAside(Connection& connection, const WriteToReview& refused) {
     const JournaledWrite& journaled = refused.journaled;
     // A line saved on this till that the server did not take leaves the copy (kept, it is saved
     // again); a refused change or deletion is undone when the copy reads the line from the server.
-    if (journaled.write.kind == LineWrite::Insert && isOfflineId(journaled.write.line.id))
-        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?",
-                           {*journaled.write.line.id});
+    if (journaled.write.kind == LineWrite::Insert && isOfflineId(journaled.write.line.id)) {
+        const BuiltStatement remove = buildDeleteStatement(*journaled.write.line.id);
+        connection.execute(remove.sql, remove.values);
+    }
     connection.execute("INSERT OR REPLACE INTO a_verifier (ordre, cle, sorte, ligne, avant, serveur, raison) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
                        {journaled.order, journaled.key, std::int64_t{journaled.write.kind},
@@ -386,18 +387,32 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
     });
 }
 
+namespace {
+// Lines `removed` leave the copy and `lines` (as the server holds them) take their place, but for the
+// lines a waiting write touches: read again once the server answered that write.
+void takeServerLines(Connection& connection, const std::vector<std::int64_t>& removed,
+                     const std::vector<Article>& lines) {
+    const std::set<std::int64_t> held = heldBack(connection);
+    auto remove = [&](std::int64_t id) {
+        const BuiltStatement statement = buildDeleteStatement(id);
+        connection.execute(statement.sql, statement.values);
+    };
+    for (const std::int64_t id : removed)
+        if (!held.contains(id))
+            remove(id);
+    for (const Article& line : lines) {
+        if (held.contains(*line.id))
+            continue;
+        remove(*line.id);
+        insertCopied(connection, line);
+    }
+}
+} // namespace
+
 bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
                        const std::vector<Article>& lines) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-        // A line a waiting write touches is read again once the server answered that write.
-        const std::set<std::int64_t> held = heldBack(connection);
-        for (const std::int64_t id : ids)
-            if (!held.contains(id))
-                connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?",
-                                   {id});
-        for (const Article& line : lines)
-            if (!held.contains(*line.id))
-                insertCopied(connection, line);
+        takeServerLines(connection, ids, lines);
         return true;
     });
 }
@@ -407,18 +422,7 @@ bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& 
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (!copyFilled(connection))
             return false;
-        // A line a waiting write touches is read again once the server answered that write.
-        const std::set<std::int64_t> held = heldBack(connection);
-        const std::string remove = std::string("DELETE FROM ") + ArticleSchema::kTable + " WHERE id = ?";
-        for (const std::int64_t id : deleted)
-            if (!held.contains(id))
-                connection.execute(remove, {id});
-        for (const Article& line : lines) {
-            if (held.contains(*line.id))
-                continue;
-            connection.execute(remove, {*line.id});
-            insertCopied(connection, line);
-        }
+        takeServerLines(connection, deleted, lines);
         setServerPoint(connection, point);
         return true;
     });

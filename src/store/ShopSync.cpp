@@ -90,16 +90,11 @@ QCoro::Task<> ShopSync::begin() {
             return Known{ShopJournal::waiting(*journal), ShopJournal::copyFilled(*journal)};
         });
         const Known known = co_await std::move(reading);
-        std::shared_ptr<ShopSync> self = weak.lock();
+        const std::shared_ptr<ShopSync> self = weak.lock();
         if (!self)
             co_return;
         self->m_copyFilled = known.copyFilled;
-        SyncState state = self->m_state.value();
-        state.copyComplete = known.copyFilled;
-        self->m_state.set(std::move(state));
-        auto waiting = self->readWaiting();
-        self.reset(); // the shop may be left meanwhile
-        co_await std::move(waiting);
+        self->showWaiting(known.waiting);
     } catch (...) {
         logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") +
                 errorText(std::current_exception()));
@@ -123,23 +118,25 @@ QCoro::Task<> ShopSync::readWaiting() {
         auto reading = DatabaseWorker::instance().run(
             [path = m_journalPath] { return ShopJournal::waiting(*ShopJournal::open(path)); });
         const ShopJournal::Waiting waiting = co_await std::move(reading);
-        const std::shared_ptr<ShopSync> self = weak.lock();
-        if (!self)
-            co_return;
-        auto lines = std::make_shared<WaitingLines>();
-        lines->ids.insert(waiting.ids.begin(), waiting.ids.end());
-        for (const QString& label : waiting.labels)
-            lines->labels.insert(label);
-        SyncState state = self->m_state.value();
-        state.waiting = waiting.count;
-        state.toReview = waiting.toReview;
-        state.lines = std::move(lines);
-        self->m_state.set(std::move(state));
-        self->refresh();
+        if (const std::shared_ptr<ShopSync> self = weak.lock())
+            self->showWaiting(waiting);
     } catch (...) {
         logLine(QStringLiteral("⚠️ Journal de la boutique non lu : ") +
                 errorText(std::current_exception()));
     }
+}
+
+void ShopSync::showWaiting(const ShopJournal::Waiting& waiting) {
+    auto lines = std::make_shared<WaitingLines>();
+    lines->ids.insert(waiting.ids.begin(), waiting.ids.end());
+    for (const QString& label : waiting.labels)
+        lines->labels.insert(label);
+    SyncState state = m_state.value();
+    state.waiting = waiting.count;
+    state.toReview = waiting.toReview;
+    state.lines = std::move(lines);
+    m_state.set(std::move(state));
+    refresh();
 }
 
 void ShopSync::refresh() {
@@ -161,14 +158,18 @@ void ShopSync::refresh() {
     m_state.set(std::move(state));
 }
 
-void ShopSync::goAway(const QString& reason) {
-    if (!m_away)
-        logLine(QStringLiteral("📴 Serveur injoignable, la boutique est tenue sur ce poste : ") + reason);
+void ShopSync::markAway(const QString& reason) {
     m_away = true;
     SyncState state = m_state.value();
     state.reason = reason;
     m_state.set(std::move(state));
     refresh();
+}
+
+void ShopSync::goAway(const QString& reason) {
+    if (!m_away)
+        logLine(QStringLiteral("📴 Serveur injoignable, la boutique est tenue sur ce poste : ") + reason);
+    markAway(reason);
     sender().sendNow(); // asks again, after a pause of at most five seconds
 }
 
@@ -463,15 +464,10 @@ JournalSender& ShopSync::sender() {
         if (auto sync = weak.lock())
             runDetached(sync->readWaiting());
     };
+    // The sender asks again on its own after its pause.
     handlers.away = [weak](const QString& reason, int) {
-        auto sync = weak.lock();
-        if (!sync)
-            return;
-        sync->m_away = true;
-        SyncState state = sync->m_state.value();
-        state.reason = reason;
-        sync->m_state.set(std::move(state));
-        sync->refresh();
+        if (auto sync = weak.lock())
+            sync->markAway(reason);
     };
     m_sender = JournalSender::make(m_shopId, m_server, std::move(handlers), m_journalPath);
     return *m_sender;

@@ -70,7 +70,13 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     ShopSync(QString shopId, QString server, QString journalPath);
     QCoro::Task<> begin();
     QCoro::Task<> readWaiting();
+    // The state takes what the journal says waits.
+    void showWaiting(const ShopJournal::Waiting& waiting);
+    // The phase, from what the sync knows.
     void refresh();
+    // The server cannot be reached (why): said in the state.
+    void markAway(const QString& reason);
+    // The same, logged, and the server asked again after the sender's pause.
     void goAway(const QString& reason);
     void serverAnswers();
     void answered(const std::vector<std::int64_t>& lines);

@@ -7,7 +7,6 @@
 #include "db/ServerConnection.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
-#include "store/ShopSync.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
 #include "support/LineText.h"
@@ -15,6 +14,7 @@
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
 #include "support/StoreLines.h"
+#include "support/SyncWait.h"
 
 #include <QTest>
 
@@ -164,9 +164,8 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
                                     .arg(type));
             }
             // A till's own write reaches the server through its sync, a moment after the lists show it.
-            if (const std::shared_ptr<ShopSync> sync = lines.store()->sync(); sync && byProgram) {
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return sync->state().value().phase == SyncState::Phase::UpToDate; }, 10000));
+            if (byProgram) {
+                ASSERT_TRUE(upToDateWithServer(lines.store()));
             }
             // Every open list follows within a few seconds: its rows, count and total.
             for (const auto& list : lists) {

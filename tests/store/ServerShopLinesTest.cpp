@@ -12,6 +12,7 @@
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
+#include "support/SyncWait.h"
 
 #include <QTest>
 #include <QUuid>
@@ -29,18 +30,13 @@ class ServerShopLinesTest : public ServerShopFixture {
             out << QStringLiteral("%1=%2").arg(list.at(r).libelle).arg(list.at(r).quantite);
         return out;
     }
-    static bool upToDate(const StockLines& lines) {
-        const std::shared_ptr<ShopSync> sync = lines.store()->sync();
-        return QTest::qWaitFor([&] { return sync->state().value().phase == SyncState::Phase::UpToDate; },
-                               10000);
-    }
 };
 
 TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {
     StockLines lines(shopId, server);
     ASSERT_TRUE(lines.isOnServer());
     // The till's copy first read from the server (a save during that read is another test's).
-    ASSERT_TRUE(upToDate(lines));
+    ASSERT_TRUE(upToDateWithServer(lines.store()));
     auto articles = lines.list(kArticles);
     auto sales = lines.list(plain(SaleLine));
     ASSERT_TRUE(loaded(*articles) && loaded(*sales));
@@ -56,7 +52,7 @@ TEST_F(ServerShopLinesTest, ListsLoadFromTheServerAndFollowEachWriteInPlace) {
     await(lines.update(changed));
     EXPECT_EQ(sums(*articles), QStringList{"Riz=2"});
     // What the lists show is what a fresh read of the server gives, once the sync sent the writes.
-    ASSERT_TRUE(upToDate(lines));
+    ASSERT_TRUE(upToDateWithServer(lines.store()));
     EXPECT_EQ(fresh(kArticles), sums(*articles));
     await(lines.remove(*riz.id));
     EXPECT_EQ(sums(*articles), QStringList{"Riz=-3"});
@@ -142,7 +138,7 @@ TEST_F(ServerShopLinesTest, ASaleOnOneTillShowsOnTheOtherWithinASecond) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return sums(*articles) == QStringList{"Riz=-3"}; }, 1000))
         << sums(*articles).join(' ').toStdString();
     // The office's lists equal a fresh read.
-    ASSERT_TRUE(upToDate(office));
+    ASSERT_TRUE(upToDateWithServer(office.store()));
     EXPECT_EQ(fresh(kArticles), sums(*articles));
 }
 
