@@ -18,7 +18,8 @@ program="$work/root/usr/bin/boutiquier"
 [ -x "$program" ] || fail "programme absent"
 [ -f "$work/root/usr/lib/boutiquier/boutiquier_webengine.so" ] || fail "module du moteur web absent"
 [ "$(env -u DISPLAY "$program" --version)" = "Boutiquier $version" ] || fail "--version"
-env -u DISPLAY "$program" --help | grep -q '^Utilisation : boutiquier' || fail "--help"
+help=$(env -u DISPLAY "$program" --help) || fail "--help"
+grep -q '^Utilisation : boutiquier' <<<"$help" || fail "--help"
 
 # The first start: the window draws its first frame, the default shop is made in the home's folder.
 home="$work/home"

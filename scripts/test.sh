@@ -36,7 +36,9 @@ slowest() {
   local costs="$1/Testing/Temporary/CTestCostData.txt"
   [ -f "$costs" ] || return 0
   echo "The ten slowest tests of $1 (seconds):"
-  awk 'NF == 3 { printf "%8.1f  %s\n", $3, $1 }' "$costs" | sort -rn | head -10
+  # sed reads the whole list: head would leave sort writing into a closed pipe, and under
+  # pipefail that SIGPIPE (exit 141) failed a run whose tests had all passed.
+  awk 'NF == 3 { printf "%8.1f  %s\n", $3, $1 }' "$costs" | sort -rn | sed -n '1,10p'
 }
 
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
