@@ -9,6 +9,7 @@
 // right after it.
 void logLine(const QString& text);
 
-// Tests watch the lines through this hook; it is called after the line has been written.
+// Tests watch the lines through this hook; it is called after the line has been written, on the
+// thread that wrote it, never once setLogObserver has returned with another observer.
 using LogObserver = std::function<void(const QString&)>;
 void setLogObserver(LogObserver observer);

@@ -97,9 +97,10 @@ std::vector<ListChange> ServerStore::readChange(const StoreChange& change,
 }
 
 std::optional<std::int64_t> SqliteStore::changeCounter() {
-    // Asked without waiting: none while another program holds the file locked.
-    sqlite3_busy_timeout(m_connection->handle(), 0);
+    // Asked without waiting: none while another program holds the file locked. Prepared first: a
+    // connection closed meanwhile (the file being replaced) fails here instead of being used.
     sqlite3_stmt* statement = m_connection->prepare("PRAGMA data_version");
+    sqlite3_busy_timeout(m_connection->handle(), 0);
     std::optional<std::int64_t> value;
     if (sqlite3_step(statement) == SQLITE_ROW)
         value = sqlite3_column_int64(statement, 0);

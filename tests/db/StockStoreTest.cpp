@@ -130,6 +130,18 @@ class StockStoreTest : public TempSupportDir {
     std::vector<std::unique_ptr<StockStore>> stores;
 };
 
+// A watch that asks a file closed meanwhile (being replaced, or the shop closed) gets an error,
+// not a crash.
+class SqliteStoreTest : public TempSupportDir {};
+
+TEST_F(SqliteStoreTest, AClosedFileIsAnErrorForItsChangeCounter) {
+    ConnectionPtr file = ConnectionFactory::instance().open(supportDir() + QStringLiteral("/shop.db"));
+    SqliteStore store(file);
+    EXPECT_TRUE(store.changeCounter().has_value());
+    ConnectionFactory::instance().closeAll();
+    EXPECT_THROW(store.changeCounter(), DatabaseError);
+}
+
 TEST_F(StockStoreTest, TheListsOfATableOfCasesAreTheSameInBothStores) {
     struct Case {
         const char* name;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 void resetProcessState() {
     // A journal a test left to send in the background is not sent during the next.
@@ -52,11 +53,21 @@ void TempSupportDir::SetUp() {
     locations.downloads = downloadsDir();
     QDir().mkpath(supportDir());
     QDir().mkpath(downloadsDir());
-    setLogObserver([this](const QString& line) { logs << line; });
+    // Lines written by the workers reach `logs` on the test's thread, in the order they were written.
+    m_logReceiver = std::make_unique<QObject>();
+    QObject* receiver = m_logReceiver.get();
+    setLogObserver([this, receiver](const QString& line) {
+        if (QThread::currentThread() == receiver->thread())
+            logs << line;
+        else
+            QMetaObject::invokeMethod(
+                receiver, [this, line] { logs << line; }, Qt::QueuedConnection);
+    });
 }
 
 void TempSupportDir::TearDown() {
     setLogObserver({});
+    m_logReceiver.reset(); // with the lines still on their way
     resetProcessState();
 }
 

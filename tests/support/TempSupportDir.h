@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,6 +55,7 @@ class TempSupportDir : public ::testing::Test {
 
   private:
     std::unique_ptr<QTemporaryDir> m_root;
+    std::unique_ptr<QObject> m_logReceiver;
 };
 
 // Closes every connection and forgets every singleton (used by the fixture and by GUI tests).
