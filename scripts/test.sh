@@ -9,6 +9,15 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# The tests mostly wait (on the window, the server, a file): twice as many as cores keep them busy.
+test_jobs=$((2 * jobs))
+# How long each step took, printed at the end.
+step_times=()
+step_start=$SECONDS
+step_done() {
+  step_times+=("$(printf '%5d s  %s' $((SECONDS - step_start)) "$1")")
+  step_start=$SECONDS
+}
 
 # A throw-away PostgreSQL cluster for the server shop's tests, stopped however the run ends.
 pg_dir=$(bash scripts/pg-test-cluster.sh start)
@@ -43,19 +52,27 @@ slowest() {
 
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
+step_done "g++ build"
 # No test may hang the run: one that has not ended after ten minutes fails.
-ctest --test-dir build/test --output-on-failure --timeout 600 -j "$jobs"
+ctest --test-dir build/test --output-on-failure --timeout 600 -j "$test_jobs"
+step_done "g++ tests"
 slowest build/test
 check_tree_untouched
 
 # The Debian package: made, unpacked, started once, validated.
 bash scripts/package.sh
 bash scripts/check-package.sh
+step_done "package"
 
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON \
-  -DBOUTIQUIER_SANITIZE=ON >/dev/null
+  -DBOUTIQUIER_SANITIZE=ON -DBOUTIQUIER_CLANG_TIDY=ON >/dev/null
 cmake --build build/sanitize
+step_done "Clang build with clang-tidy"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure --timeout 600 -j "$jobs" -LE no-sanitizer
+  ctest --test-dir build/sanitize --output-on-failure --timeout 600 -j "$test_jobs" -LE no-sanitizer
+step_done "Clang tests under the sanitizers"
 slowest build/sanitize
 check_tree_untouched
+echo "Time of each step:"
+printf '%s\n' "${step_times[@]}"
+echo "$((SECONDS / 60)) min $((SECONDS % 60)) s in all"

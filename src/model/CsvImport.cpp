@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-QString text(const char* source) {
+QString importText(const char* source) {
     return QCoreApplication::translate("CsvImport", source);
 }
 
@@ -120,7 +120,7 @@ QString CsvImport::columnName(int column) const {
     if (m_mapping.header && !m_table.rows.isEmpty() && column < m_table.rows.first().size() &&
         !m_table.rows.first()[column].trimmed().isEmpty())
         return m_table.rows.first()[column].trimmed();
-    return text(QT_TRANSLATE_NOOP("CsvImport", "Colonne %1")).arg(column + 1);
+    return importText(QT_TRANSLATE_NOOP("CsvImport", "Colonne %1")).arg(column + 1);
 }
 
 QChar CsvImport::decimalMark() const {
@@ -208,7 +208,7 @@ std::vector<CsvImport::Row> CsvImport::readRows(const ShopLabels& shop, const Lo
         row.line = m_table.lineNumbers[r];
         QStringList problems;
         auto refuse = [&](Field field, const char* why) {
-            problems << text(kFieldNames[field]) + QStringLiteral(" — ") + text(why);
+            problems << importText(kFieldNames[field]) + QStringLiteral(" — ") + importText(why);
         };
         QString label = cell(Label);
         // A text an export kept from running as a formula ("'=…") is the text itself.
@@ -243,21 +243,21 @@ std::vector<CsvImport::Row> CsvImport::readRows(const ShopLabels& shop, const Lo
             if (const auto known = spellings.constFind(identity); known != spellings.constEnd()) {
                 if (*known != label)
                     row.note =
-                        text(QT_TRANSLATE_NOOP("CsvImport", "écrit « %1 » comme ailleurs")).arg(*known);
+                        importText(QT_TRANSLATE_NOOP("CsvImport", "écrit « %1 » comme ailleurs")).arg(*known);
                 label = *known;
             } else {
                 spellings.insert(identity, label);
-                row.note = text(QT_TRANSLATE_NOOP("CsvImport", "nouvel article"));
+                row.note = importText(QT_TRANSLATE_NOOP("CsvImport", "nouvel article"));
             }
             if (m_type == EntryLine) {
                 if (shop.inventoryIdentities.contains(identity))
-                    problems << text(QT_TRANSLATE_NOOP("CsvImport",
-                                                       "Ce nom a déjà sa ligne d'inventaire : « %1 »"))
+                    problems << importText(QT_TRANSLATE_NOOP("CsvImport",
+                                                             "Ce nom a déjà sa ligne d'inventaire : « %1 »"))
                                     .arg(label);
                 else if (const auto earlier = inventoryInFile.constFind(identity);
                          earlier != inventoryInFile.constEnd())
-                    problems << text(QT_TRANSLATE_NOOP("CsvImport",
-                                                       "Libellé en double dans le fichier (ligne %1)"))
+                    problems << importText(QT_TRANSLATE_NOOP("CsvImport",
+                                                             "Libellé en double dans le fichier (ligne %1)"))
                                     .arg(*earlier);
                 else
                     inventoryInFile.insert(identity, row.line);

@@ -41,7 +41,7 @@ std::size_t CompanyStock::addShop(std::size_t shop, const std::vector<Article>& 
             row.cells[shop] = Cell{};
             sumUp(row);
         }
-    m_positions.reserve(static_cast<qsizetype>(before + labelRows.size()));
+    m_positions.reserve(static_cast<qsizetype>(before) + static_cast<qsizetype>(labelRows.size()));
     for (const Article& labelRow : labelRows) {
         const QString identity = labelIdentity(labelRow.libelle);
         auto found = m_positions.constFind(identity);
@@ -94,14 +94,14 @@ FetchParams labelStockList(const QString& shopId) {
     return params;
 }
 
-QString text(const char* source) {
+QString companyText(const char* source) {
     return QCoreApplication::translate("CompanyStock", source);
 }
 
 // A shop's file read as it is: a file that is missing is said so, never made.
 FetchedLines readShopFile(const QString& path, const FetchParams& params) {
     if (!QFileInfo::exists(path))
-        throw std::runtime_error(text(QT_TRANSLATE_NOOP("CompanyStock", "fichier introuvable : %1"))
+        throw std::runtime_error(companyText(QT_TRANSLATE_NOOP("CompanyStock", "fichier introuvable : %1"))
                                      .arg(Paths::shown(path))
                                      .toStdString());
     // The open shop's connection stays as it was; one opened here closes with its read.
@@ -144,5 +144,5 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
     if (!copy)
         std::rethrow_exception(away);
     co_return ShopStockRead{std::move(*copy),
-                            text(QT_TRANSLATE_NOOP("CompanyStock", "hors ligne : copie de ce poste"))};
+                            companyText(QT_TRANSLATE_NOOP("CompanyStock", "hors ligne : copie de ce poste"))};
 }

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 namespace {
-QString text(const char* source) {
+QString transferText(const char* source) {
     return QCoreApplication::translate("StockTransfer", source);
 }
 
@@ -30,16 +30,18 @@ QCoro::Task<TransferOutcome> transferStock(Boutique giving, Boutique receiving, 
                                            std::function<void(const QString& shopId)> whenSent) {
     if (giving.id == receiving.id)
         throw std::invalid_argument(
-            text(QT_TRANSLATE_NOOP("StockTransfer", "Choisissez une autre boutique que celle qui donne."))
+            transferText(
+                QT_TRANSLATE_NOOP("StockTransfer", "Choisissez une autre boutique que celle qui donne."))
                 .toStdString());
     if (quantity <= 0)
         throw std::invalid_argument(
-            text(QT_TRANSLATE_NOOP("StockTransfer", "La quantité à transférer doit être positive."))
+            transferText(QT_TRANSLATE_NOOP("StockTransfer", "La quantité à transférer doit être positive."))
                 .toStdString());
     label = label.trimmed();
     if (label.isEmpty())
         throw std::invalid_argument(
-            text(QT_TRANSLATE_NOOP("StockTransfer", "Choisissez l'article à transférer.")).toStdString());
+            transferText(QT_TRANSLATE_NOOP("StockTransfer", "Choisissez l'article à transférer."))
+                .toStdString());
     TransferLines lines = makeTransferLines(label, quantity, when, key);
     TransferOutcome outcome;
     if (giving.serveur && receiving.serveur && *giving.serveur == *receiving.serveur) {
@@ -56,8 +58,8 @@ QCoro::Task<TransferOutcome> transferStock(Boutique giving, Boutique receiving, 
     const TransferFile from = fileOf(giving), to = fileOf(receiving);
     if (!from.journal && !QFileInfo::exists(from.path))
         throw std::runtime_error(
-            text(QT_TRANSLATE_NOOP("StockTransfer", "La boutique « %1 » n'a pas de fichier : "
-                                                    "elle n'a rien à transférer."))
+            transferText(QT_TRANSLATE_NOOP("StockTransfer", "La boutique « %1 » n'a pas de fichier : "
+                                                            "elle n'a rien à transférer."))
                 .arg(giving.nom)
                 .toStdString());
     auto writing = DatabaseWorker::instance().run(

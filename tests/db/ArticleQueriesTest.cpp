@@ -45,7 +45,8 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
          "sommes_par_libelle WHERE typeof(stock) = 'integer' UNION ALL SELECT libelle, somme_stock(quantite) "
          "as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type, id as id_ordre FROM "
-         "articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> 'integer') "
+         "articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> "
+         "'integer') "
          "GROUP BY libelle ORDER BY id_ordre DESC",
          0},
         {buildFetchStatement(kCritical),

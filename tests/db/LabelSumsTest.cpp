@@ -69,7 +69,7 @@ class FileWriter final {
 };
 
 // What the lists showed before the file kept sums: every line read and grouped.
-std::string groupedRead(bool criticalOnly) {
+std::string fileGroupedRead(bool criticalOnly) {
     return std::string("SELECT libelle, somme_stock(quantite), prix, MAX(quantite_minimale), date, type, id "
                        "FROM articles NOT INDEXED GROUP BY libelle ") +
            (criticalOnly ? "HAVING somme_stock(quantite) <= MAX(quantite_minimale) " : "") +
@@ -89,7 +89,8 @@ class LabelSumsTest : public TempSupportDir {
     void expectSumsAgreeWithTheLines(const std::string& context) {
         FileWriter reader(path(), true);
         for (bool critical : {false, true})
-            ASSERT_EQ(reader.rows(LabelSums::perLabelStatement(critical)), reader.rows(groupedRead(critical)))
+            ASSERT_EQ(reader.rows(LabelSums::perLabelStatement(critical)),
+                      reader.rows(fileGroupedRead(critical)))
                 << context << (critical ? " (critical)" : "");
     }
 };

@@ -18,7 +18,7 @@
 
 namespace {
 // What the lists of a server shop showed before the server kept sums: every line read and grouped.
-std::string groupedRead(bool criticalOnly) {
+std::string serverGroupedRead(bool criticalOnly) {
     return "SELECT g.libelle, " + ServerLabelSums::sumInRange("g.somme") +
            " AS quantite, r.prix, g.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM ("
            "SELECT libelle, SUM(quantite) AS somme, MAX(quantite_minimale) AS quantite_minimale "
@@ -98,7 +98,7 @@ class ServerLabelSumsTest : public TempSupportDir {
         for (const QString& shop : shops)
             for (bool critical : {false, true})
                 ASSERT_EQ(rows(reader, ServerLabelSums::perLabelStatement(critical), shop),
-                          rows(reader, groupedRead(critical), shop))
+                          rows(reader, serverGroupedRead(critical), shop))
                     << context << (critical ? " (critical)" : "");
     }
 
@@ -232,7 +232,7 @@ TEST_F(ServerLabelSumsTest, TwoWritersAtOnceLoseNothing) {
         try {
             ServerConnection connection(cluster);
             std::mt19937 random(static_cast<unsigned>(number));
-            std::int64_t nextId = number * 1'000'000;
+            std::int64_t nextId = std::int64_t{number} * 1'000'000;
             for (int step = 0; step < 150; ++step) {
                 std::string values;
                 for (const char* label : number == 1

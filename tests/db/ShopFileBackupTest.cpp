@@ -53,6 +53,7 @@ TEST_F(ShopFileBackupTest, TimeStampPutsTheYearBetweenDayAndMonth) {
 TEST_F(ShopFileBackupTest, BackupHoldsEveryWriteIssuedBeforeIt) {
     // Writes and the backup are started together; the copy comes after all of them.
     std::vector<QCoro::Task<std::int64_t>> writes;
+    writes.reserve(50);
     for (int i = 0; i < 50; ++i)
         writes.push_back(insertLine("shop", line(QString("L%1").arg(i), i)));
     // The first write is still opening the database: wait for the holder, then start the backup.

@@ -19,9 +19,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 
-namespace {
-enum Tab { Articles, Inventaires, Achats, Ventes };
-}
+namespace {}
 
 class ImportScreenTest : public GuiFixture {
   protected:

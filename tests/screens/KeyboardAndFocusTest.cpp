@@ -27,7 +27,6 @@
 #include <QTableView>
 
 namespace {
-enum Tab { Articles, Inventaires, Achats, Ventes };
 
 QString shops(int count, const char* selected) {
     QStringList records;

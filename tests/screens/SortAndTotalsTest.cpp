@@ -19,8 +19,8 @@
 namespace {
 using C = ArticleTableModel::Column;
 
-Article line(const QString& label, std::int64_t quantity, double price, std::int64_t type, int day = 17,
-             std::int64_t minimum = 0) {
+Article datedLine(const QString& label, std::int64_t quantity, double price, std::int64_t type, int day = 17,
+                  std::int64_t minimum = 0) {
     Article a = blankArticle();
     a.libelle = label;
     a.quantite = type == SaleLine ? -quantity : quantity;
@@ -93,11 +93,11 @@ class SortAndTotalsTest : public GuiFixture {
 TEST_F(SortAndTotalsTest, EachColumnSortsBothWaysTiesKeepTheListsOrder) {
     // Oldest first: "riz" and "Riz" are one word to a reader; 10 sorts after 9 (numbers by value).
     await(StockDatabase::instance().database(QStringLiteral("shop")));
-    writeByAnotherProgram(line("Sucre n°10", 5, 2.0, EntryLine, 18, 8));
-    writeByAnotherProgram(line("riz", 5, 1.5, EntryLine, 17, 2));
-    writeByAnotherProgram(line("Écrou", 1, 9.0, EntryLine, 19, 4));
-    writeByAnotherProgram(line("Riz", 3, 1.5, EntryLine, 17, 0));
-    writeByAnotherProgram(line("Sucre n°9", 7, 0.5, EntryLine, 16, 9));
+    writeByAnotherProgram(datedLine("Sucre n°10", 5, 2.0, EntryLine, 18, 8));
+    writeByAnotherProgram(datedLine("riz", 5, 1.5, EntryLine, 17, 2));
+    writeByAnotherProgram(datedLine("Écrou", 1, 9.0, EntryLine, 19, 4));
+    writeByAnotherProgram(datedLine("Riz", 3, 1.5, EntryLine, 17, 0));
+    writeByAnotherProgram(datedLine("Sucre n°9", 7, 0.5, EntryLine, 16, 9));
     struct Case {
         ArticleListParams list;
         C column;
@@ -148,7 +148,7 @@ TEST_F(SortAndTotalsTest, EachColumnSortsBothWaysTiesKeepTheListsOrder) {
 
 TEST_F(SortAndTotalsTest, TheButtonsColumnDoesNotSortAndASortHoldsThroughSearchesSavesAndReloads) {
     for (const char* label : {"Thé", "Café", "Riz", "Sel"})
-        await(lines->insert(line(label, 1, 1.0, PurchaseLine)));
+        await(lines->insert(datedLine(label, 1, 1.0, PurchaseLine)));
     ArticleListView* view = open(params(PurchaseLine));
     sortBy(view, C::Label, Qt::AscendingOrder);
     EXPECT_EQ(labels(view->model()), QStringList({"Café", "Riz", "Sel", "Thé"}));
@@ -160,7 +160,7 @@ TEST_F(SortAndTotalsTest, TheButtonsColumnDoesNotSortAndASortHoldsThroughSearche
 
     view->findChild<QLineEdit*>("labelSearch")->setText("é");
     EXPECT_EQ(labels(view->model()), QStringList({"Café", "Thé"}));
-    await(lines->insert(line("Pâté", 1, 1.0, PurchaseLine)));
+    await(lines->insert(datedLine("Pâté", 1, 1.0, PurchaseLine)));
     EXPECT_EQ(labels(view->model()), QStringList({"Café", "Pâté", "Thé"}));
     view->findChild<QLineEdit*>("labelSearch")->setText("");
     await(view->reload());
@@ -188,7 +188,7 @@ TEST_F(SortAndTotalsTest, ALongListIsSortedOffTheWindowThreadAndKeepsItsPlaceFor
     ASSERT_EQ(model->rowCount(), count);
     EXPECT_EQ(model->lineAt(0).libelle, "L996");
     EXPECT_EQ(model->lineAt(count - 1).libelle, "L0");
-    await(lines->insert(line("L500", 1, 1.0, PurchaseLine)));
+    await(lines->insert(datedLine("L500", 1, 1.0, PurchaseLine)));
     int found = -1;
     for (int r = 0; r < model->rowCount(); ++r)
         if (model->lineAt(r).id == model->list()->at(0).id)
@@ -199,9 +199,9 @@ TEST_F(SortAndTotalsTest, ALongListIsSortedOffTheWindowThreadAndKeepsItsPlaceFor
 }
 
 TEST_F(SortAndTotalsTest, TheTotalsUnderAListCountAndAddTheShownLines) {
-    await(lines->insert(line("Riz", 2, 1.5, SaleLine, 17)));
-    await(lines->insert(line("Sel", 3, 1000.0, SaleLine, 17)));
-    await(lines->insert(line("Riz", 1, 2.0, SaleLine, 18)));
+    await(lines->insert(datedLine("Riz", 2, 1.5, SaleLine, 17)));
+    await(lines->insert(datedLine("Sel", 3, 1000.0, SaleLine, 17)));
+    await(lines->insert(datedLine("Riz", 1, 2.0, SaleLine, 18)));
     ArticleListView* sales = open(params(SaleLine));
     auto* totals = sales->findChild<QLabel*>("shownTotals");
     ASSERT_NE(totals, nullptr);
@@ -211,7 +211,7 @@ TEST_F(SortAndTotalsTest, TheTotalsUnderAListCountAndAddTheShownLines) {
     EXPECT_EQ(totals->text(), "2 lignes · Total 3,003");
     sales->findChild<QLineEdit*>("labelSearch")->setText("riz");
     EXPECT_EQ(totals->text(), "1 ligne · Total 3");
-    await(lines->insert(line("Riz", 4, 0.5, SaleLine, 17)));
+    await(lines->insert(datedLine("Riz", 4, 0.5, SaleLine, 17)));
     EXPECT_EQ(totals->text(), "2 lignes · Total 5");
     sales->findChild<QLineEdit*>("labelSearch")->setText("zzz");
     EXPECT_EQ(totals->text(), "0 ligne · Total 0");
@@ -219,7 +219,7 @@ TEST_F(SortAndTotalsTest, TheTotalsUnderAListCountAndAddTheShownLines) {
 
 TEST_F(SortAndTotalsTest, ADateSearchTakesOneDayOrARangeAndTheCrossEmptiesIt) {
     for (int day : {16, 17, 18, 19})
-        await(lines->insert(line(QStringLiteral("Vente du %1").arg(day), 1, 10.0, SaleLine, day)));
+        await(lines->insert(datedLine(QStringLiteral("Vente du %1").arg(day), 1, 10.0, SaleLine, day)));
     ArticleListView* sales = open(params(SaleLine));
     auto* field = sales->findChild<QLineEdit*>("dateSearch");
     auto* clear = field->findChild<QAction*>("clearDateSearch");
@@ -257,8 +257,8 @@ TEST_F(SortAndTotalsTest, ADateSearchTakesOneDayOrARangeAndTheCrossEmptiesIt) {
 TEST_F(SortAndTotalsTest, ACutTextShowsWholeInATooltipAndAShortOneShowsNone) {
     const QString longLabel =
         QStringLiteral("Farine de blé T65 bio, moulue sur meule de pierre, sac de 25 kg");
-    await(lines->insert(line(longLabel, 1, 1.0, PurchaseLine)));
-    await(lines->insert(line(QStringLiteral("Riz"), 1, 1.0, PurchaseLine)));
+    await(lines->insert(datedLine(longLabel, 1, 1.0, PurchaseLine)));
+    await(lines->insert(datedLine(QStringLiteral("Riz"), 1, 1.0, PurchaseLine)));
     ArticleListView* view = open(params(PurchaseLine));
     QTableView* table = view->table();
     const int labelColumn = view->model()->columnOf(C::Label);

@@ -47,7 +47,6 @@
 namespace {
 const char* kShop =
     R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"shop"})";
-enum Tab { Articles, Inventaires, Achats, Ventes };
 } // namespace
 
 class StockScreensTest : public GuiFixture {

@@ -12,6 +12,7 @@
 #include "support/Await.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
+#include "support/StoreLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,13 +29,6 @@ const CompanyStock::Row* rowOf(const CompanyStock& stock, const QString& label) 
         if (row.label == label)
             return &row;
     return nullptr;
-}
-
-// Lines written through the shop's own store, as the program saves them.
-void writeToShopFile(const QString& shopId, const std::vector<Article>& lines) {
-    const std::shared_ptr<ShopStore> store = openShopStore(shopId, std::nullopt);
-    for (const Article& line : lines)
-        await(store->write(LineWrite{LineWrite::Insert, line, std::nullopt}, {}));
 }
 
 QStringList stockTexts(const ShopStockRead& read) {

@@ -98,7 +98,7 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         for (int step = 0; step < 60; ++step) {
             const std::int64_t type = pick(3);
-            const QString label = kLabels[pick(kLabels.size())];
+            const QString& label = kLabels[pick(kLabels.size())];
             const std::int64_t quantity = pick(40) - 10;
             const double price = (pick(2000) + 1) / 100.0;
             std::vector<std::int64_t> ids;

@@ -200,6 +200,7 @@ TEST_F(ServerShopLinesTest, ManyLinesAtOnceAreAllOrNoneAndStoredOnce) {
         return;
     auto store = std::make_shared<ServerShopStore>(shopId, server);
     std::vector<LineWrite> sales;
+    sales.reserve(3);
     for (int i = 0; i < 3; ++i)
         sales.push_back(LineWrite{LineWrite::Insert, stockLine("Riz", -1 - i, 2, SaleLine),
                                   QStringLiteral("import-%1").arg(i)});

@@ -6,6 +6,7 @@
 #include "screens/stock/ArticleTableModel.h"
 #include "support/Await.h"
 #include "support/LineText.h"
+#include "support/ShopLists.h"
 #include "support/SqliteFile.h"
 #include "support/StoreLines.h"
 #include "support/TempSupportDir.h"
@@ -22,12 +23,6 @@ FetchParams aggregated(bool criticalOnly) {
     params.aggregate = true;
     params.groupBy = QStringList{QStringLiteral("libelle")};
     params.criticalOnly = criticalOnly;
-    params.shopId = QStringLiteral("shop");
-    return params;
-}
-FetchParams plain(std::int64_t type) {
-    FetchParams params;
-    params.type = type;
     params.shopId = QStringLiteral("shop");
     return params;
 }

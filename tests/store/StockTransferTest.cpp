@@ -21,6 +21,7 @@
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
+#include "support/StoreLines.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,12 +51,6 @@ Boutique serverShop(const QString& id, const QString& name, const QString& serve
     Boutique shop = localShop(id, name);
     shop.serveur = server;
     return shop;
-}
-
-void writeToShopFile(const QString& shopId, const std::vector<Article>& lines) {
-    const std::shared_ptr<ShopStore> store = openShopStore(shopId, std::nullopt);
-    for (const Article& line : lines)
-        await(store->write(LineWrite{LineWrite::Insert, line, std::nullopt}, {}));
 }
 
 // A shop file's lines as "label|quantity|price|type", in id order.
@@ -394,7 +389,7 @@ TEST_F(StockTransferTest, KilledInTheMiddleEveryTransferHasBothLinesOrNone) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     const QStringList given = sides(c).first;
-                    return (c.onServer ? given.size() : given.value(0).toInt()) > 10 * round;
+                    return (c.onServer ? given.size() : given.value(0).toInt()) > qsizetype{10} * round;
                 },
                 30000));
             QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(40)));

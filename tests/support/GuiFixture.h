@@ -11,6 +11,9 @@
 
 #include "app/AppRoot.h"
 
+// The tabs of a shop's screen, in their order.
+enum Tab { Articles, Inventaires, Achats, Ventes };
+
 // A test with the real window: start-up as the application runs it, on a temporary support folder.
 class GuiFixture : public TempSupportDir {
   protected:

@@ -61,7 +61,11 @@ ServerProxy::ServerProxy(const QString& cluster, const QString& folder) {
 }
 
 ServerProxy::~ServerProxy() {
-    command('q');
+    // A thread that no longer answers has ended: nothing to wait for, and a destructor throws nothing.
+    try {
+        command('q');
+    } catch (const std::exception&) {
+    }
     m_thread.join();
     for (int end : {m_wake[0], m_wake[1], m_reply[0], m_reply[1]})
         ::close(end);

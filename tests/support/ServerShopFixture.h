@@ -7,8 +7,8 @@
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
 
-#include <QTest>
 #include <QStringList>
+#include <QTest>
 #include <QUuid>
 
 // A test on the PostgreSQL test cluster with a shop id of its own (the server is shared by the

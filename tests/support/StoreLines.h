@@ -1,12 +1,14 @@
 #pragma once
 
 #include "store/OpenShopStore.h"
+#include "support/Await.h"
 
 #include <QCoroTask>
 
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // A shop's lines read and written as the program does: through the store its record names, with
 // the store's checks and in one transaction each.
@@ -49,4 +51,11 @@ inline QCoro::Task<std::int64_t> deleteLine(QString shopId, std::int64_t id) {
     auto writing = writeThroughStore(std::move(shopId), std::move(request));
     const WriteOutcome outcome = co_await std::move(writing);
     co_return outcome.changedRows;
+}
+
+// Lines written through the shop's own store, as the program saves them.
+inline void writeToShopFile(const QString& shopId, const std::vector<Article>& lines) {
+    const std::shared_ptr<ShopStore> store = openShopStore(shopId, std::nullopt);
+    for (const Article& line : lines)
+        await(store->write(LineWrite{LineWrite::Insert, line, std::nullopt}, {}));
 }
