@@ -825,6 +825,7 @@ void measureServer(const QString& server, long long n, int runs) {
         sameList.shopId = flat;
         const BuiltStatement built = buildServerFetchStatement(sameList);
         std::vector<double> copies;
+        copies.reserve(static_cast<std::size_t>(runs));
         for (int i = 0; i < runs; ++i)
             copies.push_back(
                 std::max(1.0, psqlMs(server, QStringLiteral("COPY (") + withValues(built.sql, built.values) +

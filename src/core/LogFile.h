@@ -10,7 +10,7 @@
 class LogFile final {
   public:
     static constexpr const char* kFileName = "boutiquier.log";
-    static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxBytes = qint64{4} * 1024 * 1024;
 
     // Opens (or starts) the log in `directory` and routes Qt's messages to it; false when the
     // file cannot be opened (the console still gets everything).

@@ -39,7 +39,7 @@ void Locations::install(const Locations* locations) {
 }
 
 QString Paths::supportDirectory() {
-    const QString path = QDir::fromNativeSeparators(Locations::current().supportDirectory());
+    QString path = QDir::fromNativeSeparators(Locations::current().supportDirectory());
     if (path.isEmpty())
         throw std::runtime_error(QCoreApplication::translate(
                                      "Paths", "le dossier personnel de ce compte est introuvable (HOME n'est "

@@ -23,7 +23,7 @@ bool WholeFileWriter::fail() {
         // A failure past the free space is a full disk, whatever the system called it.
         const QStorageInfo storage(QFileInfo(m_path).absolutePath());
         const bool full = storage.isValid() && storage.bytesAvailable() >= 0 &&
-                          storage.bytesAvailable() < m_written + 64 * 1024;
+                          storage.bytesAvailable() < m_written + qint64{64} * 1024;
         m_error = failureText(m_path, reason, full ? ENOSPC : systemError);
     }
     if (m_file.isOpen())

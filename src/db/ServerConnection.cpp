@@ -500,7 +500,7 @@ std::int64_t ServerConnection::copyIn(const std::string& copy, std::size_t rowCo
                 appendCopyText(buffer, serverText(values[i]));
         }
         buffer += '\n';
-        if (buffer.size() > 256 * 1024)
+        if (buffer.size() > std::size_t{256} * 1024)
             send();
     }
     if (!buffer.empty())

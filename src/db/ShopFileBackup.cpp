@@ -137,7 +137,7 @@ QCoro::Task<QString> backupShopFile(Boutique shop, LocalDateTime when) {
     // The name is chosen on the worker, right before the copy: two backups of shops of the same
     // name in the same second get two files.
     auto work = DatabaseWorker::instance().run([source, target] {
-        const QString unused = unusedBackupTarget(target);
+        QString unused = unusedBackupTarget(target);
         copyShopFile(source, unused);
         return unused;
     });

@@ -181,7 +181,7 @@ std::optional<LocalDateTime> LocalDateTime::parseIso(std::string_view text) {
             ++pos;
         if (pos < text.size() && !readDigits(text, pos, 2, om))
             return std::nullopt;
-        offsetSeconds = sign * (oh * 3600 + om * 60);
+        offsetSeconds = std::int64_t{sign} * (std::int64_t{oh} * 3600 + std::int64_t{om} * 60);
     }
     if (pos != text.size())
         return std::nullopt;

@@ -11,7 +11,7 @@ namespace {
 // The text without the spaces that set groups of three digits apart ("1 234,50"), or the text as
 // it is when it has no such groups. Surrounding white space is gone.
 QString withoutGroupSpaces(const QString& text) {
-    const QString trimmed = text.trimmed();
+    QString trimmed = text.trimmed();
     // Ordinary, no-break and narrow no-break spaces, as a French keyboard or spreadsheet puts them.
     static const QRegularExpression grouped(
         QStringLiteral(R"(^[+-]?\d{1,3}([ \x{00A0}\x{202F}]\d{3})+([.,]\d*)?$)"));

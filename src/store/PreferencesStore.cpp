@@ -72,7 +72,7 @@ void PreferencesStore::load() {
 }
 
 QString PreferencesStore::keepCopyAside() const {
-    const QString aside =
+    QString aside =
         Paths::unusedName(m_filePath + QStringLiteral(".illisible-") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
     QFile source(m_filePath);

@@ -75,8 +75,8 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     auto settingAside = DatabaseWorker::instance().run([path, id = shop.id]() -> QString {
         if (!QFileInfo::exists(path))
             return {};
-        const QString aside = DatabaseFiles::unusedDatabaseName(
-            QFileInfo(path).absolutePath() + QLatin1Char('/') + id + QStringLiteral("_avant_rapatriement"));
+        QString aside = DatabaseFiles::unusedDatabaseName(QFileInfo(path).absolutePath() + QLatin1Char('/') +
+                                                          id + QStringLiteral("_avant_rapatriement"));
         DatabaseFiles::moveDatabase(path, aside);
         return aside;
     });
@@ -125,7 +125,7 @@ QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
     auto reading = readServerShop(shop);
     ShopLines lines = co_await std::move(reading);
     auto writing = DatabaseWorker::instance().run([target, lines = std::move(lines)] {
-        const QString unused = unusedBackupTarget(target);
+        QString unused = unusedBackupTarget(target);
         writeShopFile(unused, lines);
         return unused;
     });

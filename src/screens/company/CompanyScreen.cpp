@@ -238,7 +238,7 @@ void CompanyScreen::readAgain(const QString& shopId) {
 
 QString CompanyScreen::writeCsv() const {
     const QDate day = Clock::current().now().date();
-    const QString path = ListExport::csvPath(tr("Entreprise"), title(), day);
+    QString path = ListExport::csvPath(tr("Entreprise"), title(), day);
     if (path.isEmpty())
         throw std::runtime_error(tr("dossier des téléchargements introuvable").toStdString());
     QStringList titles;

@@ -62,7 +62,7 @@ QString ListExport::writePdf(const ArticleListView& view, const QString& shopNam
 }
 
 QString ListExport::writeReportPdf(const ListReport::Content& content) {
-    const QString path = downloadPath(content.shop, content.list, content.day, QStringLiteral(".pdf"));
+    QString path = downloadPath(content.shop, content.list, content.day, QStringLiteral(".pdf"));
     if (path.isEmpty())
         throw std::runtime_error(
             QCoreApplication::translate("ListExport", "dossier des téléchargements introuvable")
