@@ -2,7 +2,13 @@
 
 #include "model/LabelFolding.h"
 
+#include <QTimer>
+
 #include <algorithm>
+
+ShopLabels::~ShopLabels() {
+    settle(); // a waiting save goes on (its form checks it is still there)
+}
 
 void ShopLabels::reset(const std::vector<QString>& labels) {
     m_labels.clear();
@@ -10,6 +16,22 @@ void ShopLabels::reset(const std::vector<QString>& labels) {
     m_state = State::Loaded;
     for (const QString& label : labels)
         add(label);
+    settle();
+}
+
+void ShopLabels::markLoaded() {
+    m_state = State::Loaded;
+    settle();
+}
+
+void ShopLabels::fail() {
+    m_state = State::Failed;
+    settle();
+}
+
+void ShopLabels::settle() {
+    for (const std::coroutine_handle<> waiting : std::exchange(m_waiting, {}))
+        QTimer::singleShot(0, [waiting] { waiting.resume(); });
 }
 
 void ShopLabels::add(const QString& label) {

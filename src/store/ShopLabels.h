@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <coroutine>
 #include <vector>
 
 // Every label a shop's lines carry, whatever their kind: what the entry form proposes as a label is
@@ -13,11 +14,27 @@ class ShopLabels final {
   public:
     enum class State { NotLoaded, Loaded, Failed };
 
+    ShopLabels() = default;
+    ShopLabels(const ShopLabels&) = delete;
+    ShopLabels& operator=(const ShopLabels&) = delete;
+    ~ShopLabels();
+
     State state() const { return m_state; }
     void reset(const std::vector<QString>& labels);
-    void markLoaded() { m_state = State::Loaded; }
-    void fail() { m_state = State::Failed; }
+    void markLoaded();
+    void fail();
     void add(const QString& label);
+
+    // What a save pressed before the labels are read awaits: it goes on once they are read or
+    // their read failed (at once when that is done), from the event loop, never inside the
+    // call that settled them.
+    struct Settled {
+        const ShopLabels* labels;
+        bool await_ready() const noexcept { return labels->m_state != State::NotLoaded; }
+        void await_suspend(std::coroutine_handle<> waiting) const { labels->m_waiting.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+    Settled settled() const { return Settled{this}; }
 
     bool contains(const QString& label) const { return m_labels.contains(label); }
     // Up to `most` labels that start like `typed`, letter case and accents aside, in that order;
@@ -27,7 +44,10 @@ class ShopLabels final {
     QStringList otherSpellings(const QString& label) const;
 
   private:
+    void settle();
+
     State m_state = State::NotLoaded;
+    mutable std::vector<std::coroutine_handle<>> m_waiting;
     QHash<QString, bool> m_labels;
     QHash<QString, QStringList> m_byIdentity;
     // Folded labels beside their spelling, sorted; made again after a change.

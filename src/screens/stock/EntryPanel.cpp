@@ -25,10 +25,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include <QCoroTimer>
-
 #include <algorithm>
-#include <chrono>
 
 EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
                        std::shared_ptr<StockList> list, QWidget* parent)
@@ -277,9 +274,10 @@ QCoro::Task<std::optional<QString>> EntryPanel::checkNewLabel(QString label) {
     QPointer<EntryPanel> self(this);
     // The shop's labels are read when the form opens: a save pressed before waits for them. A form
     // closed meanwhile (the user left the shop) cannot ask: its line is saved as typed, not lost.
-    while (m_shopLabels->state() == ShopLabels::State::NotLoaded) {
-        auto pause = QCoro::sleepFor(std::chrono::milliseconds(20));
-        co_await std::move(pause);
+    if (m_shopLabels->state() == ShopLabels::State::NotLoaded) {
+        const std::shared_ptr<const ShopLabels> labels = m_shopLabels;
+        const ShopLabels::Settled settling = labels->settled();
+        co_await settling;
         if (!self)
             co_return label;
     }
