@@ -14,7 +14,7 @@
 #include "db/ServerConnections.h"
 #include "db/ServerQueries.h"
 #include "db/ShopJournal.h"
-#include "db/ShopTransfer.h"
+#include "db/ShopSnapshot.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
 #include "model/CsvImport.h"
@@ -603,7 +603,7 @@ double psqlMs(const QString& server, const QString& command) {
 double moveToServer(const QString& server, const QString& file, const QString& shopId) {
     ConnectionPtr connection = waitForTask(StockDatabase::instance().database(file));
     auto reading = DatabaseWorker::instance().run([connection] { return readFileLines(*connection); });
-    ShopLines lines = waitForTask(std::move(reading));
+    ShopSnapshot lines = waitForTask(std::move(reading));
     QElapsedTimer timer;
     timer.start();
     auto writing = ServerWorker::instance().run([server, shopId, lines = std::move(lines)] {
@@ -919,7 +919,7 @@ void measureImport(const QString& supportDir, long long n, int runs) {
         QElapsedTimer timer;
         timer.start();
         const CsvImport file(csv, SaleLine);
-        CsvImport::ShopLabels known;
+        CsvImport::KnownLabels known;
         known.labels = waitForTask(lines->store()->labels());
         std::vector<LineWrite> inserts;
         for (const CsvImport::Row& row : file.readRows(known, LocalDateTime::currentLocal())) {
@@ -952,7 +952,7 @@ void measureImport(const QString& supportDir, long long n, int runs) {
         if (!QFile::copy(Paths::join(supportDir, QStringLiteral("mixed.db")), path))
             throw std::runtime_error("the shop of every kind could not be copied");
         auto lines = std::make_shared<StockLines>(shop, std::nullopt);
-        CsvImport::ShopLabels known;
+        CsvImport::KnownLabels known;
         known.labels = waitForTask(lines->store()->labels()); // opened (its sums made): not timed
         QElapsedTimer timer;
         timer.start();

@@ -1653,14 +1653,7 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     </message>
 </context>
 <context>
-    <name>ShopSync</name>
-    <message>
-        <source>les deux quantités ensemble dépassent ce qu’une ligne peut tenir : abandonnez l’une d’elles</source>
-        <translation>both quantities together exceed what a line can hold: drop one of them</translation>
-    </message>
-</context>
-<context>
-    <name>ShopTransfer</name>
+    <name>ShopSnapshot</name>
     <message>
         <source>la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit</source>
         <translation>the copy read back does not match the original lines: nothing was written</translation>
@@ -1680,6 +1673,13 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     <message>
         <source>le serveur contient déjà des lignes de cette boutique</source>
         <translation>the server already holds lines of this shop</translation>
+    </message>
+</context>
+<context>
+    <name>ShopSync</name>
+    <message>
+        <source>les deux quantités ensemble dépassent ce qu’une ligne peut tenir : abandonnez l’une d’elles</source>
+        <translation>both quantities together exceed what a line can hold: drop one of them</translation>
     </message>
 </context>
 <context>

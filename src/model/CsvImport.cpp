@@ -188,7 +188,7 @@ CsvImport::Mapping CsvImport::guess(const CsvReading::Table& table) {
     return mapping;
 }
 
-std::vector<CsvImport::Row> CsvImport::readRows(const ShopLabels& shop, const LocalDateTime& now) const {
+std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const LocalDateTime& now) const {
     // Each label's identity to the way the shop writes it (then the file, first spelling first).
     QHash<QString, QString> spellings;
     spellings.reserve(static_cast<qsizetype>(shop.labels.size()));

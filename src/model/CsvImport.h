@@ -39,7 +39,7 @@ class CsvImport final {
     };
 
     // What the shop holds that the rows are read against.
-    struct ShopLabels {
+    struct KnownLabels {
         std::vector<QString> labels;       // every label of the shop, once each
         QSet<QString> inventoryIdentities; // labelIdentity of each of its inventory lines
     };
@@ -69,7 +69,7 @@ class CsvImport final {
     // it, a row of an earlier day that day at this time, as the form does; a day to come is
     // refused). A label the shop writes another way (case, accents, spaces) takes the shop's
     // way; two inventory lines of one label, in the file or with the shop's, are refused.
-    std::vector<Row> readRows(const ShopLabels& shop, const LocalDateTime& now) const;
+    std::vector<Row> readRows(const KnownLabels& shop, const LocalDateTime& now) const;
 
   private:
     CsvReading::Table m_table;

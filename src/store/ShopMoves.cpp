@@ -9,7 +9,7 @@
 #include "db/ServerConnections.h"
 #include "db/ShopFileBackup.h"
 #include "db/ShopJournal.h"
-#include "db/ShopTransfer.h"
+#include "db/ShopSnapshot.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
 
@@ -27,7 +27,7 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
             QCoreApplication::translate("ShopMoves", "la boutique est déjà sur un serveur").toStdString());
     ConnectionPtr connection = co_await StockDatabase::instance().database(shop.id);
     auto reading = DatabaseWorker::instance().run([connection] { return readFileLines(*connection); });
-    ShopLines lines = co_await std::move(reading);
+    ShopSnapshot lines = co_await std::move(reading);
     const std::size_t count = lines.lines.size();
     auto writing = ServerWorker::instance().run([server, id = shop.id, lines = std::move(lines)] {
         writeServerShopLines(*serverConnection(server), id, lines);
@@ -67,7 +67,7 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     auto reading = ServerWorker::instance().run([server = *shop.serveur, id = shop.id] {
         return readServerShopLines(*serverConnection(server), id);
     });
-    ShopLines lines = co_await std::move(reading);
+    ShopSnapshot lines = co_await std::move(reading);
     const std::size_t count = lines.lines.size();
     // A file the shop had before its move stays, set aside under a name never used.
     const QString path = StockDatabase::shopFilePath(shop.id);
@@ -94,7 +94,7 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
 
 namespace {
 // Writes `lines` as a shop file at `target`: beside it first, then put in its place whole.
-void writeShopFile(const QString& target, const ShopLines& lines) {
+void writeShopFile(const QString& target, const ShopSnapshot& lines) {
     const QString temporary =
         target + QStringLiteral(".partielle-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto cleanUp = qScopeGuard([&] {
@@ -109,7 +109,7 @@ void writeShopFile(const QString& target, const ShopLines& lines) {
     cleanUp.dismiss();
 }
 
-QCoro::Task<ShopLines> readServerShop(Boutique shop) {
+QCoro::Task<ShopSnapshot> readServerShop(Boutique shop) {
     if (!shop.isOnServer())
         throw std::runtime_error(
             QCoreApplication::translate("ShopMoves", "la boutique n’est pas sur un serveur").toStdString());
@@ -123,7 +123,7 @@ QCoro::Task<ShopLines> readServerShop(Boutique shop) {
 QCoro::Task<QString> backupServerShop(Boutique shop, LocalDateTime when) {
     const QString target = backupTarget(shop, when);
     auto reading = readServerShop(shop);
-    ShopLines lines = co_await std::move(reading);
+    ShopSnapshot lines = co_await std::move(reading);
     auto writing = DatabaseWorker::instance().run([target, lines = std::move(lines)] {
         QString unused = unusedBackupTarget(target);
         writeShopFile(unused, lines);
@@ -153,15 +153,15 @@ QCoro::Task<QString> restoreServerShop(Boutique shop, QString source, LocalDateT
         }
         return readFileLines(*ConnectionFactory::instance().open(copy));
     });
-    const ShopLines restored = co_await std::move(copying);
+    const ShopSnapshot restored = co_await std::move(copying);
     // What the server held is kept first, as a local restore sets the former file aside.
     auto current = readServerShop(shop);
-    const ShopLines former = co_await std::move(current);
+    const ShopSnapshot former = co_await std::move(current);
     const QString aside = DatabaseFiles::unusedDatabaseName(
         Paths::join(Paths::supportDirectory(), shop.id + QStringLiteral("_backup_") + backupTimeStamp(when)));
     auto keeping = DatabaseWorker::instance().run([aside, former] { writeShopFile(aside, former); });
     co_await std::move(keeping);
-    ShopLines replacement = restored;
+    ShopSnapshot replacement = restored;
     replacement.lastId = std::max(restored.lastId, former.lastId); // ids given stay given
     auto replacing = ServerWorker::instance().run([server = *shop.serveur, id = shop.id, replacement] {
         writeServerShopLines(*serverConnection(server), id, replacement, true);

@@ -7,7 +7,7 @@
 #include "db/ReadInterruption.h"
 #include "db/ServerQueries.h"
 #include "db/ServerSchema.h"
-#include "db/ShopTransfer.h"
+#include "db/ShopSnapshot.h"
 #include "support/ServerProxy.h"
 #include "support/ShopLists.h"
 #include "support/TempSupportDir.h"
@@ -180,7 +180,7 @@ TEST_F(StockStoreTest, TheListsOfATableOfCasesAreTheSameInBothStores) {
         // Written as another program may write them (two inventory lines of one label included).
         file->execute("DELETE FROM articles");
         server->execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
-        ShopLines shop;
+        ShopSnapshot shop;
         for (Article l : c.lines) {
             l.id = ++lastId;
             shop.lines.push_back(l);
@@ -607,7 +607,7 @@ TEST_F(StockStoreTest, AServerOutOfReachIsSaidInFrench) {
 }
 
 TEST_F(StockStoreTest, AListsFirstScreenfulComesFirstInBothStoresAndAServerReadStopsWhenInterrupted) {
-    ShopLines shop;
+    ShopSnapshot shop;
     for (int i = 1; i <= 1200; ++i) {
         shop.lines.push_back(line(QStringLiteral("Article %1").arg(i % 300), i, 1.5, i % 3, 0, i));
         shop.lines.back().id = i;

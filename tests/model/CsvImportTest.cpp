@@ -20,7 +20,7 @@ QString summary(const CsvImport::Row& row) {
         .arg(a.quantite_minimale);
 }
 
-QStringList read(const QByteArray& bytes, std::int64_t type, const CsvImport::ShopLabels& shop = {}) {
+QStringList read(const QByteArray& bytes, std::int64_t type, const CsvImport::KnownLabels& shop = {}) {
     const CsvImport file(bytes, type);
     QStringList out;
     for (const CsvImport::Row& row : file.readRows(shop, kNow))
@@ -70,7 +70,7 @@ TEST(CsvImportTest, RowsThatDoNotReadSayWhyAndTheFormsRulesApply) {
                              "Farine;1;1;;0\n"           // the shop's inventory already has it
                              "Thé;1;1;;0\n"
                              "THE ;1;1;;0\n"; // twice in the file
-    CsvImport::ShopLabels shop;
+    CsvImport::KnownLabels shop;
     shop.labels = {"Sucre", "farine"};
     shop.inventoryIdentities = {"farine"};
     const QStringList rows = read(bytes, EntryLine, shop);

@@ -8,7 +8,7 @@
 #include "db/ServerConnection.h"
 #include "db/ShopFileBackup.h"
 #include "db/ShopJournal.h"
-#include "db/ShopTransfer.h"
+#include "db/ShopSnapshot.h"
 #include "db/StockDatabase.h"
 #include "store/ShopOperations.h"
 #include "store/ShopSync.h"
@@ -119,12 +119,12 @@ TEST_F(ShopMovesTest, AServerShopsBackupIsAShopFileWithItsLinesAndIds) {
     // It opens as any shop file: the same lines, the same ids, and the next id after the last given.
     auto read = [&] {
         ConnectionPtr copy = ConnectionFactory::instance().open(path);
-        ShopLines lines = readFileLines(*copy);
+        ShopSnapshot lines = readFileLines(*copy);
         ConnectionFactory::instance().close(path);
         return lines;
     };
     auto work = DatabaseWorker::instance().run(read);
-    const ShopLines copied = await(std::move(work));
+    const ShopSnapshot copied = await(std::move(work));
     QStringList rows;
     for (const Article& line : copied.lines)
         rows << QStringLiteral("%1|%2").arg(*line.id).arg(line.libelle);

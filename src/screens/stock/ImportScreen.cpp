@@ -158,11 +158,11 @@ QCoro::Task<> ImportScreen::readShop() {
     FetchParams inventory;
     inventory.type = EntryLine;
     inventory.shopId = store->shopId();
-    CsvImport::ShopLabels shop;
+    CsvImport::KnownLabels shop;
     try {
         // The shop's labels and its inventory lines, read in one job.
         auto reading = store->run([inventory](StockStore& stockStore) {
-            CsvImport::ShopLabels read;
+            CsvImport::KnownLabels read;
             read.labels = stockStore.labels();
             for (const Article& line : stockStore.fetch(inventory).lines)
                 read.inventoryIdentities.insert(labelIdentity(line.libelle));

@@ -51,7 +51,7 @@ class ImportScreen final : public QWidget {
     std::shared_ptr<StockLines> m_lines;
     QString m_listName;
     CsvImport m_import;
-    CsvImport::ShopLabels m_shop;
+    CsvImport::KnownLabels m_shop;
     std::vector<CsvImport::Row> m_rows;
     std::size_t m_refused = 0;
     bool m_ready = false;

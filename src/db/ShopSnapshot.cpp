@@ -1,4 +1,4 @@
-#include "db/ShopTransfer.h"
+#include "db/ShopSnapshot.h"
 
 #include "db/ArticleQueries.h"
 #include "db/ServerQueries.h"
@@ -40,14 +40,14 @@ std::int64_t fileLastId(Connection& connection, std::int64_t highestLine) {
 }
 
 const char* const kNotTheSame = QT_TRANSLATE_NOOP(
-    "ShopTransfer", "la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit");
+    "ShopSnapshot", "la copie relue ne correspond pas aux lignes d’origine : rien n’a été écrit");
 } // namespace
 
-ShopLines readFileLines(Connection& connection) {
-    ShopLines shop;
+ShopSnapshot readFileLines(Connection& connection) {
+    ShopSnapshot shop;
     FetchedLines fetched = readArticles(connection, buildFetchStatement(everyLine()));
     if (fetched.unreadable > 0)
-        throw DatabaseError(QCoreApplication::translate("ShopTransfer",
+        throw DatabaseError(QCoreApplication::translate("ShopSnapshot",
                                                         "des lignes du fichier sont illisibles (%1) : "
                                                         "réparez le fichier avant de déplacer la boutique")
                                 .arg(QString::fromStdString(fetched.firstProblem))
@@ -57,14 +57,14 @@ ShopLines readFileLines(Connection& connection) {
     return shop;
 }
 
-ShopLines readServerShopLines(ServerConnection& connection, const QString& shopId) {
+ShopSnapshot readServerShopLines(ServerConnection& connection, const QString& shopId) {
     return inTransaction(connection, [&] {
-        ShopLines shop;
+        ShopSnapshot shop;
         FetchedLines fetched = readServerLines(connection, buildServerFetchStatement(everyLine(shopId)));
         // A move never drops a line: a row that does not read stops it, with the first reason.
         if (fetched.unreadable > 0)
             throw ServerError(QCoreApplication::translate(
-                                  "ShopTransfer", "des lignes du serveur sont illisibles (%1) : corrigez-les "
+                                  "ShopSnapshot", "des lignes du serveur sont illisibles (%1) : corrigez-les "
                                                   "sur le serveur avant de rapatrier la boutique")
                                   .arg(QString::fromStdString(fetched.firstProblem))
                                   .toStdString());
@@ -78,11 +78,11 @@ ShopLines readServerShopLines(ServerConnection& connection, const QString& shopI
     });
 }
 
-void writeFileLines(Connection& connection, const ShopLines& shop) {
+void writeFileLines(Connection& connection, const ShopSnapshot& shop) {
     inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (!readArticles(connection, buildFetchStatement(everyLine())).lines.empty())
             throw DatabaseError(QCoreApplication::translate(
-                                    "ShopTransfer", "le fichier de la boutique contient déjà des lignes")
+                                    "ShopSnapshot", "le fichier de la boutique contient déjà des lignes")
                                     .toStdString());
         for (const Article& line : shop.lines) {
             const BuiltStatement insert = buildInsertStatement(line);
@@ -92,11 +92,11 @@ void writeFileLines(Connection& connection, const ShopLines& shop) {
         connection.execute("DELETE FROM sqlite_sequence WHERE name = 'articles'");
         connection.execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('articles', ?)", {shop.lastId});
         if (!sameLines(byId(readArticles(connection, buildFetchStatement(everyLine())).lines), shop.lines))
-            throw DatabaseError(QCoreApplication::translate("ShopTransfer", kNotTheSame).toStdString());
+            throw DatabaseError(QCoreApplication::translate("ShopSnapshot", kNotTheSame).toStdString());
     });
 }
 
-void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopLines& shop,
+void writeServerShopLines(ServerConnection& connection, const QString& shopId, const ShopSnapshot& shop,
                           bool replacing) {
     inTransaction(connection, [&] {
         if (replacing)
@@ -104,7 +104,7 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
         else if (connection.query("SELECT 1 FROM boutiquier_lignes WHERE boutique = $1 LIMIT 1", {shopId})
                      .rows() > 0)
             throw ServerError(QCoreApplication::translate(
-                                  "ShopTransfer", "le serveur contient déjà des lignes de cette boutique")
+                                  "ShopSnapshot", "le serveur contient déjà des lignes de cette boutique")
                                   .toStdString());
         // Every line in one COPY: the server takes them as one stream, without a statement per
         // thousand lines to parse and plan.
@@ -129,6 +129,6 @@ void writeServerShopLines(ServerConnection& connection, const QString& shopId, c
                            {shopId, shop.lastId});
         if (!sameLines(byId(readServerLines(connection, buildServerFetchStatement(everyLine(shopId))).lines),
                        shop.lines))
-            throw ServerError(QCoreApplication::translate("ShopTransfer", kNotTheSame).toStdString());
+            throw ServerError(QCoreApplication::translate("ShopSnapshot", kNotTheSame).toStdString());
     });
 }
