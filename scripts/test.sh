@@ -65,7 +65,7 @@ bash scripts/check-package.sh
 step_done "package"
 
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON \
-  -DBOUTIQUIER_SANITIZE=ON -DBOUTIQUIER_CLANG_TIDY=ON >/dev/null
+  -DBOUTIQUIER_SANITIZE=ON -DBOUTIQUIER_CLANG_TIDY=ON -DBOUTIQUIER_BENCH=OFF >/dev/null
 cmake --build build/sanitize
 step_done "Clang build with clang-tidy"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

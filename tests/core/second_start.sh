@@ -23,16 +23,23 @@ cat "$home/second.log"
 [ "$elapsed" -le 5 ] || { echo "second start took ${elapsed}s"; exit 1; }
 grep -q "déjà ouvert : sa fenêtre est affichée" "$home/second.log" || { echo "no hand-over"; exit 1; }
 kill -0 "$first" || { echo "first copy is gone"; cat "$home/first.log"; exit 1; }
+# Whether a start went through: its shop opened ("fin ---…" ends the opening) before it could say
+# another copy is open. Waits for one or the other, at most 20 seconds.
+started() {
+  for _ in $(seq 1 200); do
+    grep -q "déjà ouvert" "$1" && return 1
+    grep -q "^fin -----------------" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # A crash leaves the lock file: the next start must not be blocked by it.
 kill -9 "$first"
 wait "$first" 2>/dev/null
 "$program" >"$home/third.log" 2>&1 &
 third=$!
 first=$third
-for _ in $(seq 1 50); do
-  grep -q "déjà ouvert" "$home/third.log" && { echo "a stale lock blocked the start"; exit 1; }
-  sleep 0.1
-done
+started "$home/third.log" || { echo "a stale lock blocked the start"; cat "$home/third.log"; exit 1; }
 kill -0 "$third" || { echo "third start ended"; cat "$home/third.log"; exit 1; }
 # A power cut leaves an empty or damaged lock file: no start may be blocked by it either.
 for damaged in "" "verrou abîmé"; do
@@ -41,10 +48,7 @@ for damaged in "" "verrou abîmé"; do
   printf '%s' "$damaged" >"$home/data/Boutiquier/boutiquier.lock"
   "$program" >"$home/next.log" 2>&1 &
   first=$!
-  for _ in $(seq 1 50); do
-    grep -q "déjà ouvert" "$home/next.log" && { echo "a damaged lock ('$damaged') blocked the start"; exit 1; }
-    sleep 0.1
-  done
+  started "$home/next.log" || { echo "a damaged lock ('$damaged') blocked the start"; cat "$home/next.log"; exit 1; }
   kill -0 "$first" || { echo "start after a damaged lock ended"; cat "$home/next.log"; exit 1; }
 done
 echo "second start handed over in ${elapsed}s"
