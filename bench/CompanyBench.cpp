@@ -1,0 +1,79 @@
+// "company", "transfer": every shop at once, stock moved between shops.
+#include "BenchSupport.h"
+
+namespace bench {
+
+// "Toute l'entreprise" over 20 shop files of `n` lines each: from the page's opening until its first
+// rows show, and until every shop's column is in; the first opening (the label sums built on the
+// way) apart from the next ones.
+void measureCompany(const QString& supportDir, long long n, int runs) {
+    constexpr int kShops = 20;
+    std::vector<Boutique> shops;
+    for (int s = 0; s < kShops; ++s) {
+        const QString id = QStringLiteral("company-%1").arg(s);
+        makeShop(Paths::join(supportDir, id + QStringLiteral(".db")), n, false, s);
+        shops.push_back(Boutique{id, QStringLiteral("Boutique %1").arg(s + 1), QStringLiteral("Lyon")});
+    }
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    // The first opening: the files made by another program, their label sums not built yet (run
+    // 0, timed apart), then the openings after it.
+    std::vector<double> firsts, fulls;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = new CompanyScreen(shops, &window);
+        screen->resize(window.size());
+        screen->show();
+        if (!QTest::qWaitFor([&] { return screen->model()->rowCount() > 0; }, 60000))
+            throw std::runtime_error("the company view showed no row");
+        QCoreApplication::processEvents(); // painted
+        firsts.push_back(timer.nsecsElapsed() / 1e6);
+        if (!QTest::qWaitFor([&] { return screen->isComplete(); }, 120000))
+            throw std::runtime_error("a shop of the company view never answered");
+        QCoreApplication::processEvents();
+        fulls.push_back(timer.nsecsElapsed() / 1e6);
+        delete screen;
+        if (i == 0) {
+            record("company_view_first_opening_first_rows_ms", kShops * n, firsts.back(), "ms");
+            record("company_view_first_opening_full_ms", kShops * n, fulls.back(), "ms");
+            firsts.clear();
+            fulls.clear();
+        }
+    }
+    record("company_view_first_rows_shown_ms", kShops * n, median(firsts), "ms");
+    record("company_view_full_ms", kShops * n, median(fulls), "ms");
+}
+
+// A transfer of one unit of the most common label from the shop of every kind of `n` lines to a
+// small shop, as the company view makes it (neither shop open: both files opened for it).
+void measureTransfer(const QString& supportDir, long long n, int runs) {
+    const QString from = QStringLiteral("transfer-from"), to = QStringLiteral("transfer-to");
+    const QString fromPath = Paths::join(supportDir, from + QStringLiteral(".db"));
+    QFile::remove(fromPath);
+    if (!QFile::copy(Paths::join(supportDir, QStringLiteral("mixed.db")), fromPath))
+        throw std::runtime_error("the shop of every kind could not be copied");
+    const QString label = waitForTask(DatabaseWorker::instance().run([fromPath] {
+        const BorrowedConnection connection(fromPath); // opened once (its sums made): not timed
+        return textColumn(*connection, "SELECT libelle FROM articles GROUP BY libelle ORDER BY count(*) DESC "
+                                       "LIMIT 1")
+            .front();
+    }));
+    Boutique giving, receiving;
+    giving.id = giving.nom = from;
+    receiving.id = receiving.nom = to;
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        waitForTask(transferStock(giving, receiving, label, 1, LocalDateTime::currentLocal(),
+                                  QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    record("transfer_ms", n, median(times), "ms");
+    QFile::remove(fromPath);
+    QFile::remove(Paths::join(supportDir, to + QStringLiteral(".db")));
+}
+
+} // namespace bench
