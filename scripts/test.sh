@@ -21,7 +21,8 @@ step_done() {
 
 # A throw-away PostgreSQL cluster for the server shop's tests, stopped however the run ends.
 pg_dir=$(bash scripts/pg-test-cluster.sh start)
-trap 'bash scripts/pg-test-cluster.sh stop "$pg_dir"' EXIT
+package_pid=""
+trap '[ -z "$package_pid" ] || kill "$package_pid" 2>/dev/null; bash scripts/pg-test-cluster.sh stop "$pg_dir"' EXIT
 BOUTIQUIER_TEST_PG=$(cat "$pg_dir/conninfo")
 BOUTIQUIER_TEST_PG_CAISSE=$(cat "$pg_dir/conninfo-caisse") # a role that must give its password
 export BOUTIQUIER_TEST_PG BOUTIQUIER_TEST_PG_CAISSE BOUTIQUIER_REQUIRE_PG=1
@@ -53,16 +54,27 @@ slowest() {
 CC=gcc CXX=g++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON >/dev/null
 cmake --build build/test
 step_done "g++ build"
+# The Debian package is built while the g++ tests run: they mostly wait, the compiler takes the
+# cores they leave.
+bash scripts/package.sh >build/package.log 2>&1 &
+package_pid=$!
 # No test may hang the run: one that has not ended after ten minutes fails.
 ctest --test-dir build/test --output-on-failure --timeout 600 -j "$test_jobs"
-step_done "g++ tests"
+step_done "g++ tests (the package built meanwhile)"
 slowest build/test
 check_tree_untouched
 
 # The Debian package: made, unpacked, started once, validated.
-bash scripts/package.sh
+if ! wait "$package_pid"; then
+  package_pid=""
+  cat build/package.log >&2
+  echo "The Debian package could not be made." >&2
+  exit 1
+fi
+package_pid=""
+tail -n 1 build/package.log
 bash scripts/check-package.sh
-step_done "package"
+step_done "package (what was left of its build, and its checks)"
 
 CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBOUTIQUIER_WERROR=ON \
   -DBOUTIQUIER_SANITIZE=ON -DBOUTIQUIER_CLANG_TIDY=ON -DBOUTIQUIER_BENCH=OFF >/dev/null

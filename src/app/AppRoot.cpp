@@ -49,7 +49,8 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
 
 QCoro::Task<> AppRoot::tellAboutDamagedPreferences() {
     QPointer<AppRoot> self(this);
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     const std::optional<QString> aside = store->takeCopySetAsideAtOpening();
     if (!aside || !self)
         co_return;

@@ -40,7 +40,9 @@ template <typename Step> QCoro::Task<bool> untilDoneAsync(Step step) {
     for (int attempt = 1;; ++attempt)
         if (const auto done = ended(step(), attempt))
             co_return *done;
-        else
-            co_await QCoro::sleepFor(std::chrono::milliseconds(kPauseMs));
+        else {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(kPauseMs));
+            co_await std::move(pause);
+        }
 }
 } // namespace Retry

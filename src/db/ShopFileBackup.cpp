@@ -169,7 +169,8 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
     co_await std::move(work2);
 
     // Nothing may hold the shop's file while it is replaced.
-    co_await StockDatabase::instance().closeShopConnections(shop.id);
+    auto closing = StockDatabase::instance().closeShopConnections(shop.id);
+    co_await std::move(closing);
 
     auto work3 = DatabaseWorker::instance().run([target, asideStem, temporary] {
         RestoreResult result{target, std::nullopt};

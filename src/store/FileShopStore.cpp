@@ -14,7 +14,8 @@ FileShopStore::~FileShopStore() {
 }
 
 QCoro::Task<ShopStore::Runner> FileShopStore::runner() {
-    ConnectionPtr connection = co_await StockDatabase::instance().database(shopId());
+    auto connecting = StockDatabase::instance().database(shopId());
+    ConnectionPtr connection = co_await std::move(connecting);
     co_return Runner{&DatabaseWorker::instance(), [connection](const Job& job, bool) {
                          SqliteStore store(connection);
                          job(store);

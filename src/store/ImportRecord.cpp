@@ -33,7 +33,8 @@ bool sameFile(const Json& entry, const QString& shopId, std::int64_t type, const
 } // namespace
 
 QCoro::Task<std::optional<Entry>> find(QString shopId, std::int64_t type, QByteArray fingerprint) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     std::optional<Entry> found;
     for (const Json& entry : entries(*store))
         if (sameFile(entry, shopId, type, fingerprint)) {
@@ -48,7 +49,8 @@ QCoro::Task<std::optional<Entry>> find(QString shopId, std::int64_t type, QByteA
 }
 
 QCoro::Task<> add(QString shopId, std::int64_t type, QByteArray fingerprint, std::int64_t lines) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     Json all = entries(*store);
     Json entry = Json::object();
     entry["boutique"] = shopId.toStdString();
@@ -57,6 +59,7 @@ QCoro::Task<> add(QString shopId, std::int64_t type, QByteArray fingerprint, std
     entry["jour"] = Clock::current().now().date().toString(QStringLiteral("dd/MM/yyyy")).toStdString();
     entry["lignes"] = lines;
     all.push_back(std::move(entry));
-    co_await store->write(QString::fromLatin1(kKey), jsonToText(all));
+    auto writing = store->write(QString::fromLatin1(kKey), jsonToText(all));
+    co_await std::move(writing);
 }
 } // namespace ImportRecord

@@ -25,7 +25,8 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
     if (shop.isOnServer())
         throw std::runtime_error(
             QCoreApplication::translate("ShopMoves", "la boutique est déjà sur un serveur").toStdString());
-    ConnectionPtr connection = co_await StockDatabase::instance().database(shop.id);
+    auto connecting = StockDatabase::instance().database(shop.id);
+    ConnectionPtr connection = co_await std::move(connecting);
     auto reading = DatabaseWorker::instance().run([connection] { return readFileLines(*connection); });
     ShopSnapshot lines = co_await std::move(reading);
     const std::size_t count = lines.lines.size();
@@ -34,7 +35,8 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
     });
     co_await std::move(writing);
     shop.serveur = server;
-    co_await updateBoutique(shop);
+    auto updating = updateBoutique(shop);
+    co_await std::move(updating);
     logLine(QStringLiteral("✅ Boutique déplacée vers le serveur : %1 (%2 lignes)").arg(shop.nom).arg(count));
     co_return shop;
 }
@@ -71,7 +73,8 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
     const std::size_t count = lines.lines.size();
     // A file the shop had before its move stays, set aside under a name never used.
     const QString path = StockDatabase::shopFilePath(shop.id);
-    co_await StockDatabase::instance().closeShopConnections(shop.id);
+    auto closing = StockDatabase::instance().closeShopConnections(shop.id);
+    co_await std::move(closing);
     auto settingAside = DatabaseWorker::instance().run([path, id = shop.id]() -> QString {
         if (!QFileInfo::exists(path))
             return {};
@@ -81,12 +84,14 @@ QCoro::Task<Boutique> bringShopHome(Boutique shop) {
         return aside;
     });
     const QString aside = co_await std::move(settingAside);
-    ConnectionPtr connection = co_await StockDatabase::instance().database(shop.id);
+    auto connecting = StockDatabase::instance().database(shop.id);
+    ConnectionPtr connection = co_await std::move(connecting);
     auto writing = DatabaseWorker::instance().run(
         [connection, lines = std::move(lines)] { writeFileLines(*connection, lines); });
     co_await std::move(writing);
     shop.serveur.reset();
-    co_await updateBoutique(shop);
+    auto updating = updateBoutique(shop);
+    co_await std::move(updating);
     logLine(QStringLiteral("✅ Boutique rapatriée sur ce poste : %1 (%2 lignes)").arg(shop.nom).arg(count) +
             (aside.isEmpty() ? QString() : QStringLiteral(", ancien fichier : ") + aside));
     co_return shop;

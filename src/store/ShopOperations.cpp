@@ -14,13 +14,15 @@ std::optional<QString> readStoredEntreprise(const PreferencesStore& store) {
 }
 
 QCoro::Task<> saveEntreprise(Entreprise entreprise) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     if (entreprise.boutiques.empty()) {
         entreprise.boutiques = {defaultBoutique()};
         entreprise.selectedBoutiqueId = defaultBoutique().id;
         logLine(QStringLiteral("🆕 Boutique par défaut ajoutée : Main"));
     }
-    co_await store->write(QString::fromLatin1(kEntrepriseKey), entreprise.toJsonText());
+    auto writing = store->write(QString::fromLatin1(kEntrepriseKey), entreprise.toJsonText());
+    co_await std::move(writing);
     auto published = std::make_shared<const Entreprise>(std::move(entreprise));
     AppState::instance().entreprise.set(published);
     AppState::instance().selectedBoutiqueId.set(published->selectedBoutiqueId);
@@ -41,7 +43,8 @@ std::optional<Json> storedObject(const PreferencesStore& store) {
 QCoro::Task<> writeObject(PreferencesStore* store, Json object, Json boutiques) {
     object["boutiques"] = std::move(boutiques);
     const QString text = jsonToText(object);
-    co_await store->write(kKey, text);
+    auto writing = store->write(kKey, text);
+    co_await std::move(writing);
 }
 } // namespace
 
@@ -51,7 +54,8 @@ QString newShopId() {
 }
 
 QCoro::Task<std::vector<Boutique>> loadBoutiques() {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     std::vector<Boutique> list;
     const auto text = readStoredEntreprise(*store);
     if (!text)
@@ -62,15 +66,19 @@ QCoro::Task<std::vector<Boutique>> loadBoutiques() {
 }
 
 QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QString> serveur) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     Json object = storedObject(*store).value_or(Json::object());
     Json list = boutiquesArray(object);
     Boutique boutique{newShopId(), std::move(nom), std::move(ville), std::move(serveur)};
     list.push_back(boutique.toJson());
-    co_await writeObject(store, std::move(object), std::move(list));
+    auto writing = writeObject(store, std::move(object), std::move(list));
+    co_await std::move(writing);
     // A shop on a server has no file here: its lines are in the server's tables.
-    if (!boutique.isOnServer())
-        co_await StockDatabase::createShopDatabase(boutique.id);
+    if (!boutique.isOnServer()) {
+        auto creating = StockDatabase::createShopDatabase(boutique.id);
+        co_await std::move(creating);
+    }
     co_return boutique;
 }
 
@@ -91,7 +99,8 @@ const char* const kNoRecord =
 } // namespace
 
 QCoro::Task<> updateBoutique(Boutique boutique) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     std::optional<Json> object = storedObject(*store);
     if (!object)
         throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
@@ -106,11 +115,13 @@ QCoro::Task<> updateBoutique(Boutique boutique) {
     }
     if (!found)
         shopIsGone(boutique.id);
-    co_await writeObject(store, std::move(*object), std::move(list));
+    auto writing = writeObject(store, std::move(*object), std::move(list));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> deleteBoutique(QString id) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     std::optional<Json> object = storedObject(*store);
     if (!object)
         throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
@@ -125,11 +136,13 @@ QCoro::Task<> deleteBoutique(QString id) {
     }
     if (!found)
         shopIsGone(id);
-    co_await writeObject(store, std::move(*object), std::move(kept));
+    auto writing = writeObject(store, std::move(*object), std::move(kept));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> selectBoutique(QString id) {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     std::optional<Json> stored = storedObject(*store);
     if (!stored) {
         logLine(QStringLiteral("⚠️ Impossible d’enregistrer : aucune entreprise trouvée."));
@@ -145,7 +158,8 @@ QCoro::Task<> selectBoutique(QString id) {
         shopIsGone(id);
     object["selectedBoutiqueId"] = toStdString(id);
     const QString text = jsonToText(object);
-    co_await store->write(kKey, text);
+    auto writing = store->write(kKey, text);
+    co_await std::move(writing);
     AppState::instance().selectedBoutiqueId.set(id);
     AppState::instance().entreprise.set(std::make_shared<const Entreprise>(Entreprise::fromJson(object)));
     logLine(QStringLiteral("✅ Boutique sélectionnée mise à jour dans l’entreprise : ") + id);

@@ -26,11 +26,13 @@ QCoro::Task<> prepareStorage() {
             QCoreApplication::translate("Startup", "Impossible de créer le dossier de l'application : %1")
                 .arg(directory)
                 .toStdString());
-    co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    co_await std::move(opening);
 }
 
 QCoro::Task<> loadEntreprise() {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     Entreprise entreprise;
     try {
         const auto text = readStoredEntreprise(*store);
@@ -54,11 +56,13 @@ QCoro::Task<> loadEntreprise() {
              kept)
                 .toStdString());
     }
-    co_await saveEntreprise(std::move(entreprise));
+    auto saving = saveEntreprise(std::move(entreprise));
+    co_await std::move(saving);
 }
 
 QCoro::Task<> loadSelectedBoutique() {
-    PreferencesStore* store = co_await PreferencesStore::open();
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
     const auto text = readStoredEntreprise(*store);
     if (!text) {
         AppState::instance().selectedBoutiqueId.set(std::nullopt);

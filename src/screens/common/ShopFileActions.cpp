@@ -135,7 +135,8 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
         if (!source)
             co_return;
         // A file the shop could not open is refused before anything is asked or touched.
-        co_await checkRestoreSource(*source);
+        auto checking = checkRestoreSource(*source);
+        co_await std::move(checking);
         const QString nom = shop.nom;
         if (!Confirmation::current().confirm(
                 window, QCoreApplication::translate("ShopFileActions", "Restaurer"),
@@ -159,7 +160,8 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
                 8000);
             co_return;
         }
-        const RestoreResult result = co_await restoreShopFile(std::move(shop), *source, now);
+        auto restoring = restoreShopFile(std::move(shop), *source, now);
+        const RestoreResult result = co_await std::move(restoring);
         QString done = QCoreApplication::translate("ShopFileActions", "✅ Base restaurée pour ") + nom;
         if (result.setAside) {
             logLine(QStringLiteral("🗄 Ancienne base renommée : ") + Paths::shown(*result.setAside));

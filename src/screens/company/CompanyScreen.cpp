@@ -37,7 +37,8 @@ namespace {
 QCoro::Task<> openShopOnLabel(QString shopId, QString label) {
     AppState::instance().labelToShow = label;
     try {
-        co_await selectBoutique(shopId);
+        auto selecting = selectBoutique(shopId);
+        co_await std::move(selecting);
     } catch (...) {
         AppState::instance().labelToShow.reset();
         throw;

@@ -139,7 +139,8 @@ QCoro::Task<> HomeScreen::load() {
     QPointer<HomeScreen> self(this);
     std::vector<Boutique> shops;
     try {
-        shops = co_await loadBoutiques();
+        auto reading = loadBoutiques();
+        shops = co_await std::move(reading);
     } catch (...) {
         reportFailure(self,
                       tr("❌ Échec du chargement des boutiques : ") + errorText(std::current_exception()));
@@ -212,7 +213,8 @@ QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
     // The message belongs to the window: it stays over the shop screen that replaces this one.
     QPointer<QWidget> window = this->window();
     try {
-        co_await selectBoutique(shop.id);
+        auto selecting = selectBoutique(shop.id);
+        co_await std::move(selecting);
     } catch (...) {
         reportFailure(window,
                       tr("❌ Impossible d'ouvrir la boutique : ") + errorText(std::current_exception()));
@@ -293,7 +295,8 @@ QCoro::Task<> HomeScreen::removeShop(Boutique shop) {
             tr("Supprimer")))
         co_return;
     try {
-        co_await deleteBoutique(shop.id);
+        auto deleting = deleteBoutique(shop.id);
+        co_await std::move(deleting);
     } catch (...) {
         reportFailure(window, tr("❌ Échec de la suppression de la boutique : ") +
                                   errorText(std::current_exception()));

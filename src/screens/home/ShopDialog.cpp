@@ -260,7 +260,8 @@ QCoro::Task<> ShopDialog::create() {
     std::optional<Boutique> shop;
     QString failure;
     try {
-        shop = co_await addBoutique(name, town, server());
+        auto adding = addBoutique(name, town, server());
+        shop = co_await std::move(adding);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -321,7 +322,8 @@ QCoro::Task<> ShopDialog::save() {
             const Boutique home = co_await std::move(bringingLines);
             shop.serveur = home.serveur;
         }
-        co_await updateBoutique(shop);
+        auto updating = updateBoutique(shop);
+        co_await std::move(updating);
     } catch (...) {
         failure = errorText(std::current_exception());
     }

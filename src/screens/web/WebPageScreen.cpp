@@ -112,7 +112,8 @@ void WebPageScreen::showEvent(QShowEvent* event) {
 QCoro::Task<> WebPageScreen::start() {
     QPointer<WebPageScreen> self(this);
     try {
-        co_await m_view->initialize();
+        auto starting = m_view->initialize();
+        co_await std::move(starting);
         if (!self)
             co_return;
         connect(m_view.get(), &WebView::urlChanged, this, [this](const QString& url) {
@@ -135,7 +136,8 @@ QCoro::Task<> WebPageScreen::start() {
             }
         });
         const QString url = m_url;
-        co_await m_view->loadUrl(url);
+        auto loading = m_view->loadUrl(url);
+        co_await std::move(loading);
         if (!self)
             co_return;
         m_ready = true;
@@ -155,7 +157,8 @@ QCoro::Task<> WebPageScreen::retry() {
     refresh();
     const QString url = m_currentUrl;
     try {
-        co_await m_view->loadUrl(url);
+        auto loading = m_view->loadUrl(url);
+        co_await std::move(loading);
     } catch (...) {
         if (self)
             TransientMessage::show(this, tr("Erreur de chargement : ") + errorText(std::current_exception()));
