@@ -23,20 +23,40 @@
         <translation>Unreadable preferences</translation>
     </message>
     <message>
-        <source>Le fichier des préférences était illisible : Boutiquier a démarré sans votre liste de boutiques.
-
-Une copie du fichier a été conservée :
+        <source>Le fichier des préférences était vide</source>
+        <translation>The preferences file was empty</translation>
+    </message>
+    <message>
+        <source>Le fichier des préférences était illisible</source>
+        <translation>The preferences file was unreadable</translation>
+    </message>
+    <message>
+        <source>%1 : Boutiquier a repris votre liste de boutiques de sa copie de secours du %2. Ce qui a été changé depuis (une boutique ajoutée, renommée) est à refaire.</source>
+        <translation>%1: Boutiquier took your list of shops back from its spare copy of %2. What was changed since (a shop added, renamed) is to be done again.</translation>
+    </message>
+    <message>
+        <source>%1 : Boutiquier a démarré sans votre liste de boutiques.</source>
+        <translation>%1: Boutiquier started without your list of shops.</translation>
+    </message>
+    <message>
+        <source>Une copie du fichier a été conservée :
 %1
 
-Les fichiers des boutiques n&apos;ont pas été touchés. Pour retrouver la liste, fermez Boutiquier, réparez cette copie (ou demandez de l&apos;aide) et remettez-la à la place de :
-%2</source>
-        <translation>The preferences file could not be read: Boutiquier started without your list of shops.
-
-A copy of the file was kept:
+Les fichiers des boutiques n&apos;ont pas été touchés.</source>
+        <translation>A copy of the file was kept:
 %1
 
-The shops&apos; files were not touched. To get the list back, close Boutiquier, repair this copy (or ask for help) and put it back in place of:
-%2</translation>
+The shops&apos; files were not touched.</translation>
+    </message>
+    <message>
+        <source>Pour retrouver la liste, fermez Boutiquier, réparez cette copie (ou demandez de l&apos;aide) et remettez-la à la place de :
+%1</source>
+        <translation>To get the list back, close Boutiquier, repair this copy (or ask for help) and put it back in place of:
+%1</translation>
+    </message>
+    <message>
+        <source>Préférences vides</source>
+        <translation>Empty preferences</translation>
     </message>
 </context>
 <context>
@@ -443,6 +463,29 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Minimum</source>
         <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>Quantité requise</source>
+        <translation>Quantity required</translation>
+    </message>
+</context>
+<context>
+    <name>CsvReading</name>
+    <message>
+        <source>le fichier semble écrit en UTF-16 mais ne se lit pas ainsi</source>
+        <translation>the file seems written in UTF-16 but does not read so</translation>
+    </message>
+    <message>
+        <source>le fichier n’est pas un texte : il contient des octets qu’aucun tableau n’écrit (un caractère de code %1, ligne %2)</source>
+        <translation>the file is not text: it holds bytes no table writes (a character of code %1, line %2)</translation>
+    </message>
+    <message>
+        <source>un guillemet ouvert ligne %1 n’est jamais fermé : la suite du fichier ne se lit pas</source>
+        <translation>a quote opened on line %1 is never closed: the rest of the file does not read</translation>
+    </message>
+    <message>
+        <source>aucune ligne n’a plusieurs colonnes séparées par « ; », « , » ou une tabulation : ce n’est pas un tableau</source>
+        <translation>no line has several columns separated by &quot;;&quot;, &quot;,&quot; or a tab: this is not a table</translation>
     </message>
 </context>
 <context>
@@ -1416,14 +1459,6 @@ See “boutiquier --help”.</translation>
         <translation>the database has no articles table: %1</translation>
     </message>
     <message>
-        <source>la base n&apos;a pas de version (user_version 0) : %1</source>
-        <translation>the database has no version (user_version 0): %1</translation>
-    </message>
-    <message>
-        <source>la table articles n&apos;a pas les colonnes d&apos;une boutique (%1) : %2</source>
-        <translation>the articles table does not have a shop&apos;s columns (%1): %2</translation>
-    </message>
-    <message>
         <source>fichier introuvable : %1</source>
         <translation>file not found: %1</translation>
     </message>
@@ -1438,6 +1473,25 @@ See “boutiquier --help”.</translation>
     <message>
         <source>dossier des téléchargements introuvable</source>
         <translation>downloads folder not found</translation>
+    </message>
+</context>
+<context>
+    <name>ShopFileFormat</name>
+    <message>
+        <source>le fichier %1 est d’un format plus récent (version %2) que celui de ce programme (version %3) : il a été écrit par une version plus récente ; mettez le programme à jour. Le fichier n’a pas été modifié.</source>
+        <translation>the file %1 is of a newer format (version %2) than this program&apos;s (version %3): it was written by a newer version; update the program. The file was not changed.</translation>
+    </message>
+    <message>
+        <source>le fichier %1 n’est pas celui d’une boutique : il n’a pas de table « %2 » (tables : %3). Le fichier n’a pas été modifié.</source>
+        <translation>the file %1 is not a shop&apos;s: it has no table &quot;%2&quot; (tables: %3). The file was not changed.</translation>
+    </message>
+    <message>
+        <source>la table « %1 » du fichier %2 n’a pas les colonnes d’une boutique (manquantes : %3). Le fichier n’a pas été modifié.</source>
+        <translation>the table &quot;%1&quot; of the file %2 does not have a shop&apos;s columns (missing: %3). The file was not changed.</translation>
+    </message>
+    <message>
+        <source>le fichier %1 est vide (0 octet) : son contenu a été perdu (coupure de courant, disque plein, outil de copie). Restaurez une copie de la boutique.</source>
+        <translation>the file %1 is empty (0 bytes): its content was lost (a power cut, a full disk, a copying tool). Restore a copy of the shop.</translation>
     </message>
 </context>
 <context>
@@ -1538,14 +1592,6 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Fichier introuvable</source>
         <translation>File not found</translation>
-    </message>
-    <message>
-        <source>Le fichier de la boutique « %1 » est introuvable : %2
-
-Sa copie automatique la plus récente date du %3 : la restaurer, ou commencer la boutique vide ?</source>
-        <translation>The file of the shop “%1” was not found: %2
-
-Its most recent automatic copy is of %3: restore it, or start the shop empty?</translation>
     </message>
     <message>
         <source>Restaurer la copie du %1</source>
@@ -1650,6 +1696,42 @@ Its most recent automatic copy is of %3: restore it, or start the shop empty?</t
     <message>
         <source>Lecture de la boutique depuis le serveur… les ventes sont déjà enregistrées sur ce poste</source>
         <translation>Reading the shop from the server… sales are already saved on this till</translation>
+    </message>
+    <message>
+        <source>Le fichier de la boutique « %1 » est vide (0 octet) : %2
+
+Son contenu a été perdu (coupure de courant, disque plein, outil de copie).</source>
+        <translation>The file of the shop &quot;%1&quot; is empty (0 bytes): %2
+
+Its content was lost (a power cut, a full disk, a copying tool).</translation>
+    </message>
+    <message>
+        <source>Le fichier de la boutique « %1 » est introuvable : %2</source>
+        <translation>The file of the shop &quot;%1&quot; cannot be found: %2</translation>
+    </message>
+    <message>
+        <source>Sa copie automatique la plus récente date du %1 : la restaurer, ou commencer la boutique vide ?</source>
+        <translation>Its newest automatic copy is of %1: restore it, or start the shop empty?</translation>
+    </message>
+    <message>
+        <source>Elle n’a aucune copie automatique. Si elle avait des lignes, remettez son fichier en place ou restaurez une sauvegarde (« Restaurer » dans la liste des boutiques) ; sinon, commencez-la vide.</source>
+        <translation>It has no automatic copy. If it had lines, put its file back in place or restore a backup (&quot;Restore&quot; in the list of shops); otherwise, start it empty.</translation>
+    </message>
+    <message>
+        <source>Fichier vide</source>
+        <translation>Empty file</translation>
+    </message>
+    <message>
+        <source>impossible de retirer %1</source>
+        <translation>cannot remove %1</translation>
+    </message>
+    <message>
+        <source>❌ </source>
+        <translation>❌ </translation>
+    </message>
+    <message>
+        <source>❌ Fichier refusé : %1 — %2</source>
+        <translation>❌ File refused: %1 — %2</translation>
     </message>
 </context>
 <context>

@@ -51,17 +51,29 @@ QCoro::Task<> AppRoot::tellAboutDamagedPreferences() {
     QPointer<AppRoot> self(this);
     auto opening = PreferencesStore::open();
     PreferencesStore* store = co_await std::move(opening);
-    const std::optional<QString> aside = store->takeCopySetAsideAtOpening();
+    const std::optional<PreferencesStore::SetAside> aside = store->takeCopySetAsideAtOpening();
     if (!aside || !self)
         co_return;
-    // The user would otherwise see their shops vanish without a word.
+    // The user would otherwise see their shops vanish, or come back as they were earlier, without a
+    // word.
+    const QString what = aside->emptied ? tr("Le fichier des préférences était vide")
+                                        : tr("Le fichier des préférences était illisible");
+    QString text;
+    if (aside->takenFromSpare)
+        text = tr("%1 : Boutiquier a repris votre liste de boutiques de sa copie de secours du %2. Ce qui "
+                  "a été changé depuis (une boutique ajoutée, renommée) est à refaire.")
+                   .arg(what, aside->takenFromSpare->toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    else
+        text = tr("%1 : Boutiquier a démarré sans votre liste de boutiques.").arg(what);
+    text += QStringLiteral("\n\n") + tr("Une copie du fichier a été conservée :\n%1\n\nLes fichiers des "
+                                        "boutiques n'ont pas été touchés.")
+                                         .arg(Paths::shown(aside->copy));
+    if (!aside->takenFromSpare && !aside->emptied)
+        text += QLatin1Char(' ') + tr("Pour retrouver la liste, fermez Boutiquier, réparez cette copie (ou "
+                                      "demandez de l'aide) et remettez-la à la place de :\n%1")
+                                       .arg(Paths::shown(store->filePath()));
     Confirmation::current().tell(
-        this, tr("Préférences illisibles"),
-        tr("Le fichier des préférences était illisible : Boutiquier a démarré sans votre liste "
-           "de boutiques.\n\nUne copie du fichier a été conservée :\n%1\n\nLes fichiers des "
-           "boutiques n'ont pas été touchés. Pour retrouver la liste, fermez Boutiquier, réparez "
-           "cette copie (ou demandez de l'aide) et remettez-la à la place de :\n%2")
-            .arg(Paths::shown(*aside), Paths::shown(store->filePath())));
+        this, aside->emptied ? tr("Préférences vides") : tr("Préférences illisibles"), text);
 }
 
 AppRoot::~AppRoot() {

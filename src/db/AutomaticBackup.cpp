@@ -5,6 +5,7 @@
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
+#include "db/ShopFileFormat.h"
 #include "db/StockDatabase.h"
 
 #include <QDateTime>
@@ -70,6 +71,11 @@ QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTim
     auto work = DatabaseWorker::instance().run([shopId, source, folder, target]() -> std::optional<QString> {
         if (QFileInfo::exists(target) || !QFileInfo::exists(source))
             return std::nullopt;
+        // A file the shop could not be opened from is never copied as if it were the shop: its
+        // copy would push a good one out.
+        if (ShopFileFormat::isEmptied(source))
+            throw std::runtime_error(ShopFileFormat::emptiedText(source).toStdString());
+        ShopFileFormat::check(DatabaseFiles::FileDatabase(source, false).db, source);
         copyShopFile(source, target);
         // The copy just made always stays; of the others, the most recently made ones (by the
         // files' times, not the dates in their names: a clock set back makes a name that sorts

@@ -166,9 +166,9 @@ void stockSumStep(sqlite3_context* context, int, sqlite3_value** values) {
         return;
     sqlite3_value* value = values[0];
     const int type = sqlite3_value_numeric_type(value);
-    if (type == SQLITE_NULL)
-        return;
     state->any = true;
+    // A line without a quantity (another program's table may allow it) cannot be counted: the sum
+    // is no whole number, and its label is shown as unreadable instead of without the line.
     if (type != SQLITE_INTEGER) {
         state->notWhole = true;
         state->approximate += sqlite3_value_double(value);

@@ -2,6 +2,7 @@
 
 #include "db/ArticleSchema.h"
 #include "db/LabelSums.h"
+#include "db/ShopFileFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +62,9 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
     if (ConnectionPtr existing = find(path))
         return existing;
     refuseRelative(path);
+    // An emptied file is a lost shop, never a new one.
+    if (ShopFileFormat::isEmptied(path))
+        throw DatabaseError(ShopFileFormat::emptiedText(path).toStdString());
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3* db = nullptr;
     // One thread uses each connection: SQLite need not lock around every call.
@@ -72,14 +76,12 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
     prepareConnection(db);
     try {
         inTransaction(*connection, "BEGIN EXCLUSIVE", [&] {
-            sqlite3_stmt* statement = connection->prepare("PRAGMA user_version");
-            if (sqlite3_step(statement) != SQLITE_ROW)
-                connection->fail("PRAGMA user_version");
-            const int version = sqlite3_column_int(statement, 0);
-            sqlite3_reset(statement);
-            if (version == 0)
+            // Nothing is written into a file that cannot be a shop's (a newer format, another
+            // program's database): the reason is said and the file stays as it was.
+            const ShopFileFormat::Kind kind = ShopFileFormat::check(connection->handle(), path);
+            if (kind == ShopFileFormat::Kind::Blank)
                 connection->execute(ArticleSchema::createTable());
-            if (version != ArticleSchema::kVersion)
+            if (kind != ShopFileFormat::Kind::Current)
                 connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
             connection->execute(ArticleSchema::kCreateLabelIndex);
             connection->execute(ArticleSchema::kCreateInventoryIndex);

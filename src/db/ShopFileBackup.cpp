@@ -7,6 +7,7 @@
 #include "db/BackupNames.h"
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseFiles.h"
+#include "db/ShopFileFormat.h"
 #include "db/StockDatabase.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,8 @@ constexpr const char* kPartialSuffix = ".partiel";
 constexpr const char* kRestoringInfix = ".restauration-";
 
 void checkSource(const QString& source) {
+    if (ShopFileFormat::isEmptied(source))
+        throw std::runtime_error(ShopFileFormat::emptiedText(source).toStdString());
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QCoreApplication::translate("ShopFileBackup", "impossible de lire %1 : %2")
@@ -54,26 +57,8 @@ void checkSource(const QString& source) {
             QCoreApplication::translate("ShopFileBackup", "la base ne contient pas de table articles : %1")
                 .arg(source)
                 .toStdString());
-    // The rules the program applies when it opens a shop: the same version, the same columns.
-    // Version 0 means "no table yet": the open would try to create the table and fail.
-    const QString version = database.single("PRAGMA user_version");
-    if (version == QLatin1String("0"))
-        throw std::runtime_error(
-            QCoreApplication::translate("ShopFileBackup", "la base n'a pas de version (user_version 0) : %1")
-                .arg(source)
-                .toStdString());
-    QStringList columns = database.column(("SELECT name FROM pragma_table_info('" + table + "')").c_str());
-    QStringList expected;
-    for (const ArticleSchema::Column& column : ArticleSchema::kColumns)
-        expected << QString::fromLatin1(column.name);
-    columns.sort();
-    expected.sort();
-    if (columns != expected)
-        throw std::runtime_error(
-            QCoreApplication::translate("ShopFileBackup",
-                                        "la table articles n'a pas les colonnes d'une boutique (%1) : %2")
-                .arg(columns.join(QStringLiteral(", ")), source)
-                .toStdString());
+    // The rules the program applies when it opens a shop.
+    ShopFileFormat::check(database.db, source);
 }
 } // namespace
 

@@ -8,9 +8,22 @@
 
 namespace Csv {
 
+namespace {
+// How many apostrophes start `value` before a character a spreadsheet would run as a formula, or
+// -1 when it does not go on with one.
+qsizetype apostrophesBeforeFormula(const QString& value) {
+    qsizetype quotes = 0;
+    while (quotes < value.size() && value[quotes] == QLatin1Char('\''))
+        ++quotes;
+    return quotes < value.size() && QStringLiteral("=+-@\t\r").contains(value[quotes]) ? quotes : -1;
+}
+} // namespace
+
 QString text(const QString& value) {
     QString cell = value;
-    if (!cell.isEmpty() && QStringLiteral("=+-@\t\r").contains(cell.front()))
+    // One more apostrophe before a formula's first character, even after apostrophes of the text's
+    // own: the import takes exactly one off, so every text comes back as it was.
+    if (apostrophesBeforeFormula(cell) >= 0)
         cell.prepend(QLatin1Char('\''));
     if (cell.contains(QLatin1Char(kSeparator)) || cell.contains(QLatin1Char('"')) ||
         cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'))) {
@@ -18,6 +31,10 @@ QString text(const QString& value) {
         cell = QLatin1Char('"') + cell + QLatin1Char('"');
     }
     return cell;
+}
+
+QString unprotected(const QString& cell) {
+    return apostrophesBeforeFormula(cell) > 0 ? cell.mid(1) : cell;
 }
 
 QString decimal(double value) {

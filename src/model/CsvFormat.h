@@ -13,8 +13,12 @@ inline constexpr char kSeparator = ';';
 inline const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 // A text cell: quoted (quotes doubled) when it holds ";", a quote or a line break; a text that a
-// spreadsheet would run as a formula ("=", "+", "-", "@" first) gets a "'" in front.
+// spreadsheet would run as a formula ("=", "+", "-", "@", a tab or a carriage return first, maybe
+// after apostrophes) gets a "'" in front.
 QString text(const QString& value);
+// A cell's text without the "'" that `text` put in front of it: unprotected(text(x)) is x (quotes
+// aside) for every text x.
+QString unprotected(const QString& cell);
 // A number with "," as decimal mark and no grouping ("12,5", "1500", "-3").
 QString decimal(double value);
 // An amount rounded as the screens show it (at most three decimals), "," as decimal mark, no

@@ -1,5 +1,6 @@
 #include "model/CsvImport.h"
 
+#include "model/CsvFormat.h"
 #include "model/LabelFolding.h"
 #include "model/NumberReading.h"
 
@@ -211,13 +212,18 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
             problems << importText(kFieldNames[field]) + QStringLiteral(" — ") + importText(why);
         };
         QString label = cell(Label);
-        // A text an export kept from running as a formula ("'=…") is the text itself.
-        if (label.size() > 1 && label[0] == QLatin1Char('\'') && QStringLiteral("=+-@").contains(label[1]))
-            label.remove(0, 1);
+        // A text an export kept from running as a formula ("'=…", see Csv::text) is the text itself.
+        label = Csv::unprotected(label);
         if (label.isEmpty())
             refuse(Label, QT_TRANSLATE_NOOP("CsvImport", "Libellé requis"));
-        const std::optional<std::int64_t> quantity = readQuantity(cell(Quantity));
-        if (!quantity)
+        // A quantity is never taken as 0 for want of one (a row split by another separator, a cell
+        // left empty).
+        const QString quantityCell = cell(Quantity);
+        const std::optional<std::int64_t> quantity =
+            quantityCell.isEmpty() ? std::nullopt : readQuantity(quantityCell);
+        if (quantityCell.isEmpty())
+            refuse(Quantity, QT_TRANSLATE_NOOP("CsvImport", "Quantité requise"));
+        else if (!quantity)
             refuse(Quantity, QT_TRANSLATE_NOOP("CsvImport", "Nombre invalide"));
         const std::optional<double> price = readDecimal(cell(Price), mark);
         if (!price)

@@ -1,7 +1,9 @@
 #include "model/CsvReading.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace CsvReading {
@@ -52,6 +54,29 @@ QChar guessSeparator(const QString& text) {
     }
     return best;
 }
+// Whether the bytes look like UTF-16 without a byte-order mark: over the first ones, nearly every
+// other byte is 0 (text in Latin letters), on the side `littleEndian` says.
+bool looksLikeUtf16(const QByteArray& bytes, bool littleEndian) {
+    const qsizetype pairs = std::min<qsizetype>(bytes.size() / 2, 256);
+    if (pairs < 2)
+        return false;
+    qsizetype zeros = 0;
+    for (qsizetype i = 0; i < pairs; ++i)
+        if (bytes[2 * i + (littleEndian ? 1 : 0)] == 0 && bytes[2 * i + (littleEndian ? 0 : 1)] != 0)
+            ++zeros;
+    return zeros * 10 >= pairs * 9;
+}
+
+// A character no text file of a shop holds: a NUL, a control character other than the tab and
+// the line ends, or a code Windows-1252 leaves unassigned.
+bool isForeignControl(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F || (u >= 0x80 && u < 0xA0);
+}
+
+QString readingText(const char* source) {
+    return QCoreApplication::translate("CsvReading", source);
+}
 } // namespace
 
 QString fromWindows1252(const QByteArray& bytes) {
@@ -67,14 +92,43 @@ QString fromWindows1252(const QByteArray& bytes) {
 Table read(const QByteArray& bytes) {
     Table table;
     QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(body);
-    if (utf8.hasError()) {
-        text = fromWindows1252(body);
-        table.windows1252 = true;
+    QString text;
+    if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF") || looksLikeUtf16(body, true) ||
+        looksLikeUtf16(body, false)) {
+        const bool little =
+            body.startsWith("\xFF\xFE") || (!body.startsWith("\xFE\xFF") && looksLikeUtf16(body, true));
+        if (body.startsWith("\xFF\xFE") || body.startsWith("\xFE\xFF"))
+            body.remove(0, 2);
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = utf16(body);
+        if (utf16.hasError())
+            table.refusal = readingText(QT_TRANSLATE_NOOP(
+                "CsvReading", "le fichier semble écrit en UTF-16 mais ne se lit pas ainsi"));
+    } else {
+        if (body.startsWith("\xEF\xBB\xBF"))
+            body.remove(0, 3);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8(body);
+        if (utf8.hasError()) {
+            text = fromWindows1252(body);
+            table.windows1252 = true;
+        }
     }
+    if (table.refusal.isEmpty())
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (isForeignControl(text[i])) {
+                const qsizetype line = text.left(i).count(QLatin1Char('\n')) + 1;
+                table.refusal =
+                    readingText(
+                        QT_TRANSLATE_NOOP("CsvReading",
+                                          "le fichier n’est pas un texte : il contient des octets qu’aucun "
+                                          "tableau n’écrit (un caractère de code %1, ligne %2)"))
+                        .arg(text[i].unicode())
+                        .arg(line);
+                break;
+            }
+    if (!table.refusal.isEmpty())
+        return table;
     table.separator = guessSeparator(text);
     QStringList row;
     QString cell;
@@ -82,6 +136,7 @@ Table read(const QByteArray& bytes) {
     bool rowHasText = false;
     int line = 1;
     int rowLine = 1;
+    int quoteLine = 1;
     auto endCell = [&] {
         row << cell;
         rowHasText = rowHasText || !cell.trimmed().isEmpty();
@@ -113,6 +168,7 @@ Table read(const QByteArray& bytes) {
             }
         } else if (c == QLatin1Char('"')) {
             quoted = true;
+            quoteLine = line;
         } else if (c == table.separator) {
             endCell();
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
@@ -127,6 +183,23 @@ Table read(const QByteArray& bytes) {
     }
     if (!cell.isEmpty() || !row.isEmpty())
         endRow();
+    if (quoted) {
+        table.refusal =
+            readingText(
+                QT_TRANSLATE_NOOP(
+                    "CsvReading",
+                    "un guillemet ouvert ligne %1 n’est jamais fermé : la suite du fichier ne se lit pas"))
+                .arg(quoteLine);
+    } else if (!table.rows.isEmpty() && std::none_of(table.rows.cbegin(), table.rows.cend(),
+                                                     [](const QStringList& r) { return r.size() > 1; })) {
+        table.refusal = readingText(QT_TRANSLATE_NOOP(
+            "CsvReading", "aucune ligne n’a plusieurs colonnes séparées par « ; », « , » ou une "
+                          "tabulation : ce n’est pas un tableau"));
+    }
+    if (!table.refusal.isEmpty()) {
+        table.rows.clear();
+        table.lineNumbers.clear();
+    }
     return table;
 }
 } // namespace CsvReading

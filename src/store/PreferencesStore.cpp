@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -57,18 +58,30 @@ void PreferencesStore::load() {
                                    .toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.trimmed().isEmpty())
-        return;
-    Json object = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!object.is_object()) {
-        // A damaged file opens as an empty store, but only once a copy of it is safe: the next
-        // write replaces the file, which may still hold every shop.
-        const QString aside = keepCopyAside();
-        logLine(QStringLiteral("⚠️ Fichier de préférences illisible, copie conservée : ") + aside);
-        m_setAsideAtOpening = aside;
+    const bool emptied = bytes.trimmed().isEmpty();
+    Json object = emptied ? Json() : Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    if (object.is_object()) {
+        m_document->object = std::move(object);
         return;
     }
-    m_document->object = std::move(object);
+    // An emptied or damaged file opens from the spare copy, or as an empty store, but only once a
+    // copy of it is safe: the next write replaces the file, which may still hold every shop.
+    SetAside setAside{keepCopyAside(), emptied, std::nullopt};
+    QFile spare(spareFilePath());
+    if (spare.open(QIODevice::ReadOnly)) {
+        const QByteArray spareBytes = spare.readAll();
+        Json spareObject = Json::parse(spareBytes.constBegin(), spareBytes.constEnd(), nullptr, false);
+        if (spareObject.is_object()) {
+            m_document->object = std::move(spareObject);
+            setAside.takenFromSpare = QFileInfo(spare).lastModified();
+        }
+    }
+    logLine((emptied ? QStringLiteral("⚠️ Fichier de préférences vide, copie conservée : ")
+                     : QStringLiteral("⚠️ Fichier de préférences illisible, copie conservée : ")) +
+            setAside.copy +
+            (setAside.takenFromSpare ? QStringLiteral(" ; préférences reprises de ") + spareFilePath()
+                                     : QString()));
+    m_setAsideAtOpening = std::move(setAside);
 }
 
 QString PreferencesStore::keepCopyAside() const {
@@ -104,7 +117,15 @@ std::optional<QString> PreferencesStore::read(const QString& key) const {
 }
 
 QString PreferencesStore::writeOnce() const {
-    return WholeFileWriter::writeAll(m_filePath, QByteArray::fromStdString(m_document->object.dump()));
+    const QByteArray bytes = QByteArray::fromStdString(m_document->object.dump());
+    QString error = WholeFileWriter::writeAll(m_filePath, bytes);
+    // The spare copy follows the file, so that a file emptied later (a power cut, a copying tool)
+    // loses no shop; its own failure costs only the spare.
+    if (error.isEmpty())
+        if (const QString spareError = WholeFileWriter::writeAll(spareFilePath(), bytes);
+            !spareError.isEmpty())
+            logLine(QStringLiteral("⚠️ Copie de secours des préférences non écrite : ") + spareError);
+    return error;
 }
 
 QCoro::Task<> PreferencesStore::write(const QString& key, const QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -33,8 +34,9 @@ class PreferencesStore final {
     static constexpr const char* kWriteFailed = "Vos modifications n'ont pas pu être enregistrées";
 
     // The one store of the process, opened on the first request. A failed opening is not kept:
-    // the next request tries again. A damaged file (not a JSON object) is copied aside first and
-    // opens as an empty store; when that copy cannot be made, the opening fails and writes nothing.
+    // the next request tries again. A damaged file (not a JSON object) or an emptied one is copied
+    // aside first and opens from the spare copy, or as an empty store when there is none; when
+    // the copy aside cannot be made, the opening fails and writes nothing.
     static QCoro::Task<PreferencesStore*> open();
 
     // The text stored under `key`, or nothing when the key is absent. A value that is present but
@@ -48,11 +50,20 @@ class PreferencesStore final {
     QString keepCopyAside() const;
 
     QString filePath() const { return m_filePath; }
-    // The copy of a damaged file set aside when this store opened, given once (for the window to
-    // say where it is), then nothing.
-    std::optional<QString> takeCopySetAsideAtOpening() {
+    // What was found wrong with the file when this store opened: the copy set aside, whether it
+    // was emptied (0 bytes, or only blanks) rather than unreadable, and the time of the spare
+    // copy the store was taken from instead, if one could be read.
+    struct SetAside {
+        QString copy;
+        bool emptied = false;
+        std::optional<QDateTime> takenFromSpare;
+    };
+    // Given once (for the window to say it), then nothing.
+    std::optional<SetAside> takeCopySetAsideAtOpening() {
         return std::exchange(m_setAsideAtOpening, std::nullopt);
     }
+    // The spare copy written after every write, read when the file itself is emptied or damaged.
+    QString spareFilePath() const { return m_filePath + QStringLiteral(".copie"); }
     ~PreferencesStore();
 
   private:
@@ -64,5 +75,5 @@ class PreferencesStore final {
 
     QString m_filePath;
     std::unique_ptr<Document> m_document;
-    std::optional<QString> m_setAsideAtOpening;
+    std::optional<SetAside> m_setAsideAtOpening;
 };

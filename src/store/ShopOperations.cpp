@@ -16,13 +16,20 @@ std::optional<QString> readStoredEntreprise(const PreferencesStore& store) {
 QCoro::Task<> saveEntreprise(Entreprise entreprise) {
     auto opening = PreferencesStore::open();
     PreferencesStore* store = co_await std::move(opening);
-    if (entreprise.boutiques.empty()) {
+    const bool addDefault = entreprise.boutiques.empty();
+    if (addDefault) {
         entreprise.boutiques = {defaultBoutique()};
         entreprise.selectedBoutiqueId = defaultBoutique().id;
         logLine(QStringLiteral("🆕 Boutique par défaut ajoutée : Main"));
     }
     auto writing = store->write(QString::fromLatin1(kEntrepriseKey), entreprise.toJsonText());
     co_await std::move(writing);
+    // Every shop the program lists has its file from the start: a file found missing later was
+    // lost, never a shop not yet opened.
+    if (addDefault) {
+        auto creating = StockDatabase::createShopDatabase(defaultBoutique().id);
+        co_await std::move(creating);
+    }
     auto published = std::make_shared<const Entreprise>(std::move(entreprise));
     AppState::instance().entreprise.set(published);
     AppState::instance().selectedBoutiqueId.set(published->selectedBoutiqueId);

@@ -43,18 +43,21 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
         // Every label: from the sums the file keeps, the labels not summed exactly from their lines.
         {buildFetchStatement(kArticles),
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
-         "sommes_par_libelle WHERE typeof(stock) = 'integer' UNION ALL SELECT libelle, somme_stock(quantite) "
+         "sommes_par_libelle WHERE typeof(stock) = 'integer' AND libelle IS NOT NULL UNION ALL SELECT "
+         "libelle, "
+         "somme_stock(quantite) "
          "as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type, id as id_ordre FROM "
-         "articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> "
-         "'integer') "
-         "GROUP BY libelle ORDER BY id_ordre DESC",
+         "articles WHERE libelle IS NULL OR libelle IN (SELECT libelle FROM sommes_par_libelle WHERE "
+         "typeof(stock) <> 'integer') GROUP BY libelle ORDER BY id_ordre DESC",
          0},
         {buildFetchStatement(kCritical),
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
-         "sommes_par_libelle WHERE typeof(stock) = 'integer' AND stock <= quantite_minimale UNION ALL SELECT "
+         "sommes_par_libelle WHERE typeof(stock) = 'integer' AND libelle IS NOT NULL AND stock <= "
+         "quantite_minimale UNION ALL SELECT "
          "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
-         "date, type, id as id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle "
-         "WHERE typeof(stock) <> 'integer') GROUP BY libelle HAVING somme_stock(quantite) <= "
+         "date, type, id as id_ordre FROM articles WHERE libelle IS NULL OR libelle IN (SELECT libelle FROM "
+         "sommes_par_libelle WHERE typeof(stock) <> 'integer') GROUP BY libelle HAVING somme_stock(quantite) "
+         "<= "
          "MAX(quantite_minimale) ORDER BY id_ordre DESC",
          0},
         // One label (read back after a write): summed from its lines.
@@ -188,6 +191,44 @@ TEST_F(ArticleQueriesTest, UnreadableRowsAreLeftOutAndCountedEveryOtherRowIsRead
     const FetchedLines stock = await(fetchLines(kArticles));
     EXPECT_EQ(labelsAndQuantities(stock.lines), QStringList("Riz=5"));
     EXPECT_EQ(stock.unreadable, 2u);
+}
+
+// A table another program made without the program's NOT NULL rules: a row with a column left NULL
+// is counted among the unreadable ones, in its kind's list and in "Articles", never hidden.
+TEST_F(ArticleQueriesTest, RowsWithNullColumnsAreCountedAsUnreadable) {
+    struct Case {
+        const char* name;
+        const char* row; // (libelle, quantite, prix, date, type)
+        std::int64_t type;
+        QStringList stock; // "Articles" once the row is left out
+    };
+    const Case cases[] = {
+        {"no label", "(NULL, 2, 1.0, '2024-01-02T00:00:00.000', 1)", 1, {"Riz=2"}},
+        {"no quantity", "('Riz', NULL, 1.0, '2024-01-02T00:00:00.000', 1)", 1, {}},
+        {"no price", "('Riz', 2, NULL, '2024-01-02T00:00:00.000', 1)", 1, {}},
+        {"no date", "('Riz', 2, 1.0, NULL, 1)", 1, {}},
+        {"no kind", "('Sel', 2, 1.0, '2024-01-02T00:00:00.000', NULL)", -1, {"Riz=2"}},
+        {"every column", "(NULL, NULL, NULL, NULL, NULL)", -1, {"Riz=2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        sqliteExec(
+            StockDatabase::shopFilePath("shop"),
+            QString("CREATE TABLE articles (id INTEGER PRIMARY KEY AUTOINCREMENT, libelle TEXT, quantite "
+                    "INTEGER, prix REAL, date TEXT, type INTEGER, quantite_minimale INTEGER); "
+                    "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
+                    "('Riz', 2, 1.0, '2024-01-01T00:00:00.000', 1), ") +
+                c.row);
+        if (c.type >= 0) {
+            const FetchedLines lines = await(fetchLines(plain(c.type)));
+            EXPECT_EQ(labelsAndQuantities(lines.lines), QStringList("Riz=2"));
+            EXPECT_EQ(lines.unreadable, 1u);
+        }
+        const FetchedLines stock = await(fetchLines(kArticles));
+        EXPECT_EQ(labelsAndQuantities(stock.lines), c.stock);
+        EXPECT_GE(stock.unreadable, 1u);
+    }
 }
 
 TEST_F(ArticleQueriesTest, ALabelPastThe64BitRangeIsShownAtItsBoundAndOthersStay) {

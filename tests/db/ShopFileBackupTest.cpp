@@ -240,9 +240,10 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
         const char* sql;
     };
     const Case cases[] = {
-        {"version 0 with a table articles",
+        {"a newer format",
          "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite "
-         "INTEGER, prix REAL, date TEXT, type INTEGER, quantite_minimale INTEGER)"},
+         "INTEGER, prix REAL, date TEXT, type INTEGER, quantite_minimale INTEGER); PRAGMA user_version = 2"},
+        {"emptied", ""},
         {"another layout",
          "CREATE TABLE articles (id INTEGER PRIMARY KEY, nom TEXT); PRAGMA user_version = 1"},
         {"a column missing",
@@ -253,7 +254,10 @@ TEST_F(ShopFileBackupTest, ARestoreRefusesWhatTheShopCouldNotOpenBeforeTouchingA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = rootDir() + "/" + QString::fromLatin1(c.name).replace(' ', '_') + ".db";
-        sqliteExec(source, c.sql);
+        if (*c.sql)
+            sqliteExec(source, c.sql);
+        else
+            QFile(source).open(QIODevice::WriteOnly);
         EXPECT_NE(awaitError(checkRestoreSource(source)), "");
         EXPECT_NE(awaitError(restoreShopFile(shop, source, kLater)), "");
         EXPECT_EQ(labels(shopFile()), QStringList("Avant"));

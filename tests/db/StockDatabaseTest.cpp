@@ -2,6 +2,7 @@
 #include "core/AppState.h"
 #include "db/ArticleQueries.h"
 #include "db/ArticleSchema.h"
+#include "db/AutomaticBackup.h"
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "support/Await.h"
@@ -38,39 +39,74 @@ TEST_F(StockDatabaseTest, FirstRequestCreatesTheFileWithItsSchema) {
     EXPECT_EQ(sqliteRows(file("shop"), "SELECT count(*) FROM articles"), QStringList("0"));
 }
 
-TEST_F(StockDatabaseTest, VersionCheckOfExistingFiles) {
-    // Version 0 without table: created. Version 3: rows kept, version set to 1.
-    sqliteExec(file("v0"), "CREATE TABLE autre (x)");
-    sqliteExec(file("v3"),
-               QString::fromStdString(ArticleSchema::createTable()) +
-                   "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 3, 1.5, "
-                   "'2024-01-01T00:00:00.000'); PRAGMA user_version = 3");
-    for (const char* id : {"v0", "v3"}) {
-        select(id);
-        await(database());
-        EXPECT_EQ(sqliteRows(file(id), "PRAGMA user_version"), QStringList("1")) << id;
-    }
-    EXPECT_EQ(sqliteRows(file("v3"), "SELECT libelle, quantite FROM articles"), QStringList("Riz|3"));
-    EXPECT_EQ(sqliteRows(file("v0"), "SELECT count(*) FROM articles"), QStringList("0"));
-}
-
-TEST_F(StockDatabaseTest, BadFilesFailWithTheLibraryErrorAndStayUnchanged) {
+// What a shop's file may hold when it is opened: what the program can use is taken (and given its
+// version), anything else is refused with the reason in French, left exactly as it was and never
+// taken as the day's copy.
+TEST_F(StockDatabaseTest, ExistingFilesAreTakenOrRefusedUnchanged) {
+    const QString table = QString::fromStdString(ArticleSchema::createTable());
+    const QString riz = "; INSERT INTO articles (libelle, quantite, prix, date) VALUES ('Riz', 3, 1.5, "
+                        "'2024-01-01T00:00:00.000')";
+    struct Case {
+        const char* id;
+        QString sql;         // what another program wrote; empty: the bytes below
+        QByteArray bytes;    // a file written as it is
+        const char* refusal; // in the error when refused; nothing when taken
+        QStringList labels;  // when taken
+    };
     const QByteArray text = "ceci n'est pas une base, mais un texte assez long pour avoir un en-tête\n";
-    QFile textFile(file("texte"));
-    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
-    textFile.write(text);
-    textFile.close();
-    sqliteExec(file("clash"),
-               QString::fromStdString(ArticleSchema::createTable())); // version 0 but the table exists
-
-    for (const char* id : {"texte", "clash"}) {
-        select(id);
-        EXPECT_NE(awaitError(database()), "") << id;
+    const Case cases[] = {
+        {"v0-other-table", "CREATE TABLE autre (x)", {}, nullptr, {}},
+        {"v0-made-elsewhere", table + riz, {}, nullptr, {"Riz"}},
+        {"v1", table + riz + "; PRAGMA user_version = 1", {}, nullptr, {"Riz"}},
+        {"v99", table + riz + "; PRAGMA user_version = 99", {}, "format plus récent (version 99)", {}},
+        {"v1-without-table",
+         "CREATE TABLE autre (x); PRAGMA user_version = 1",
+         {},
+         "n’est pas celui d’une boutique : il n’a pas de table « articles » (tables : autre)",
+         {}},
+        {"v1-column-missing",
+         "CREATE TABLE articles (id INTEGER PRIMARY KEY, libelle TEXT, quantite INTEGER, prix REAL, date "
+         "TEXT, type INTEGER); PRAGMA user_version = 1",
+         {},
+         "(manquantes : quantite_minimale)",
+         {}},
+        {"text", {}, text, "endommagé", {}},
+        {"emptied", {}, QByteArray(), "est vide (0 octet)", {}},
+    };
+    const LocalDateTime day = *LocalDateTime::fromParts(2026, 12, 18, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        if (c.sql.isEmpty()) {
+            QFile written(file(c.id));
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(c.bytes);
+        } else {
+            sqliteExec(file(c.id), c.sql);
+        }
+        QFile before(file(c.id));
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytesBefore = before.readAll();
+        before.close();
+        select(c.id);
+        const std::string error = awaitError(database());
+        if (!c.refusal) {
+            EXPECT_EQ(error, "");
+            await(StockDatabase::instance().closeDatabase());
+            EXPECT_EQ(sqliteRows(file(c.id), "PRAGMA user_version"), QStringList("1"));
+            EXPECT_EQ(sqliteRows(file(c.id), "SELECT libelle FROM articles"), c.labels);
+            EXPECT_NE(await(backUpShopIfDue(c.id, day)), std::nullopt);
+            continue;
+        }
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_EQ(error.find("no such"), std::string::npos) << error;
         EXPECT_EQ(StockDatabase::instance().heldShopId(), std::nullopt);
+        // Neither the opening nor the day's copy wrote anything, nor took it as the shop.
+        EXPECT_NE(awaitError(backUpShopIfDue(c.id, day)), "");
+        QFile after(file(c.id));
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytesBefore);
+        EXPECT_TRUE(QDir(automaticBackupFolder()).entryList({QString(c.id) + "_*"}).isEmpty());
     }
-    ASSERT_TRUE(textFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(textFile.readAll(), text);
-    EXPECT_EQ(sqliteRows(file("clash"), "PRAGMA user_version"), QStringList("0"));
 }
 
 TEST_F(StockDatabaseTest, NoSelectionFailsAndCreatesNothing) {

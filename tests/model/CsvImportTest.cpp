@@ -2,6 +2,7 @@
 // ",", decimal comma or point, with or without titles, French or ISO dates, UTF-8 or Windows-1252),
 // the columns guessed, each row read as the entry form reads what is typed, or refused with why.
 #include "model/CsvImport.h"
+#include "model/CsvFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +108,90 @@ TEST(CsvImportTest, TheGuessCanBeChangedAndTheSameBytesGiveTheSameFingerprint) {
     EXPECT_EQ(file.columnName(1), "Colonne 2");
     EXPECT_EQ(CsvImport("Riz;3;2\nSel;4;1\n", SaleLine).fingerprint(), file.fingerprint());
     EXPECT_NE(CsvImport("Riz;3;2\n", SaleLine).fingerprint(), file.fingerprint());
+}
+
+namespace {
+QByteArray utf16(const QString& text, bool littleEndian, bool withMark) {
+    QByteArray bytes;
+    if (withMark)
+        bytes += littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+    for (const QChar c : text) {
+        const char low = static_cast<char>(c.unicode() & 0xFF), high = static_cast<char>(c.unicode() >> 8);
+        bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                              : QByteArray{&high, 1} + QByteArray{&low, 1};
+    }
+    return bytes;
+}
+
+// The same 20,000 bytes in every run.
+QByteArray randomBytes() {
+    QByteArray bytes;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 20'000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes += static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+} // namespace
+
+// What a spreadsheet's "Unicode text" gives is read; what no table of text is (binary bytes, a
+// quote never closed, one column) is refused whole with why; a row split by another separator or
+// without a quantity is refused, never taken with a quantity of 0.
+TEST(CsvImportTest, HostileFilesAreRefusedWholeOrRowByRowNeverTakenAsZeros) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* refusal; // the start of the whole file's refusal; nothing when it reads
+        QStringList rows;
+    };
+    const QString text = QStringLiteral("Libellé;Quantité;Prix\r\nCrème;3;2,5\r\n");
+    const QStringList creme{"Crème|3|2.5|2026-12-16T15:30|0"};
+    const std::vector<Case> cases{
+        {"UTF-16 little-endian with its mark", utf16(text, true, true), nullptr, creme},
+        {"UTF-16 big-endian with its mark", utf16(text, false, true), nullptr, creme},
+        {"UTF-16 without a mark", utf16(text, true, false), nullptr, creme},
+        {"a NUL inside a label",
+         QByteArray("Libellé;Quantité\nSa\0von;3\n", 26),
+         "le fichier n’est pas un texte",
+         {}},
+        {"random bytes", randomBytes(), "le fichier n’est pas un texte", {}},
+        {"a quote never closed", "Libellé;Quantité\n\"Riz;3\nSel;2\n", "un guillemet ouvert ligne 2", {}},
+        {"one column", "Riz\nSel\nThé\n", "aucune ligne n’a plusieurs colonnes", {}},
+        {"rows split by commas in a ';' file",
+         "Libellé;Quantité;Prix\nRiz,3,1.5\nSel;2;1\nThé\t4\t1\n",
+         nullptr,
+         {"❌ Quantité — Quantité requise", "Sel|2|1|2026-12-16T15:30|0", "❌ Quantité — Quantité requise"}},
+        {"a quantity left empty or unreadable",
+         "Libellé;Quantité;Prix\nRiz;;1\nSel; x ;1\nThé;2;1\n",
+         nullptr,
+         {"❌ Quantité — Quantité requise", "❌ Quantité — Nombre invalide", "Thé|2|1|2026-12-16T15:30|0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CsvImport file(c.bytes, PurchaseLine);
+        if (c.refusal) {
+            EXPECT_TRUE(file.table().refusal.startsWith(QString::fromUtf8(c.refusal)))
+                << file.table().refusal.toStdString();
+            EXPECT_TRUE(file.readRows({}, kNow).empty());
+        } else {
+            EXPECT_EQ(file.table().refusal, "");
+            EXPECT_EQ(read(c.bytes, PurchaseLine), c.rows);
+        }
+    }
+}
+
+// Every label comes back from the program's own export as it was, whatever it begins with.
+TEST(CsvImportTest, ExportedLabelsComeBackAsTheyWere) {
+    const QStringList labels{"=2+2",       "\tTVA=2",     "\r=1",         "+33 6 12",    "-5",
+                             "@SOMME(A1)", "'=x",         "''+y",         "'apostrophe", "l'huile",
+                             "Riz; long",  "dit \"bon\"", "deux\nlignes", "Crème brûlée"};
+    QByteArray bytes = Csv::kByteOrderMark + QByteArray("Libellé;Quantité;Prix\r\n");
+    for (const QString& label : labels)
+        bytes += Csv::line({Csv::text(label), QStringLiteral("1"), QStringLiteral("2,5")}).toUtf8();
+    const CsvImport file(bytes, PurchaseLine);
+    QStringList back;
+    for (const CsvImport::Row& row : file.readRows({}, kNow))
+        back << (row.article ? row.article->libelle : QStringLiteral("❌ ") + row.problem);
+    EXPECT_EQ(back, labels);
 }

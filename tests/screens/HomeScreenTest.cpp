@@ -238,59 +238,94 @@ TEST_F(HomeScreenTest, DoubleClickOnALinkOpensTheWebPage) {
     EXPECT_NE(home(), nullptr);
 }
 
-// A listed shop whose file has gone is not opened as an empty shop: its newest daily copy is
-// offered, or an empty start, or the way back to the chooser.
-TEST_F(HomeScreenTest, AShopWhoseFileIsMissingOffersItsNewestDailyCopy) {
+// A listed shop whose file has gone, or was emptied to 0 bytes, is not opened as an empty shop:
+// its newest daily copy is offered, or an empty start, or the way back to the chooser.
+TEST_F(HomeScreenTest, AShopWhoseFileIsMissingOrEmptiedOffersItsNewestDailyCopy) {
+    makeShopFiles = false;
     struct Case {
+        const char* name;
+        bool emptied;
+        bool copies;
         std::optional<int> choice;
         QStringList labels; // the shop's lines afterwards; "none" when no file is made
         bool onChooser;
     };
-    const std::vector<Case> cases{{0, {"Riz"}, false}, {1, {}, false}, {std::nullopt, {"none"}, true}};
+    const std::vector<Case> cases{
+        {"missing, restored", false, true, 0, {"Riz"}, false},
+        {"missing, started empty", false, true, 1, {}, false},
+        {"missing, back", false, true, std::nullopt, {"none"}, true},
+        {"missing without copy, started empty", false, false, 0, {}, false},
+        {"missing without copy, back", false, false, std::nullopt, {"none"}, true},
+        {"emptied, restored", true, true, 0, {"Riz"}, false},
+        {"emptied, started empty", true, true, 1, {}, false},
+        {"emptied, back", true, true, std::nullopt, {"emptied"}, true},
+        {"emptied without copy, started empty", true, false, 0, {}, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.choice ? *c.choice : -1);
-        QDir(automaticBackupFolder()).removeRecursively();
-        QFile::remove(StockDatabase::shopFilePath("a"));
+        SCOPED_TRACE(c.name);
+        restart();
+        const QString path = StockDatabase::shopFilePath("a");
+        if (c.emptied) {
+            QFile emptied(path);
+            ASSERT_TRUE(emptied.open(QIODevice::WriteOnly));
+        }
         // Two copies of the shop; the newer one made last.
         const QString older = automaticBackupFolder() + "/a_20240501.db";
         const QString newer = automaticBackupFolder() + "/a_20240502.db";
-        QDir().mkpath(automaticBackupFolder());
-        for (const auto& [path, label] : {std::pair{older, "Vieux"}, std::pair{newer, "Riz"}}) {
-            sqliteExec(path, QString::fromStdString(ArticleSchema::createTable()) +
-                                 "; PRAGMA user_version = 1; INSERT INTO articles (libelle, quantite, prix, "
-                                 "date) VALUES ('" +
-                                 label + "', 1, 1.0, '2024-05-01T10:00:00.000')");
+        if (c.copies) {
+            QDir().mkpath(automaticBackupFolder());
+            for (const auto& [copy, label] : {std::pair{older, "Vieux"}, std::pair{newer, "Riz"}}) {
+                sqliteExec(copy,
+                           QString::fromStdString(ArticleSchema::createTable()) +
+                               "; PRAGMA user_version = 1; INSERT INTO articles (libelle, quantite, prix, "
+                               "date) VALUES ('" +
+                               label + "', 1, 1.0, '2024-05-01T10:00:00.000')");
+            }
+            QFile file(older);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                         QFileDevice::FileModificationTime));
+            file.close();
         }
-        QFile file(older);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(
-            file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
-        file.close();
         confirmation.questions.clear();
+        confirmation.choices.clear();
         confirmation.choice = c.choice;
         startWith(R"({"boutiques":[{"id":"a","nom":"Centre","ville":"Lyon"}],"selectedBoutiqueId":"a"})");
         ASSERT_TRUE(waitUntil([&] { return !confirmation.questions.isEmpty(); }));
+        const QString shown = QDir::toNativeSeparators(path);
+        const QString day = QFileInfo(newer).lastModified().date().toString("dd/MM/yyyy");
+        const QString what =
+            c.emptied ? "Le fichier de la boutique « Centre » est vide (0 octet) : " + shown +
+                            "\n\nSon contenu a été perdu (coupure de courant, disque plein, outil de copie)."
+                      : "Le fichier de la boutique « Centre » est introuvable : " + shown;
         EXPECT_EQ(confirmation.questions.first(),
-                  "Le fichier de la boutique « Centre » est introuvable : " +
-                      QDir::toNativeSeparators(StockDatabase::shopFilePath("a")) +
-                      "\n\nSa copie automatique la plus récente date du " +
-                      QFileInfo(newer).lastModified().date().toString("dd/MM/yyyy") +
-                      " : la restaurer, ou commencer la boutique vide ?");
+                  what + (c.copies
+                              ? "\n\nSa copie automatique la plus récente date du " + day +
+                                    " : la restaurer, ou commencer la boutique vide ?"
+                              : QString("\n\nElle n’a aucune copie automatique. Si elle avait des lignes, "
+                                        "remettez son fichier en place ou restaurez une sauvegarde (« "
+                                        "Restaurer » dans la liste des boutiques) ; sinon, commencez-la "
+                                        "vide.")));
+        EXPECT_EQ(confirmation.choices.front(),
+                  c.copies ? QStringList({"Restaurer la copie du " + day, "Commencer vide"})
+                           : QStringList("Commencer vide"));
         if (c.onChooser) {
             ASSERT_TRUE(waitUntil([&] { return home() != nullptr; }));
-            EXPECT_FALSE(QFileInfo::exists(StockDatabase::shopFilePath("a")));
+            // The file is left as it was found.
+            EXPECT_EQ(QFileInfo::exists(path), c.emptied);
+            EXPECT_EQ(QFileInfo(path).size(), 0);
         } else {
             auto* screen = find<ShopScreen>("shopScreen");
             ASSERT_NE(screen, nullptr);
             ASSERT_TRUE(waitUntil([&] {
                 return screen->currentList() &&
                        screen->currentList()->model()->rowCount() == static_cast<int>(c.labels.size()) &&
-                       QFileInfo::exists(StockDatabase::shopFilePath("a"));
+                       QFileInfo(path).size() > 0;
             }));
             await(StockDatabase::instance().closeDatabase());
-            EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("a"), "SELECT libelle FROM articles"), c.labels);
+            EXPECT_EQ(sqliteRows(path, "SELECT libelle FROM articles"), c.labels);
             // The copies of the real lines stay.
-            EXPECT_TRUE(QFileInfo::exists(newer));
+            EXPECT_EQ(QFileInfo::exists(newer), c.copies);
         }
         EXPECT_EQ(confirmation.questions.size(), 1);
     }

@@ -95,10 +95,14 @@ TEST_F(ImportScreenTest, AListExportedFromOneShopAndBroughtIntoAnotherGivesTheSa
                "('Thé \"vert\"; bio', -2, 12.5, '2024-05-17T10:00:00.000', 2, 0),"
                "('=SOMME(A1)', -1, 1500.0, '2024-05-16T10:00:00.000', 2, 0),"
                "('Riz', -3, 0.125, '2024-05-15T11:00:00.000', 2, 0),"
-               "('Riz', 5, 0.5, '2024-05-15T11:00:00.000', 2, 0)"); // a return
+               "('Riz', 5, 0.5, '2024-05-15T11:00:00.000', 2, 0)," // a return
+               // Labels a spreadsheet would run, after a tab, a carriage return, an apostrophe.
+               "(char(9) || 'TVA=2', -1, 1.0, '2024-05-15T11:00:00.000', 2, 0),"
+               "(char(13) || '=1', -1, 1.0, '2024-05-15T11:00:00.000', 2, 0),"
+               "('''=x', -1, 1.0, '2024-05-15T11:00:00.000', 2, 0)");
     openTab(Ventes);
     const QStringList before = shown(list());
-    ASSERT_EQ(before.size(), 4);
+    ASSERT_EQ(before.size(), 7);
     const QString path = exportShown();
 
     openShop("other");
@@ -106,24 +110,42 @@ TEST_F(ImportScreenTest, AListExportedFromOneShopAndBroughtIntoAnotherGivesTheSa
     ImportScreen* page = importFile(path);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(picker.asked, (QStringList{"csv", "txt"}));
-    EXPECT_EQ(page->rows().size(), 4u);
+    EXPECT_EQ(page->rows().size(), 7u);
     EXPECT_EQ(page->refusedRows(), 0u);
     click(page->findChild<QPushButton*>("importConfirm"));
     ASSERT_TRUE(waitUntil([&] { return find<ImportScreen>("importScreen") == nullptr; }));
-    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == 7; }));
     EXPECT_EQ(shown(list()), before);
-    EXPECT_TRUE(TransientMessage::current(screen())->text().startsWith("✅ 4 ligne(s) importée(s)"));
+    EXPECT_TRUE(TransientMessage::current(screen())->text().startsWith("✅ 7 ligne(s) importée(s)"));
 
     // The same file into the same list again: asked first; "no" brings nothing.
     confirmation.answer = false;
     click(find<QPushButton>("importButton"));
     ASSERT_EQ(confirmation.questions.size(), 1);
     EXPECT_TRUE(confirmation.questions[0].startsWith(
-        "Ce fichier a déjà été importé dans « Ventes » le 17/05/2024 (4"));
+        "Ce fichier a déjà été importé dans « Ventes » le 17/05/2024 (7"));
     QTest::qWait(50);
     EXPECT_EQ(find<ImportScreen>("importScreen"), nullptr);
     EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("other"), "SELECT count(*) FROM articles"),
-              QStringList{"4"});
+              QStringList{"7"});
+}
+
+// A file that is no table (here a picture's bytes) is refused whole in the window, with why.
+TEST_F(ImportScreenTest, AFileThatIsNoTableIsRefusedWhole) {
+    openTab(Achats);
+    const QString path = rootDir() + "/photo.csv";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    file.close();
+    picker.setNextFileName(path);
+    click(find<QPushButton>("importButton"));
+    ASSERT_TRUE(waitUntil([&] { return TransientMessage::current(screen()) != nullptr; }));
+    const QString text = TransientMessage::current(screen())->text();
+    EXPECT_TRUE(text.startsWith("❌ Fichier refusé : photo.csv — le fichier n’est pas un texte"))
+        << text.toStdString();
+    EXPECT_EQ(find<ImportScreen>("importScreen"), nullptr);
+    EXPECT_TRUE(confirmation.questions.isEmpty());
 }
 
 // The lines are in but the file could not be noted (the preferences cannot be written): the window

@@ -844,16 +844,35 @@ TEST_F(StockScreensTest, ALockHeldByAnotherProgramIsWaitedForThenShownAndNothing
     EXPECT_EQ(column(1), QStringList({"Thé", "Sel", "Riz"}));
 }
 
+// A row another program wrote that the program cannot show (a text quantity or price, a date in
+// another form, its kind left NULL) is counted in red in the list it would belong to, or in
+// "Articles" when it belongs to none; the other rows are shown.
 TEST_F(StockScreensTest, UnreadableRowsAreCountedInRedAndTheOthersShown) {
-    sqliteExec(shopFile(), "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
-                           "('Riz', 2, 1.0, '2024-05-17T10:00:00.000', 1),"
-                           "('Sel', 'x', 1.0, '2024-05-17T10:00:00.000', 1)");
-    openTab(Achats);
-    EXPECT_EQ(column(1), QStringList("Riz"));
-    auto* message = TransientMessage::current(list());
-    ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->property("failure").toBool());
-    EXPECT_TRUE(message->text().contains("1 ligne(s) illisible(s)")) << message->text().toStdString();
+    struct Case {
+        const char* name;
+        const char* row; // the values of (libelle, quantite, prix, date, type)
+        Tab tab;
+    };
+    const Case cases[] = {
+        {"text quantity", "('Sel', 'x', 1.0, '2024-05-17T10:00:00.000', 1)", Achats},
+        {"text price", "('Sel', 2, 'un euro', '2024-05-17T10:00:00.000', 2)", Ventes},
+        {"another date form", "('Sel', 2, 1.0, '17/05/2024', 0)", Inventaires},
+        {"no kind", "('Sel', 2, 1.0, '2024-05-17T10:00:00.000', NULL)", Articles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqliteExec(shopFile(),
+                   "DELETE FROM articles; INSERT INTO articles (libelle, quantite, prix, date, type) "
+                   "VALUES ('Riz', 2, 1.0, '2024-05-17T10:00:00.000', " +
+                       QString::number(c.tab == Articles ? 1 : int(c.tab) - 1) + "), " + c.row);
+        openTab(c.tab == Articles ? Achats : Articles);
+        openTab(c.tab);
+        EXPECT_EQ(column(1), QStringList("Riz"));
+        auto* message = TransientMessage::current(list());
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->property("failure").toBool());
+        EXPECT_TRUE(message->text().contains("1 ligne(s) illisible(s)")) << message->text().toStdString();
+    }
 }
 
 TEST_F(StockScreensTest, ASaveStillRunningWhenLeavingTheShopGoesToItsOwnFile) {

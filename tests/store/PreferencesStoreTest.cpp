@@ -91,5 +91,8 @@ TEST_F(PreferencesStoreTest, AFullDiskLeavesTheFileAsItWas) {
     EXPECT_NE(error.find(PreferencesStore::kWriteFailed), std::string::npos) << error;
     EXPECT_EQ(readFile(preferencesPath()), before);
     EXPECT_EQ(store->read("selection"), std::nullopt);
-    EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files | QDir::Hidden), QStringList("preferences.json"));
+    // Nothing else is left, and the spare copy is the file as it was.
+    EXPECT_EQ(QDir(supportDir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"preferences.json", "preferences.json.copie"}));
+    EXPECT_EQ(readFile(preferencesPath() + ".copie"), before);
 }

@@ -1,8 +1,15 @@
 #include "support/GuiFixture.h"
 
 #include "app/AppRoot.h"
+#include "db/ArticleSchema.h"
+#include "db/StockDatabase.h"
+#include "model/Entreprise.h"
 #include "store/Startup.h"
 #include "support/Await.h"
+#include "support/SqliteFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,8 +25,11 @@ void GuiFixture::TearDown() {
 }
 
 AppRoot* GuiFixture::startWith(const QString& jsonText) {
-    if (!jsonText.isEmpty())
+    if (!jsonText.isEmpty()) {
         writeStoredEntreprise(jsonText);
+        if (makeShopFiles)
+            makeMissingShopFiles(jsonText);
+    }
     await(prepareStorage());
     await(loadEntreprise());
     m_root = std::make_unique<AppRoot>();
@@ -47,4 +57,27 @@ void GuiFixture::type(QWidget* widget, const QString& text) {
         QTest::keyClicks(widget, text);
     else
         edit->insert(text);
+}
+
+void GuiFixture::makeMissingShopFiles(const QString& jsonText) {
+    std::vector<Boutique> shops;
+    try {
+        shops = Entreprise::fromJsonText(jsonText).boutiques;
+    } catch (const std::exception&) {
+        return; // a damaged record, as the test wants it
+    }
+    for (const Boutique& shop : shops) {
+        if (shop.isOnServer())
+            continue;
+        QString path;
+        try {
+            path = StockDatabase::shopFilePath(shop.id);
+        } catch (const std::exception&) {
+            continue; // an id that names no file
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!QFileInfo::exists(path))
+            sqliteExec(path, QString::fromStdString(ArticleSchema::createTable()) +
+                                 "; PRAGMA user_version = " + QString::number(ArticleSchema::kVersion));
+    }
 }

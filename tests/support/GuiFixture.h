@@ -33,8 +33,12 @@ class GuiFixture : public TempSupportDir {
 
     // Answers the questions asked before a removal or a replacement ("yes" unless told).
     FakeConfirmation confirmation;
+    // Whether startWith makes the file of each listed shop that has none, as the program did when
+    // the shop was added (a test of a lost file says no).
+    bool makeShopFiles = true;
 
   private:
+    void makeMissingShopFiles(const QString& jsonText);
     std::unique_ptr<AppRoot> m_root;
 };
 

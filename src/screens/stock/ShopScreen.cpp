@@ -7,6 +7,7 @@
 #include "db/AutomaticBackup.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
+#include "db/ShopFileFormat.h"
 #include "db/StockDatabase.h"
 #include "screens/common/ShopFileActions.h"
 #include "screens/common/TransferDialog.h"
@@ -171,16 +172,19 @@ ShopScreen::ShopScreen(QWidget* parent)
     m_entrepriseSubscription =
         AppState::instance().entreprise.subscribe([this](const auto&) { refreshTitle(); });
     refreshTitle();
-    // A shop whose file has gone (deleted, moved, a disk restored without it) is not opened as an
-    // empty shop behind the user's back: they choose between its newest daily copy and an empty
-    // start. (A shop never copied yet has nothing to go back to, and starts as a new shop does.)
+    // A shop whose file has gone (deleted, moved, a disk restored without it) or was emptied (a
+    // power cut, a full disk, a copying tool) is not opened as an empty shop behind the user's
+    // back: they choose between its newest daily copy, if it has one, and an empty start.
     if (!m_lines->isOnServer()) {
         try {
-            if (!QFileInfo::exists(StockDatabase::shopFilePath(m_lines->shopId())))
-                if (const auto copy = newestAutomaticBackup(m_lines->shopId())) {
-                    QTimer::singleShot(0, this, [this, copy = *copy] { runDetached(openMissingFile(copy)); });
-                    return;
-                }
+            const QString path = StockDatabase::shopFilePath(m_lines->shopId());
+            const bool emptied = ShopFileFormat::isEmptied(path);
+            if (emptied || !QFileInfo::exists(path)) {
+                QTimer::singleShot(0, this, [this, emptied, copy = newestAutomaticBackup(m_lines->shopId())] {
+                    runDetached(openLostFile(emptied, copy));
+                });
+                return;
+            }
         } catch (const std::exception&) {
             // An id that names no file: the list says why.
         }
@@ -259,45 +263,76 @@ void ShopScreen::openLists() {
         runDetached(backUpAutomatically(this, m_lines->shopId()));
 }
 
-QCoro::Task<> ShopScreen::openMissingFile(QString copy) {
+QCoro::Task<> ShopScreen::openLostFile(bool emptied, std::optional<QString> copy) {
     QPointer<ShopScreen> self(this);
     const QString shopId = m_lines->shopId();
     const QString path = StockDatabase::shopFilePath(shopId);
     const auto shop = currentBoutique();
-    const QString day = QFileInfo(copy).lastModified().date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString name = shop ? shop->nom : shopId;
+    QString text =
+        emptied ? tr("Le fichier de la boutique « %1 » est vide (0 octet) : %2\n\nSon contenu a été "
+                     "perdu (coupure de courant, disque plein, outil de copie).")
+                      .arg(name, Paths::shown(path))
+                : tr("Le fichier de la boutique « %1 » est introuvable : %2").arg(name, Paths::shown(path));
+    QStringList choices;
+    QString day;
+    if (copy) {
+        day = QFileInfo(*copy).lastModified().date().toString(QStringLiteral("dd/MM/yyyy"));
+        text +=
+            QStringLiteral("\n\n") + tr("Sa copie automatique la plus récente date du %1 : la restaurer, ou "
+                                        "commencer la boutique vide ?")
+                                         .arg(day);
+        choices << tr("Restaurer la copie du %1").arg(day);
+    } else {
+        text +=
+            QStringLiteral("\n\n") +
+            tr("Elle n’a aucune copie automatique. Si elle avait des lignes, remettez son fichier en place "
+               "ou restaurez une sauvegarde (« Restaurer » dans la liste des boutiques) ; sinon, "
+               "commencez-la vide.");
+    }
+    choices << tr("Commencer vide");
     const std::optional<int> choice = Confirmation::current().choose(
-        window(), tr("Fichier introuvable"),
-        tr("Le fichier de la boutique « %1 » est introuvable : %2\n\n"
-           "Sa copie automatique la plus récente date du %3 : la restaurer, ou commencer "
-           "la boutique vide ?")
-            .arg(shop ? shop->nom : shopId, Paths::shown(path), day),
-        {tr("Restaurer la copie du %1").arg(day), tr("Commencer vide")});
+        window(), emptied ? tr("Fichier vide") : tr("Fichier introuvable"), text, choices);
     if (!self)
         co_return;
     if (!choice) {
         runShown(this, tr("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
         co_return;
     }
-    if (*choice == 0) {
+    const bool restore = copy && *choice == 0;
+    if (restore || emptied) {
         QString error;
         try {
-            auto copying = DatabaseWorker::instance().run([copy, path] { copyShopFile(copy, path); });
-            co_await std::move(copying);
+            auto work = DatabaseWorker::instance().run([copy = restore ? *copy : QString(), path] {
+                if (!copy.isEmpty())
+                    copyShopFile(copy, path);
+                // Nothing is lost with a file of 0 bytes: it goes, and the shop starts as a new one.
+                else if (ShopFileFormat::isEmptied(path) && !QFile::remove(path))
+                    throw std::runtime_error(
+                        QCoreApplication::translate("ShopScreen", "impossible de retirer %1")
+                            .arg(Paths::shown(path))
+                            .toStdString());
+            });
+            co_await std::move(work);
         } catch (...) {
             error = errorText(std::current_exception());
         }
         if (!self)
             co_return;
         if (!error.isEmpty()) {
-            reportFailure(window(), tr("❌ Erreur lors de la restauration : ") + error);
+            reportFailure(window(), (restore ? tr("❌ Erreur lors de la restauration : ") : tr("❌ ")) + error);
             runShown(this, tr("❌ Retour aux boutiques impossible : "), selectBoutique(QStringLiteral("0")));
             co_return;
         }
-        logLine(QStringLiteral("✅ Base restaurée depuis ") + Paths::shown(copy) + QStringLiteral(" vers ") +
+    }
+    if (restore) {
+        logLine(QStringLiteral("✅ Base restaurée depuis ") + Paths::shown(*copy) + QStringLiteral(" vers ") +
                 Paths::shown(path));
         TransientMessage::show(window(), tr("✅ Copie du %1 restaurée").arg(day));
     } else {
-        logLine(QStringLiteral("🆕 Boutique commencée vide, fichier introuvable : ") + Paths::shown(path));
+        logLine((emptied ? QStringLiteral("🆕 Boutique commencée vide, fichier vide (0 octet) : ")
+                         : QStringLiteral("🆕 Boutique commencée vide, fichier introuvable : ")) +
+                Paths::shown(path));
     }
     openLists();
 }
@@ -367,6 +402,11 @@ QCoro::Task<> ShopScreen::importFile() {
         co_return;
     }
     CsvImport import(file.readAll(), type);
+    // A file that is no table is refused whole, before any question about it.
+    if (const QString refusal = import.table().refusal; !refusal.isEmpty()) {
+        reportFailure(window(), tr("❌ Fichier refusé : %1 — %2").arg(QFileInfo(*path).fileName(), refusal));
+        co_return;
+    }
     // The same file brought into the same list again is asked about first.
     const QByteArray fingerprint = import.fingerprint();
     std::optional<ImportRecord::Entry> before;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class AppBar;
 class StockLines;
@@ -38,7 +39,9 @@ class ShopScreen final : public QWidget {
     // The lists, and the day's copy of the file.
     void openLists();
     // The shop's file is missing and `copy` is its newest daily copy: the user chooses.
-    QCoro::Task<> openMissingFile(QString copy);
+    // Asks what to do with a shop whose file is missing or `emptied`: its newest daily `copy`
+    // restored, or an empty start; going back to the shops otherwise.
+    QCoro::Task<> openLostFile(bool emptied, std::optional<QString> copy);
     void backUp();
     // "Importer": a CSV file into the list shown (its preview page).
     QCoro::Task<> importFile();
