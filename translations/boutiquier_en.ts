@@ -468,6 +468,10 @@ See “boutiquier --help”.</translation>
         <source>Quantité requise</source>
         <translation>Quantity required</translation>
     </message>
+    <message>
+        <source>Date avant le %1 refusée</source>
+        <translation>Date before %1 refused</translation>
+    </message>
 </context>
 <context>
     <name>CsvReading</name>
@@ -607,6 +611,10 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Date à venir refusée</source>
         <translation>Date to come refused</translation>
+    </message>
+    <message>
+        <source>Date avant le %1 refusée</source>
+        <translation>Date before %1 refused</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 #include "core/LogLine.h"
 #include "core/MemoryTuning.h"
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
+#include "core/QuitOnSignal.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "store/JournalSender.h"
@@ -68,9 +70,12 @@ int main(int argc, char* argv[]) {
     if (const auto status = answerCommandLine(readCommandLine(argumentsOf(argc, argv), false)))
         return *status;
     keepFreedMemoryForReuse();
+    // A shop's figures are its owner's: nothing this process makes is readable by other accounts.
+    PrivateFiles::restrictNewFiles();
     // The web engine, loaded later on demand, shares the application's OpenGL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    quitOnTerminationSignals();
     // Qt has taken its own options out: what is left must be ours.
     if (const auto status = answerCommandLine(readCommandLine(QCoreApplication::arguments(), true)))
         return *status;

@@ -1,4 +1,5 @@
 #include "core/InstanceLock.h"
+#include "core/PrivateFiles.h"
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
@@ -76,7 +77,7 @@ void InstanceLock::takeOverDamagedLock() {
 }
 
 bool InstanceLock::acquire() {
-    if (!QDir().mkpath(m_directory))
+    if (!PrivateFiles::makeFolder(m_directory))
         throw std::runtime_error(QCoreApplication::translate(
                                      "InstanceLock", "Impossible de créer le dossier de l'application : %1")
                                      .arg(m_directory)

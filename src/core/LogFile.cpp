@@ -1,6 +1,7 @@
 #include "core/LogFile.h"
 
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -32,6 +33,7 @@ void rotateIfFull(OpenLog& log) {
     QFile::remove(previous);
     QFile::rename(log.path, previous);
     log.file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    PrivateFiles::restrictFile(log.path);
 }
 
 void writeLine(const QString& text) {
@@ -74,6 +76,7 @@ bool LogFile::install(const QString& directory) {
             log.file.reset();
             return false;
         }
+        PrivateFiles::restrictFile(log.path);
         rotateIfFull(log);
     }
     consoleHandler() = qInstallMessageHandler(routeMessage);

@@ -81,9 +81,10 @@ bool WholeFileWriter::commit() {
     return true;
 }
 
-QString WholeFileWriter::writeAll(const QString& path, const QByteArray& bytes) {
+QString WholeFileWriter::writeAll(const QString& path, const QByteArray& bytes, Access access) {
     WholeFileWriter writer(path);
-    if (writer.open() && writer.write(bytes) && writer.commit())
+    if (writer.open() && (access == Access::Shared || writer.restrictToOwner()) && writer.write(bytes) &&
+        writer.commit())
         return {};
     return writer.error();
 }

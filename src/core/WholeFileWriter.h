@@ -23,8 +23,11 @@ class WholeFileWriter final {
     bool commit();
     QString error() const { return m_error; }
 
+    // Who may read the file written: the system's default, or its owner alone (0600, kept when the
+    // file replaces another).
+    enum class Access { Shared, OwnerOnly };
     // The whole of `bytes` as the file at `path`; gives the error text, empty on success.
-    static QString writeAll(const QString& path, const QByteArray& bytes);
+    static QString writeAll(const QString& path, const QByteArray& bytes, Access access = Access::Shared);
     // The text of a write that failed on `path`: a full disk said so, anything else with the
     // system's reason.
     static QString failureText(const QString& path, const QString& reason, int systemError);

@@ -1,6 +1,7 @@
 #include "db/AutomaticBackup.h"
 
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
 #include "db/ArticleSchema.h"
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
@@ -76,6 +77,7 @@ QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTim
         if (ShopFileFormat::isEmptied(source))
             throw std::runtime_error(ShopFileFormat::emptiedText(source).toStdString());
         ShopFileFormat::check(DatabaseFiles::FileDatabase(source, false).db, source);
+        PrivateFiles::makeFolder(folder);
         copyShopFile(source, target);
         // The copy just made always stays; of the others, the most recently made ones (by the
         // files' times, not the dates in their names: a clock set back makes a name that sorts

@@ -1,4 +1,5 @@
 #include "db/ConnectionFactory.h"
+#include "core/PrivateFiles.h"
 
 #include "db/ArticleSchema.h"
 #include "db/LabelSums.h"
@@ -65,7 +66,8 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
     // An emptied file is a lost shop, never a new one.
     if (ShopFileFormat::isEmptied(path))
         throw DatabaseError(ShopFileFormat::emptiedText(path).toStdString());
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+    const bool made = !QFileInfo::exists(path);
     sqlite3* db = nullptr;
     // One thread uses each connection: SQLite need not lock around every call.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -91,6 +93,8 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
         connection->close();
         throw;
     }
+    if (made)
+        PrivateFiles::restrictFile(path);
     m_connections.emplace(path, connection);
     return connection;
 }

@@ -66,6 +66,15 @@ QString path() {
 #endif
 }
 
+QString whyUnreadable(const QString& connectionString) {
+    try {
+        partsOf(connectionString);
+        return {};
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+}
+
 QString entryFor(const QString& connectionString, const QString& password) {
     std::map<std::string, QString> parts = partsOf(connectionString);
     auto part = [&](const char* keyword) {

@@ -18,6 +18,10 @@ void store(const QString& connectionString, const QString& password);
 // Whether `connectionString` holds a password, read as libpq reads it (key=value or URI forms,
 // percent-encoded or not); false for a string libpq cannot read.
 bool holdsPassword(const QString& connectionString);
+// Why libpq cannot read `connectionString` (an unknown keyword such as "PASSWORD", an unclosed
+// quote, a malformed address), in French; empty when it reads. Such a string is never stored: it
+// would fail only when first used, its secret kept meanwhile.
+QString whyUnreadable(const QString& connectionString);
 // Whether two connection strings reach the same place (every part but the password alike): a
 // password taken out of a shop's string leaves its lines where they are.
 bool samePlace(const QString& first, const QString& second);

@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
 #include "core/Retry.h"
 #include "db/ArticleSchema.h"
 #include "db/BackupNames.h"
@@ -84,6 +85,7 @@ void copyShopFile(const QString& source, const QString& target) {
             copyDatabase(database.db, partial);
         }
         useRollbackJournal(partial);
+        PrivateFiles::restrictFile(partial); // a copy of the shop is as private as the shop
         // The newer copy of the same second replaces the older; a file held for a moment by
         // another program is tried again.
         std::error_code renamed;
@@ -149,6 +151,7 @@ QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalD
         FileDatabase database(source);
         copyDatabase(database.db, temporary);
         useRollbackJournal(temporary);
+        PrivateFiles::restrictFile(temporary); // the restored shop is as private as the shop
         cleanUp.dismiss();
     });
     co_await std::move(work2);

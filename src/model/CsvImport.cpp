@@ -239,6 +239,11 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
                 refuse(Date, QT_TRANSLATE_NOOP("CsvImport", "Date invalide (jj/mm/aaaa)"));
             else if (read->first > now.date())
                 refuse(Date, QT_TRANSLATE_NOOP("CsvImport", "Date à venir refusée"));
+            else if (read->first < LocalDateTime::firstLineDay())
+                problems << importText(kFieldNames[Date]) + QStringLiteral(" — ") +
+                                importText(QT_TRANSLATE_NOOP("CsvImport", "Date avant le %1 refusée"))
+                                    .arg(
+                                        LocalDateTime::firstLineDay().toString(QStringLiteral("dd/MM/yyyy")));
             else
                 date = read->second                ? *read->second
                        : read->first == now.date() ? now

@@ -33,6 +33,10 @@ class LocalDateTime final {
 
     auto operator<=>(const LocalDateTime&) const = default;
 
+    // The earliest day a line may carry: a day before it typed or read from a file is a slip
+    // ("01/01/0001"), never a sale of that day.
+    static QDate firstLineDay() { return QDate(2000, 1, 1); }
+
   private:
     explicit constexpr LocalDateTime(std::int64_t micros) : m_micros(micros) {}
     std::int64_t m_micros = 0;

@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
 #include "core/ProcessInstance.h"
 #include "core/Retry.h"
 #include "core/WholeFileWriter.h"
@@ -91,7 +92,7 @@ QString PreferencesStore::keepCopyAside() const {
     QFile source(m_filePath);
     // QFile::copy writes a temporary file and names it only once complete: a copy cut short
     // leaves nothing that could pass for a good one.
-    if (!source.copy(aside))
+    if (!source.copy(aside) || !PrivateFiles::restrictFile(aside))
         throw PreferencesError(
             QCoreApplication::translate(
                 "PreferencesStore",
@@ -118,11 +119,12 @@ std::optional<QString> PreferencesStore::read(const QString& key) const {
 
 QString PreferencesStore::writeOnce() const {
     const QByteArray bytes = QByteArray::fromStdString(m_document->object.dump());
-    QString error = WholeFileWriter::writeAll(m_filePath, bytes);
+    QString error = WholeFileWriter::writeAll(m_filePath, bytes, WholeFileWriter::Access::OwnerOnly);
     // The spare copy follows the file, so that a file emptied later (a power cut, a copying tool)
     // loses no shop; its own failure costs only the spare.
     if (error.isEmpty())
-        if (const QString spareError = WholeFileWriter::writeAll(spareFilePath(), bytes);
+        if (const QString spareError =
+                WholeFileWriter::writeAll(spareFilePath(), bytes, WholeFileWriter::Access::OwnerOnly);
             !spareError.isEmpty())
             logLine(QStringLiteral("⚠️ Copie de secours des préférences non écrite : ") + spareError);
     return error;

@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/PrivateFiles.h"
 #include "core/RunDetached.h"
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
@@ -21,7 +22,7 @@
 
 QCoro::Task<> prepareStorage() {
     const QString directory = Paths::supportDirectory();
-    if (!QDir().mkpath(directory))
+    if (!PrivateFiles::makeFolder(directory))
         throw std::runtime_error(
             QCoreApplication::translate("Startup", "Impossible de créer le dossier de l'application : %1")
                 .arg(directory)

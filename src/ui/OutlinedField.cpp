@@ -65,9 +65,11 @@ void OutlinedField::showWarning(const QString& warning, int durationMs) {
     if (!m_warningTimer) {
         m_warningTimer = new QTimer(this);
         m_warningTimer->setSingleShot(true);
-        connect(m_warningTimer, &QTimer::timeout, this, [this] {
-            setCaption(m_ownCaption);
-            setOutlineColour(Theme::blue);
+        connect(m_warningTimer, &QTimer::timeout, this, &OutlinedField::endWarning);
+        // The warning was about the text that was there: another one typed ends it.
+        connect(m_edit, &QLineEdit::textEdited, this, [this] {
+            if (m_warningTimer->isActive())
+                endWarning();
         });
     }
     if (!m_warningTimer->isActive())
@@ -79,6 +81,12 @@ void OutlinedField::showWarning(const QString& warning, int durationMs) {
     setCaption(warning.startsWith(name) ? warning : name + QStringLiteral(" — ") + warning);
     setOutlineColour(Theme::red);
     m_warningTimer->start(durationMs);
+}
+
+void OutlinedField::endWarning() {
+    m_warningTimer->stop();
+    setCaption(m_ownCaption);
+    setOutlineColour(Theme::blue);
 }
 
 bool OutlinedField::eventFilter(QObject* watched, QEvent* event) {

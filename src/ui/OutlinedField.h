@@ -25,7 +25,7 @@ class OutlinedField final : public QWidget {
     void setOutlineColour(const QColor& colour);
     // Shows the field's name and `warning` in red ("Quantité — Nombre invalide"; a warning that
     // names the field alone) for `durationMs`, then the caption again; a newer warning replaces an
-    // older one.
+    // older one; typing in the field ends it.
     void showWarning(const QString& warning, int durationMs);
 
   protected:
@@ -37,6 +37,7 @@ class OutlinedField final : public QWidget {
     static QFont captionFont();
     QString shownCaption(const QFontMetrics& metrics) const;
     void updateToolTip();
+    void endWarning();
 
     QLineEdit* m_edit;
     QString m_caption;

@@ -17,6 +17,10 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -367,3 +371,24 @@ TEST_F(ShopFileBackupTest, AStartRemovesOnlyWhatKilledCopiesLeft) {
     for (const QString& path : kept)
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }
+
+#ifdef Q_OS_UNIX
+// Whatever the account's umask, the shop's file, its backup, its daily copy and a restored file
+// are its owner's alone, in folders only its owner opens.
+TEST_F(ShopFileBackupTest, EveryCopyOfAShopIsItsOwnersAlone) {
+    const mode_t before = umask(022);
+    await(insertLine("shop", line("Riz", 1)));
+    const QString backup = QDir::fromNativeSeparators(await(backupShopFile(shop, kWhen)));
+    const std::optional<QString> daily = await(backUpShopIfDue("shop", kWhen));
+    ASSERT_TRUE(daily);
+    await(restoreShopFile(shop, backup, kLater));
+    umask(before);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& path : {shopFile(), backup, *daily, QFileInfo(*daily).absolutePath()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+    }
+}
+#endif

@@ -67,6 +67,7 @@ TEST(CsvImportTest, RowsThatDoNotReadSayWhyAndTheFormsRulesApply) {
                              "Sel;2;1.5;;0\n"            // a point in a file of commas
                              "Miel;2;1,5;17/12/2026;0\n" // tomorrow
                              "Noix;2;1,5;31/02/2026;0\n" // no such day
+                             "Thym;2;1,5;01/01/0001;0\n" // a slip
                              "sucre;2;1,5;;3\n"          // the shop's spelling
                              "Farine;1;1;;0\n"           // the shop's inventory already has it
                              "Thé;1;1;;0\n"
@@ -75,16 +76,17 @@ TEST(CsvImportTest, RowsThatDoNotReadSayWhyAndTheFormsRulesApply) {
     shop.labels = {"Sucre", "farine"};
     shop.inventoryIdentities = {"farine"};
     const QStringList rows = read(bytes, EntryLine, shop);
-    ASSERT_EQ(rows.size(), 9);
+    ASSERT_EQ(rows.size(), 10);
     EXPECT_EQ(rows[0], "❌ Libellé — Libellé requis");
     EXPECT_EQ(rows[1], "❌ Quantité — Nombre invalide");
     EXPECT_EQ(rows[2], "❌ Prix — Nombre invalide");
     EXPECT_EQ(rows[3], "❌ Date — Date à venir refusée");
     EXPECT_EQ(rows[4], "❌ Date — Date invalide (jj/mm/aaaa)");
-    EXPECT_EQ(rows[5], "Sucre|2|1.5|2026-12-16T15:30|3");
-    EXPECT_EQ(rows[6], "❌ Ce nom a déjà sa ligne d'inventaire : « farine »");
-    EXPECT_EQ(rows[7], "Thé|1|1|2026-12-16T15:30|0");
-    EXPECT_EQ(rows[8], "❌ Libellé en double dans le fichier (ligne 9)");
+    EXPECT_EQ(rows[5], "❌ Date — Date avant le 01/01/2000 refusée");
+    EXPECT_EQ(rows[6], "Sucre|2|1.5|2026-12-16T15:30|3");
+    EXPECT_EQ(rows[7], "❌ Ce nom a déjà sa ligne d'inventaire : « farine »");
+    EXPECT_EQ(rows[8], "Thé|1|1|2026-12-16T15:30|0");
+    EXPECT_EQ(rows[9], "❌ Libellé en double dans le fichier (ligne 10)");
 
     // Sales of one label on several rows are no double; the label takes the shop's spelling.
     const CsvImport sales("sucre;2;1\nSUCRE;1;1\n", SaleLine);

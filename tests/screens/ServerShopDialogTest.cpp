@@ -91,18 +91,26 @@ TEST_F(ServerShopDialogTest, AShopAddedOnAServerIsTestedStoredAndOpensFromIt) {
 TEST_F(ServerShopDialogTest, APasswordIsNeverStored) {
     QPointer<ShopDialog> dialog = openAddDialog();
     type(dialog->nameEdit(), "Caisse");
-    // In any form libpq reads: a key, a URI, a percent-encoded key.
-    for (const QString& withPassword :
-         {server + " password=secret", QStringLiteral("postgresql://caisse:SECRET@localhost/boutiquier"),
-          QStringLiteral("postgresql://localhost/boutiquier?%70assword=secret")}) {
-        dialog->findChild<QLineEdit*>("serverEdit")->setText(withPassword);
+    // In any form libpq reads: a key, a URI, a percent-encoded key; and what libpq cannot read at
+    // all (an unknown keyword, a quote left open) is refused before it is stored with its secret.
+    const std::pair<QString, const char*> cases[] = {
+        {server + " password=secret", "mot de passe"},
+        {QStringLiteral("postgresql://caisse:SECRET@localhost/boutiquier"), "mot de passe"},
+        {QStringLiteral("postgresql://localhost/boutiquier?%70assword=secret"), "mot de passe"},
+        {server + " PASSWORD=secret", "chaîne de connexion illisible"},
+        {server + " pass%77ord=secret", "chaîne de connexion illisible"},
+        {QStringLiteral("host='localhost dbname=boutiquier"), "chaîne de connexion illisible"},
+    };
+    for (const auto& [text, said] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        dialog->findChild<QLineEdit*>("serverEdit")->setText(text);
         click(dialog->findChild<QPushButton*>("confirmButton"));
         QTest::qWait(50);
         ASSERT_TRUE(dialog && dialog->isVisible()); // stays open, says why
-        EXPECT_TRUE(
-            dialog->findChild<QLabel*>("dialogError")->text().contains(QStringLiteral("mot de passe")))
-            << withPassword.toStdString();
+        EXPECT_TRUE(dialog->findChild<QLabel*>("dialogError")->text().contains(QString::fromUtf8(said)))
+            << dialog->findChild<QLabel*>("dialogError")->text().toStdString();
         EXPECT_EQ(await(loadBoutiques()).size(), 1u);
+        EXPECT_FALSE(storedEntreprise().contains("secret"));
     }
 }
 

@@ -260,8 +260,8 @@ TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
     EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->outlineColour(), QColor(244, 67, 54));
     EXPECT_EQ(field("quantityFieldEdit")->text(), "1"); // nothing written, fields kept
     save("Riz au lait", "1", "4");
-    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(),
-              "Libellé — Ce nom existe déjà"); // still shown
+    // Another label typed ends the warning: a caption never speaks of a text no longer there.
+    EXPECT_EQ(list()->findChild<OutlinedField*>("labelField")->caption(), "Libellé*");
     EXPECT_EQ(column(1), QStringList({"Riz au lait", "Sucre", "Farine", "Riz"}));
 
     type(field("labelSearch"), "ri");
@@ -646,9 +646,13 @@ TEST_F(StockScreensTest, TheDateFieldGivesANewLineItsDayAndRefusesADayToCome) {
         const char* caption; // empty: saved on that day (a reason that names the field stands alone)
         const char* stored;
     } cases[] = {
-        {"16/05/2024", "", "2024-05-16T14:03:22.000"}, {"2024-05-15", "", "2024-05-15T14:03:22.000"},
-        {"18/05/2024", "Date à venir refusée", ""},    {"32/05/2024", "Date invalide (jj/mm/aaaa)", ""},
+        {"16/05/2024", "", "2024-05-16T14:03:22.000"},
+        {"2024-05-15", "", "2024-05-15T14:03:22.000"},
+        {"18/05/2024", "Date à venir refusée", ""},
+        {"32/05/2024", "Date invalide (jj/mm/aaaa)", ""},
         {"hier", "Date invalide (jj/mm/aaaa)", ""},
+        {"01/01/0001", "Date avant le 01/01/2000 refusée", ""},
+        {"31/12/1999", "Date avant le 01/01/2000 refusée", ""},
     };
     int written = 0;
     for (const auto& c : cases) {
@@ -770,6 +774,10 @@ TEST_F(StockScreensTest, AMistypedNumberIsRefusedWithItsCaptionAndNothingIsWritt
         EXPECT_EQ(field("priceFieldEdit")->text(), c.price);
         EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("0"));
     }
+    // Another number typed ends its field's warning at once; the other field's stays its time.
+    type(field("quantityFieldEdit"), "3");
+    EXPECT_EQ(list()->findChild<OutlinedField*>("quantityField")->caption(), "Quantité");
+    EXPECT_EQ(list()->findChild<OutlinedField*>("priceField")->caption(), "Prix unitaire — Nombre invalide");
     QTest::qWait(EntryPanel::kWarningMs + 600); // a coarse timer may fire up to 5 % late
     EXPECT_EQ(list()->findChild<OutlinedField*>("quantityField")->caption(), "Quantité");
     EXPECT_EQ(list()->findChild<OutlinedField*>("priceField")->caption(), "Prix unitaire");

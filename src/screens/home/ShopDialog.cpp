@@ -163,6 +163,12 @@ std::optional<QString> ShopDialog::server() const {
 
 bool ShopDialog::serverIsAcceptable() {
     const std::optional<QString> text = server();
+    if (const QString unreadable = text ? ServerPasswordFile::whyUnreadable(*text) : QString();
+        !unreadable.isEmpty()) {
+        showError(QStringLiteral("❌ ") + unreadable);
+        m_server->setFocus();
+        return false;
+    }
     if (text && ServerPasswordFile::holdsPassword(*text)) {
         showError(tr("Le mot de passe ne doit pas être dans la chaîne de connexion : "
                      "tapez-le dans le champ « Mot de passe »."));

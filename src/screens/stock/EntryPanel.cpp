@@ -143,7 +143,7 @@ void EntryPanel::pickLineDate() {
     const QDate today = Clock::current().now().date();
     const QDate shown = lineDay().value_or(today);
     const auto day = DatePicker::current().pickDate(this, tr("Date de la ligne"), std::min(shown, today),
-                                                    QDate(2000, 1, 1), today);
+                                                    LocalDateTime::firstLineDay(), today);
     m_date->edit()->setFocus(Qt::OtherFocusReason);
     if (!day)
         return;
@@ -331,7 +331,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     const std::optional<double> price = readPrice(m_price->text());
     const LocalDateTime now = Clock::current().now();
     const std::optional<QDate> day = isModifying() ? now.date() : lineDay();
-    const bool dayValid = day && *day <= now.date();
+    const bool dayValid = day && *day <= now.date() && *day >= LocalDateTime::firstLineDay();
     if (!quantity || !minimum || !price || !dayValid) {
         for (auto [field, valid] :
              {std::pair{m_quantity, quantity.has_value()}, std::pair{m_minimum, minimum.has_value()},
@@ -342,7 +342,12 @@ QCoro::Task<> EntryPanel::saveLine() {
                 field->showWarning(hint.isEmpty() ? tr(kInvalidNumber) : hint, kWarningMs);
             }
         if (!dayValid)
-            m_date->showWarning(tr(day ? kFutureDate : kInvalidDate), kWarningMs);
+            m_date->showWarning(
+                !day ? tr(kInvalidDate)
+                : *day < LocalDateTime::firstLineDay()
+                    ? tr(kEarlyDate).arg(LocalDateTime::firstLineDay().toString(QStringLiteral("dd/MM/yyyy")))
+                    : tr(kFutureDate),
+                kWarningMs);
         emit saveRefused();
         co_return;
     }

@@ -30,6 +30,7 @@ class EntryPanel final : public QWidget {
     static constexpr const char* kInvalidNumber = QT_TRANSLATE_NOOP("EntryPanel", "Nombre invalide");
     static constexpr const char* kInvalidDate = QT_TRANSLATE_NOOP("EntryPanel", "Date invalide (jj/mm/aaaa)");
     static constexpr const char* kFutureDate = QT_TRANSLATE_NOOP("EntryPanel", "Date à venir refusée");
+    static constexpr const char* kEarlyDate = QT_TRANSLATE_NOOP("EntryPanel", "Date avant le %1 refusée");
     static constexpr int kWarningMs = 5000;
     static constexpr int kMaxProposals = 12;
 
