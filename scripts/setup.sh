@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
   xvfb xauth poppler-utils
+  at-spi2-core dbus python3-pyatspi
   dpkg-dev lintian desktop-file-utils appstream
   postgresql
 )

@@ -12,6 +12,7 @@
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
 #include "store/JournalSender.h"
+#include "ui/CheckedAccessibleWidget.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(windowIcon());
     installUiLanguage(uiLanguageFor(QLocale::system()));
     applyLook();
+    CheckedAccessibleWidget::install();
     QWidget* window = nullptr;
     std::unique_ptr<InstanceLock> instance;
     try {
