@@ -174,19 +174,17 @@ void setAsideForBulkWrite(Connection& connection) {
 }
 
 std::string perLabelStatement(bool criticalOnly) {
+    // The kept rows, and those of lines without a label (another program's) whatever their stock,
+    // so that they are counted as unreadable rather than left out.
     std::string sql =
         "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre "
-        "FROM sommes_par_libelle WHERE typeof(stock) = 'integer' AND libelle IS NOT NULL";
+        "FROM sommes_par_libelle WHERE (typeof(stock) = 'integer' OR libelle IS NULL)";
     if (criticalOnly)
         sql += " AND stock <= quantite_minimale";
-    // The labels whose stock is not kept exactly, summed from their lines as the grouped read does,
-    // and the lines without a label (another program's), so that they are counted as unreadable.
-    sql +=
-        " UNION ALL SELECT " + ArticleSchema::kLabelRow + " FROM " + ArticleSchema::kTable +
-        " WHERE libelle IS NULL OR libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> "
-        "'integer') "
-        "GROUP BY "
-        "libelle";
+    // The labels whose stock is not kept exactly, summed from their lines as the grouped read does.
+    sql += " UNION ALL SELECT " + ArticleSchema::kLabelRow + " FROM " + ArticleSchema::kTable +
+           " WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> 'integer') "
+           "GROUP BY libelle";
     if (criticalOnly)
         sql += std::string(" HAVING ") + ArticleSchema::kLabelIsCritical;
     return sql + " ORDER BY id_ordre DESC";

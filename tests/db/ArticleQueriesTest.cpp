@@ -43,19 +43,19 @@ TEST(ArticleStatementsTest, StatementsAndBoundValues) {
         // Every label: from the sums the file keeps, the labels not summed exactly from their lines.
         {buildFetchStatement(kArticles),
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
-         "sommes_par_libelle WHERE typeof(stock) = 'integer' AND libelle IS NOT NULL UNION ALL SELECT "
+         "sommes_par_libelle WHERE (typeof(stock) = 'integer' OR libelle IS NULL) UNION ALL SELECT "
          "libelle, "
          "somme_stock(quantite) "
          "as quantite, prix, MAX(quantite_minimale) as quantite_minimale, date, type, id as id_ordre FROM "
-         "articles WHERE libelle IS NULL OR libelle IN (SELECT libelle FROM sommes_par_libelle WHERE "
-         "typeof(stock) <> 'integer') GROUP BY libelle ORDER BY id_ordre DESC",
+         "articles WHERE libelle IN (SELECT libelle FROM sommes_par_libelle WHERE typeof(stock) <> "
+         "'integer') GROUP BY libelle ORDER BY id_ordre DESC",
          0},
         {buildFetchStatement(kCritical),
          "SELECT libelle, stock AS quantite, prix, quantite_minimale, date, type, id AS id_ordre FROM "
-         "sommes_par_libelle WHERE typeof(stock) = 'integer' AND libelle IS NOT NULL AND stock <= "
+         "sommes_par_libelle WHERE (typeof(stock) = 'integer' OR libelle IS NULL) AND stock <= "
          "quantite_minimale UNION ALL SELECT "
          "libelle, somme_stock(quantite) as quantite, prix, MAX(quantite_minimale) as quantite_minimale, "
-         "date, type, id as id_ordre FROM articles WHERE libelle IS NULL OR libelle IN (SELECT libelle FROM "
+         "date, type, id as id_ordre FROM articles WHERE libelle IN (SELECT libelle FROM "
          "sommes_par_libelle WHERE typeof(stock) <> 'integer') GROUP BY libelle HAVING somme_stock(quantite) "
          "<= "
          "MAX(quantite_minimale) ORDER BY id_ordre DESC",
