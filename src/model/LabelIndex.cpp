@@ -1,5 +1,9 @@
 #include "model/LabelIndex.h"
 
+#include "model/LabelFolding.h"
+
+#include <algorithm>
+
 std::int32_t dayNumber(const LocalDateTime& date) {
     constexpr std::int64_t microsPerDay = 86'400'000'000;
     const std::int64_t micros = date.micros();
@@ -12,7 +16,12 @@ std::uint32_t positionOf(LabelIndex& index, const QString& label) {
     if (it != index.positions.constEnd())
         return *it;
     const auto position = static_cast<std::uint32_t>(index.lowerLabels.size());
-    index.lowerLabels.push_back(label.toLower());
+    QString lower = label.toLower();
+    // Letter case and accents aside (foldLabel); a label of plain letters folds to its lower case,
+    // which the two lists then share.
+    const bool plain = std::all_of(label.cbegin(), label.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    index.foldedLabels.push_back(plain ? lower : foldLabel(label));
+    index.lowerLabels.push_back(std::move(lower));
     index.lineCounts.push_back(0);
     index.amounts.push_back(0.0);
     index.positions.insert(label, position);

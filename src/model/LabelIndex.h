@@ -11,7 +11,8 @@
 // The distinct labels of a list of lines and, for each line, the position of its label, so that a
 // label search tests each distinct label once instead of every line.
 struct LabelIndex {
-    std::vector<QString> lowerLabels;        // one per distinct label, in lower case
+    std::vector<QString> lowerLabels;        // one per distinct label, in lower case (for sorting)
+    std::vector<QString> foldedLabels;       // one per distinct label, as a search compares it
     std::vector<std::uint32_t> lineCounts;   // one per distinct label: how many lines carry it
     std::vector<double> amounts;             // one per distinct label: Σ quantite × prix of its lines
     std::vector<std::uint32_t> labelOf;      // one per line

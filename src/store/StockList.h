@@ -65,6 +65,8 @@ class StockList final {
     std::uint32_t labelPosition(int row) const { return m_index.labelOf[stored(row)]; }
     std::int32_t dayOf(int row) const { return m_index.dayOf[stored(row)]; }
     const std::vector<QString>& lowerLabels() const { return m_index.lowerLabels; }
+    // Per label (as lowerLabels()): the label as a search compares it (foldLabel).
+    const std::vector<QString>& foldedLabels() const { return m_index.foldedLabels; }
     // Per label (as lowerLabels()): Σ quantite × prix of its rows.
     const std::vector<double>& labelAmounts() const { return m_index.amounts; }
     // Each label carried by at least one row, as written.

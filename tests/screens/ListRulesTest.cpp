@@ -51,9 +51,12 @@ TEST(LineStatusTest, ATableOfRows) {
         std::int64_t toOrder;
     };
     const Case cases[] = {
-        {row("Égal", 5, 5), LineStatus::Critical, "😡 Critique", 0},
-        {row("Sous", 2, 5), LineStatus::Critical, "😡 Critique", 3},
-        {row("Négatif", -4, 5), LineStatus::Critical, "😡 Critique", 9},
+        // What to order brings the stock above the minimum: at the minimum it is still critical.
+        {row("Égal", 5, 5), LineStatus::Critical, "😡 Critique", 1},
+        {row("Sucre", 9, 10), LineStatus::Critical, "😡 Critique", 2},
+        {row("Sous", 2, 5), LineStatus::Critical, "😡 Critique", 4},
+        {row("Négatif", -4, 5), LineStatus::Critical, "😡 Critique", 10},
+        {row("Rien, minimum au bord", 0, kMax), LineStatus::Critical, "😡 Critique", kMax},
         {row("Au-dessus", 6, 5), LineStatus::Favourable, "😄 Favorable", 0},
         {row("Très négatif", -kMax, kMax), LineStatus::Critical, "😡 Critique", kMax}, // never past the range
         {row("Trop", kMax, 0), LineStatus::OutOfRange, "⚠️ Hors limites", 0},

@@ -1,5 +1,6 @@
 #include "db/DatabaseWorker.h"
 #include "model/AmountFormat.h"
+#include "model/LabelFolding.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/EntryPanel.h"
 #include "store/StockLines.h"
@@ -119,7 +120,7 @@ class ListsFollowWritesTest : public GuiFixture {
         int count = 0;
         const bool sale = shown.view->params().typeCode == SaleLine;
         for (const Article& a : await(fetchLines(shown.view->fetchParams())).lines)
-            if (a.libelle.toLower().contains(shown.label.toLower()) &&
+            if (foldLabel(a.libelle).contains(foldLabel(shown.label)) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day)) {
                 total += static_cast<double>(shownQuantity(a.quantite, sale)) * a.prix;
                 ++count;
@@ -132,7 +133,7 @@ class ListsFollowWritesTest : public GuiFixture {
     QStringList fresh(const Shown& shown) {
         std::vector<Article> kept;
         for (Article& a : await(fetchLines(shown.view->fetchParams())).lines)
-            if (a.libelle.toLower().contains(shown.label.toLower()) &&
+            if (foldLabel(a.libelle).contains(foldLabel(shown.label)) &&
                 a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day))
                 kept.push_back(std::move(a));
         if (shown.sortBy != ArticleTableModel::Actions) {
@@ -152,8 +153,9 @@ class ListsFollowWritesTest : public GuiFixture {
                 case ArticleTableModel::Date:
                     return order(a.date.micros(), b.date.micros());
                 case ArticleTableModel::ToOrder:
-                    return order(std::max<std::int64_t>(0, a.quantite_minimale - a.quantite),
-                                 std::max<std::int64_t>(0, b.quantite_minimale - b.quantite));
+                    // What brings the stock above the minimum.
+                    return order(a.quantite > a.quantite_minimale ? 0 : a.quantite_minimale - a.quantite + 1,
+                                 b.quantite > b.quantite_minimale ? 0 : b.quantite_minimale - b.quantite + 1);
                 default:
                     return 0;
                 }

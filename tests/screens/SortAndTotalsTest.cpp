@@ -81,9 +81,20 @@ class SortAndTotalsTest : public GuiFixture {
             out << model->lineAt(r).libelle;
         return out;
     }
+    // As the user sorts: a click on the column's title, a second one for the other way.
     static void sortBy(ArticleListView* view, C column, Qt::SortOrder order) {
-        view->table()->horizontalHeader()->setSortIndicator(view->model()->columnOf(column), order);
-        ASSERT_TRUE(waitUntil([&] { return !view->model()->isSorting(); }));
+        QHeaderView* header = view->table()->horizontalHeader();
+        const int section = view->model()->columnOf(column);
+        const QPoint title(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                           header->height() / 2);
+        for (int click = 0; click < 2 && (header->sortIndicatorSection() != section ||
+                                          header->sortIndicatorOrder() != order);
+             ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+            ASSERT_TRUE(waitUntil([&] { return !view->model()->isSorting(); }));
+        }
+        ASSERT_EQ(header->sortIndicatorSection(), section);
+        ASSERT_EQ(header->sortIndicatorOrder(), order);
     }
 
     std::unique_ptr<QWidget> host;
@@ -136,14 +147,15 @@ TEST_F(SortAndTotalsTest, EachColumnSortsBothWaysTiesKeepTheListsOrder) {
             << (c.order == Qt::AscendingOrder ? " ↑" : " ↓");
         delete view;
     }
-    // The critical page says how many to order: the minimum less the stock, never below 0.
+    // The critical page says how many to order: what brings the stock above the minimum (the
+    // minimum less the stock, plus one), never below 0.
     ArticleListView* critical = open(params(-1, true));
     const ArticleTableModel* model = critical->model();
     QStringList toOrder;
     for (int r = 0; r < model->rowCount(); ++r)
         toOrder << model->data(model->index(r, model->columnOf(C::ToOrder)), Qt::DisplayRole).toString();
     EXPECT_EQ(labels(model), QStringList({"Sucre n°9", "Écrou", "Sucre n°10"}));
-    EXPECT_EQ(toOrder, QStringList({"2", "3", "3"}));
+    EXPECT_EQ(toOrder, QStringList({"3", "4", "4"}));
 }
 
 TEST_F(SortAndTotalsTest, TheButtonsColumnDoesNotSortAndASortHoldsThroughSearchesSavesAndReloads) {
@@ -158,10 +170,11 @@ TEST_F(SortAndTotalsTest, TheButtonsColumnDoesNotSortAndASortHoldsThroughSearche
     EXPECT_EQ(view->model()->sortColumn(), view->model()->columnOf(C::Label));
     EXPECT_EQ(view->table()->horizontalHeader()->sortIndicatorSection(), view->model()->columnOf(C::Label));
 
+    // (The search sets accents aside: "é" finds "Sel" too.)
     view->findChild<QLineEdit*>("labelSearch")->setText("é");
-    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Thé"}));
+    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Sel", "Thé"}));
     await(lines->insert(datedLine("Pâté", 1, 1.0, PurchaseLine)));
-    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Pâté", "Thé"}));
+    EXPECT_EQ(labels(view->model()), QStringList({"Café", "Pâté", "Sel", "Thé"}));
     view->findChild<QLineEdit*>("labelSearch")->setText("");
     await(view->reload());
     ASSERT_TRUE(waitUntil([&] { return !view->model()->isSorting(); }));

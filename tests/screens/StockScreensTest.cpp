@@ -190,15 +190,19 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
     EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 4.5");
 
     clock->set(*LocalDateTime::fromParts(2024, 6, 1, 9, 0, 0));
+    EXPECT_EQ(field("dateFieldEdit")->text(), "17/05/2024"); // the line's own day
     type(field("quantityFieldEdit"), "4");
     pressSave();
-    // The row keeps its place with the date of the change; the panel is back in add mode, so the
-    // next entry is a new line and never overwrites the one just changed.
+    // The row keeps its place and its day (corrected on 01/06, it still happened on 17/05); the
+    // panel is back in add mode, so the next entry is a new line and never overwrites the one
+    // just changed.
     EXPECT_EQ(button("saveButton")->text(), "Enregistrer");
     EXPECT_FALSE(button("cancelButton")->isVisible());
     EXPECT_FALSE(panel()->isModifying());
     EXPECT_EQ(column(2), QStringList({"2", "4"}));
-    EXPECT_EQ(column(4), QStringList({"2024-05-17", "2024-06-01"}));
+    EXPECT_EQ(column(4), QStringList({"2024-05-17", "2024-05-17"}));
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT date FROM articles WHERE libelle = 'Farine'"),
+              QStringList("2024-05-17T14:03:22.000"));
     EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 0");
     save("Sel", "1", "1");
     EXPECT_EQ(column(1), QStringList({"Sel", "Sucre", "Farine"}));
@@ -284,6 +288,26 @@ TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
     type(field("labelSearch"), "zzz");
     EXPECT_EQ(list()->model()->rowCount(), 0);
     EXPECT_EQ(list()->findChild<QLabel*>("totalValue")->text(), total);
+}
+
+// The search finds a label as the suggestions do, letter case and accents aside, both ways.
+TEST_F(StockScreensTest, TheLabelSearchSetsLetterCaseAndAccentsAside) {
+    openTab(Achats);
+    for (const char* label : {"Crème brûlée", "Café moulu", "Cafetière", "Œufs frais"})
+        save(label, "1", "1");
+    const struct {
+        const char* typed;
+        QStringList shown;
+    } cases[] = {
+        {"creme", {"Crème brûlée"}},           {"BRULEE", {"Crème brûlée"}},
+        {"café", {"Cafetière", "Café moulu"}}, {"cafe", {"Cafetière", "Café moulu"}},
+        {"CAFETIERE", {"Cafetière"}},          {"oeufs", {"Œufs frais"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(field("labelSearch"), QString::fromUtf8(c.typed));
+        EXPECT_EQ(column(1), c.shown);
+    }
 }
 
 TEST_F(StockScreensTest, InventoryNameCheckRefusesOnlyAnotherLineWithTheSameLabel) {
@@ -410,7 +434,7 @@ TEST_F(StockScreensTest, TheShownLinesExportToACsvFileAFrenchSpreadsheetReads) {
     ASSERT_TRUE(purchase.open(QIODevice::ReadOnly));
     EXPECT_EQ(purchase.readAll(), QByteArray("\xEF\xBB\xBF"
                                              "STATUS;Libellé;Quantité;Minimum;À commander;Prix;Montant\r\n"
-                                             "😡 Critique;\"deux\nlignes\";4;9;5;2;8\r\n"));
+                                             "😡 Critique;\"deux\nlignes\";4;9;6;2;8\r\n"));
 }
 
 // A price another program stored as infinity shows "⚠️ Hors limites", is left out of every total
@@ -688,10 +712,18 @@ TEST_F(StockScreensTest, TheDateFieldGivesANewLineItsDayAndRefusesADayToCome) {
     save("Sucre", "1", "1");
     EXPECT_EQ(column(4).first(), "2024-05-18");
 
-    // A changed line takes the day of the change: no date field then.
-    panel()->editLine(list()->model()->lineAt(1));
-    EXPECT_FALSE(date->isVisible());
+    // A changed line shows its own day and keeps it; another day typed moves it there, at its time.
+    panel()->editLine(list()->model()->lineAt(1)); // "Sel", of 10/05
+    EXPECT_TRUE(date->isVisible());
+    EXPECT_EQ(date->text(), "10/05/2024");
+    type(date, "15/05/2024");
+    pressSave();
+    EXPECT_EQ(sqliteRows(shopFile(), "SELECT date FROM articles WHERE libelle = 'Sel'"),
+              QStringList("2024-05-15T14:03:22.000"));
+    panel()->editLine(list()->model()->lineAt(list()->model()->rowCount() - 1)); // "Farine", of 16/05
+    EXPECT_EQ(date->text(), "16/05/2024");
     panel()->cancelEdit();
+    EXPECT_EQ(date->text(), "18/05/2024"); // today again for a new line
     EXPECT_TRUE(date->isVisible());
 }
 

@@ -193,6 +193,8 @@ void ArticleListView::buildTable() {
     header->setHighlightSections(false);
     header->setMinimumSectionSize(40);
     // A click on a column title sorts by it, again the other way; the buttons' column does not.
+    // (A header of one's own is not clickable until told: QTableView makes only its own so.)
+    header->setSectionsClickable(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorShown(true);
     m_table->setSortingEnabled(true);

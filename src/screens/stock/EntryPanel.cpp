@@ -129,7 +129,7 @@ void EntryPanel::resetDate() {
 
 std::optional<QDate> EntryPanel::lineDay() const {
     if (!m_dateChosen)
-        return Clock::current().now().date();
+        return isModifying() ? m_currentLine.date.date() : Clock::current().now().date();
     const QString text = m_date->text().trimmed();
     for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
         const QDate day = QDate::fromString(text, QLatin1String(format));
@@ -148,7 +148,7 @@ void EntryPanel::pickLineDate() {
     if (!day)
         return;
     m_date->setText(day->toString(QStringLiteral("dd/MM/yyyy")));
-    m_dateChosen = *day != today;
+    m_dateChosen = *day != (isModifying() ? m_currentLine.date.date() : today);
     m_saveKey.clear(); // another line than the one a failed save tried
 }
 
@@ -165,7 +165,6 @@ bool EntryPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void EntryPanel::refreshMode() {
     m_cancel->setVisible(isModifying());
-    m_date->setVisible(!isModifying());
     const QString text = isModifying() ? tr("Modifier") : tr("Enregistrer");
     m_save->setText(text);
     m_save->setAccessibleName(text);
@@ -330,8 +329,12 @@ QCoro::Task<> EntryPanel::saveLine() {
     const std::optional<std::int64_t> minimum = readQuantity(m_minimum->text());
     const std::optional<double> price = readPrice(m_price->text());
     const LocalDateTime now = Clock::current().now();
-    const std::optional<QDate> day = isModifying() ? now.date() : lineDay();
-    const bool dayValid = day && *day <= now.date() && *day >= LocalDateTime::firstLineDay();
+    // A changed line keeps its moment unless another day is typed: a sale corrected today still
+    // happened on its own day.
+    const bool keepsItsDate = isModifying() && !m_dateChosen;
+    const std::optional<QDate> day = lineDay();
+    const bool dayValid =
+        day && (keepsItsDate || (*day <= now.date() && *day >= LocalDateTime::firstLineDay()));
     if (!quantity || !minimum || !price || !dayValid) {
         for (auto [field, valid] :
              {std::pair{m_quantity, quantity.has_value()}, std::pair{m_minimum, minimum.has_value()},
@@ -357,7 +360,10 @@ QCoro::Task<> EntryPanel::saveLine() {
     line.prix = *price;
     // A line of an earlier day takes that day at the time it is entered, so that the day's lines
     // keep the order they were typed in.
-    line.date = *day == now.date() ? now : now.onDay(*day);
+    line.date = keepsItsDate         ? m_currentLine.date
+                : isModifying()      ? m_currentLine.date.onDay(*day)
+                : *day == now.date() ? now
+                                     : now.onDay(*day);
     line.quantite_minimale = *minimum;
     const bool modifying = isModifying();
     if (modifying) {
@@ -453,6 +459,8 @@ void EntryPanel::editLine(const Article& line) {
     m_quantity->setText(QString::number(shownQuantity(line.quantite, line.type == SaleLine)));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(priceFieldText(line.prix));
+    m_date->setText(line.date.date().toString(QStringLiteral("dd/MM/yyyy")));
+    m_dateChosen = false; // the line's own day, kept unless another is typed
     refreshMode();
     focusLabel();
 }

@@ -29,10 +29,12 @@ QString textOf(Rank rank) {
 
 std::int64_t toOrder(const Article& row) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    if (row.quantite >= row.quantite_minimale)
+    // A row at its minimum is critical: one more than the gap brings it above.
+    if (row.quantite > row.quantite_minimale)
         return 0;
-    if (row.quantite < 0 && row.quantite_minimale > kMax + row.quantite)
+    if (row.quantite < 0 && row.quantite_minimale >= kMax + row.quantite)
         return kMax;
-    return row.quantite_minimale - row.quantite;
+    const std::int64_t gap = row.quantite_minimale - row.quantite;
+    return gap == kMax ? kMax : gap + 1;
 }
 } // namespace LineStatus

@@ -15,6 +15,7 @@ Rank rank(const Article& row);
 // "😡 Critique", "😄 Favorable" or "⚠️ Hors limites".
 QString text(const Article& row);
 QString textOf(Rank rank);
-// How many to order to be back above the minimum: never below 0, never past the 64-bit range.
+// How many to order to be back above the minimum (the minimum less the stock, plus one: at its
+// minimum a row is still critical); 0 above it, never past the 64-bit range.
 std::int64_t toOrder(const Article& row);
 } // namespace LineStatus

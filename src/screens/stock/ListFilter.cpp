@@ -1,10 +1,12 @@
 #include "screens/stock/ListFilter.h"
 
+#include "model/LabelFolding.h"
+
 #include <QDate>
 #include <QStringList>
 
 void ListFilter::set(const QString& label, const QString& date) {
-    m_label = label.toLower();
+    m_label = foldLabel(label);
     m_date = date;
     // A whole day, or a range of days, is compared by day number; any other text as text.
     m_days.reset();
@@ -19,7 +21,7 @@ void ListFilter::set(const QString& label, const QString& date) {
 }
 
 void ListFilter::testLabels(const StockList& list) {
-    const std::vector<QString>& labels = list.lowerLabels();
+    const std::vector<QString>& labels = list.foldedLabels();
     m_labelMatches.assign(labels.size(), 0);
     for (size_t i = 0; i < labels.size(); ++i)
         m_labelMatches[i] = labels[i].contains(m_label);
@@ -30,7 +32,7 @@ bool ListFilter::rowMatchesTested(const StockList& list, int row) const {
 }
 
 bool ListFilter::rowMatches(const StockList& list, int row) const {
-    if (!m_label.isEmpty() && !list.lowerLabels()[list.labelPosition(row)].contains(m_label))
+    if (!m_label.isEmpty() && !list.foldedLabels()[list.labelPosition(row)].contains(m_label))
         return false;
     return dateMatches(list, row);
 }

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-// The searches of a list: the lines whose label contains a text (case-insensitive) and whose date
+// The searches of a list: the lines whose label contains a text (letter case and accents aside, as
+// the label suggestions compare: "creme" finds "Crème brûlée") and whose date
 // ("yyyy-MM-dd") contains a text or lies in a range of days ("yyyy-MM-dd → yyyy-MM-dd", both days
 // included).
 class ListFilter final {
@@ -32,7 +33,7 @@ class ListFilter final {
   private:
     bool dateMatches(const StockList& list, int row) const;
 
-    QString m_label; // lower case
+    QString m_label; // folded (foldLabel)
     QString m_date;
     std::optional<std::pair<std::int32_t, std::int32_t>> m_days; // the date search's first and last day
     std::vector<char> m_labelMatches;
