@@ -61,13 +61,18 @@ std::optional<double> readDecimal(const QString& cell, QChar mark) {
     return read;
 }
 
-// A day and maybe a time: dd/mm/yyyy (or with "-" or "."), ISO 8601; a time after a space.
+// A day and maybe a time: dd/mm/yyyy or dd/mm/yy as a spreadsheet writes it in French (or with "-"
+// or "."; a two-digit year from 00 to 29 is 20xx, from 30 on 19xx, as spreadsheets read it), ISO
+// 8601; a time after a space.
 std::optional<std::pair<QDate, std::optional<LocalDateTime>>> readDate(const QString& cell) {
     const QString value = cell.trimmed();
-    static const QRegularExpression french(
-        QStringLiteral(R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    static const QRegularExpression french(QStringLiteral(
+        R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4}|\d{2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
     if (const auto match = french.match(value); match.hasMatch()) {
-        const QDate day(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+        int year = match.captured(3).toInt();
+        if (match.captured(3).size() == 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate day(year, match.captured(2).toInt(), match.captured(1).toInt());
         if (!day.isValid())
             return std::nullopt;
         if (match.captured(4).isEmpty())

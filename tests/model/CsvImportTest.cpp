@@ -49,6 +49,9 @@ TEST(CsvImportTest, FilesOfEveryUsualShapeReadTheSameLines) {
          "Label\tQty\tPrice\tDate\r\nCr\xE8me\t3\t2,5\t1/12/2026\r\n\"Riz; long\"\t10\t1,125\t30.11.2026 "
          "09:15\r\n",
          SaleLine, sales},
+        {"LibreOffice's French defaults: two-digit years, a time without seconds",
+         "Libellé;Quantité;Prix;Date\nCrème;3;2,5;01/12/26\n\"Riz; long\";10;1,125;30/11/26 09:15\n",
+         SaleLine, sales},
         {"inventory lines with their minimum, columns in another order",
          "Prix unitaire;Désignation;Qté;Seuil\n2,5;Crème;3;4\n1;Sel;7;0\n\n",
          EntryLine,
