@@ -958,10 +958,6 @@ See “boutiquier --help”.</translation>
 <context>
     <name>Pickers</name>
     <message>
-        <source>SQLite (%1)</source>
-        <translation>SQLite (%1)</translation>
-    </message>
-    <message>
         <source>Choisir une date</source>
         <translation>Choose a date</translation>
     </message>
@@ -976,6 +972,14 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Confirmer</source>
         <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Tableaux CSV (%1)</source>
+        <translation>CSV tables (%1)</translation>
+    </message>
+    <message>
+        <source>Bases SQLite (%1)</source>
+        <translation>SQLite databases (%1)</translation>
     </message>
 </context>
 <context>

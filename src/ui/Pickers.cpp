@@ -23,9 +23,13 @@ class DialogFilePicker final : public FilePicker {
         QStringList patterns;
         for (const QString& extension : extensions)
             patterns << QStringLiteral("*.") + extension;
-        const QString path = QFileDialog::getOpenFileName(
-            parent, QString(), folder,
-            QCoreApplication::translate("Pickers", "SQLite (%1)").arg(patterns.join(QLatin1Char(' '))));
+        // The filter names what the files are: a table of lines for the import, a shop's database
+        // for a restore.
+        const QString kind = extensions.contains(QStringLiteral("csv"))
+                                 ? QCoreApplication::translate("Pickers", "Tableaux CSV (%1)")
+                                 : QCoreApplication::translate("Pickers", "Bases SQLite (%1)");
+        const QString path = QFileDialog::getOpenFileName(parent, QString(), folder,
+                                                          kind.arg(patterns.join(QLatin1Char(' '))));
         if (path.isEmpty())
             return std::nullopt;
         return path;

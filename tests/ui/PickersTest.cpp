@@ -76,12 +76,20 @@ TEST(PickersTest, TheCalendarAndTheFileDialogAreFrench) {
             EXPECT_EQ(month->text(), QStringLiteral("décembre"));
             EXPECT_EQ(buttonTexts(dialog), (QStringList{QStringLiteral("OK"), QStringLiteral("Annuler")}));
         });
-    inspectModalDialog([] { FilePicker::current().pickFile(nullptr, {QStringLiteral("db")}, QString()); },
-                       [](QDialog& dialog) {
-                           ASSERT_NE(qobject_cast<QFileDialog*>(&dialog), nullptr);
-                           EXPECT_EQ(buttonTexts(dialog),
-                                     (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Annuler")}));
-                       });
+    // The file dialog names what it opens: a shop's database for a restore, a table for the import.
+    const std::pair<QStringList, QString> files[] = {
+        {{"db", "sqlite"}, "Bases SQLite (*.db *.sqlite)"},
+        {{"csv", "txt"}, "Tableaux CSV (*.csv *.txt)"},
+    };
+    for (const auto& [extensions, filter] : files)
+        inspectModalDialog([&] { FilePicker::current().pickFile(nullptr, extensions, QString()); },
+                           [&](QDialog& dialog) {
+                               auto* files = qobject_cast<QFileDialog*>(&dialog);
+                               ASSERT_NE(files, nullptr);
+                               EXPECT_EQ(files->nameFilters(), QStringList(filter));
+                               EXPECT_EQ(buttonTexts(dialog),
+                                         (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Annuler")}));
+                           });
 }
 
 TEST(PickersTest, AListOfChoicesIsWalkedWithTheArrowsAndTakenWithEnter) {
