@@ -81,12 +81,12 @@ TEST(PickersTest, TheCalendarAndTheFileDialogAreFrench) {
         {{"db", "sqlite"}, "Bases SQLite (*.db *.sqlite)"},
         {{"csv", "txt"}, "Tableaux CSV (*.csv *.txt)"},
     };
-    for (const auto& [extensions, filter] : files)
-        inspectModalDialog([&] { FilePicker::current().pickFile(nullptr, extensions, QString()); },
+    for (const auto& file : files)
+        inspectModalDialog([&] { FilePicker::current().pickFile(nullptr, file.first, QString()); },
                            [&](QDialog& dialog) {
-                               auto* files = qobject_cast<QFileDialog*>(&dialog);
-                               ASSERT_NE(files, nullptr);
-                               EXPECT_EQ(files->nameFilters(), QStringList(filter));
+                               auto* picker = qobject_cast<QFileDialog*>(&dialog);
+                               ASSERT_NE(picker, nullptr);
+                               EXPECT_EQ(picker->nameFilters(), QStringList(file.second));
                                EXPECT_EQ(buttonTexts(dialog),
                                          (QStringList{QStringLiteral("Ouvrir"), QStringLiteral("Annuler")}));
                            });
