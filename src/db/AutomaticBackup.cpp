@@ -74,8 +74,7 @@ QCoro::Task<std::optional<QString>> backUpShopIfDue(QString shopId, LocalDateTim
             return std::nullopt;
         // A file the shop could not be opened from is never copied as if it were the shop: its
         // copy would push a good one out.
-        if (ShopFileFormat::isEmptied(source))
-            throw std::runtime_error(ShopFileFormat::emptiedText(source).toStdString());
+        ShopFileFormat::refuseEmptied(source);
         ShopFileFormat::check(DatabaseFiles::FileDatabase(source, false).db, source);
         PrivateFiles::makeFolder(folder);
         copyShopFile(source, target);

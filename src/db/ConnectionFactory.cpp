@@ -64,8 +64,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
         return existing;
     refuseRelative(path);
     // An emptied file is a lost shop, never a new one.
-    if (ShopFileFormat::isEmptied(path))
-        throw DatabaseError(ShopFileFormat::emptiedText(path).toStdString());
+    ShopFileFormat::refuseEmptied(path);
     PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
     const bool made = !QFileInfo::exists(path);
     sqlite3* db = nullptr;

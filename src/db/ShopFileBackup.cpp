@@ -31,8 +31,7 @@ constexpr const char* kPartialSuffix = ".partiel";
 constexpr const char* kRestoringInfix = ".restauration-";
 
 void checkSource(const QString& source) {
-    if (ShopFileFormat::isEmptied(source))
-        throw std::runtime_error(ShopFileFormat::emptiedText(source).toStdString());
+    ShopFileFormat::refuseEmptied(source);
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QCoreApplication::translate("ShopFileBackup", "impossible de lire %1 : %2")

@@ -86,11 +86,15 @@ bool isEmptied(const QString& path) {
     return file.exists() && file.isFile() && file.size() == 0;
 }
 
-QString emptiedText(const QString& path) {
-    return text(QT_TRANSLATE_NOOP(
-                    "ShopFileFormat",
-                    "le fichier %1 est vide (0 octet) : son contenu a été perdu (coupure de courant, disque "
-                    "plein, outil de copie). Restaurez une copie de la boutique."))
-        .arg(Paths::shown(path));
+void refuseEmptied(const QString& path) {
+    if (!isEmptied(path))
+        return;
+    throw DatabaseError(
+        text(QT_TRANSLATE_NOOP(
+                 "ShopFileFormat",
+                 "le fichier %1 est vide (0 octet) : son contenu a été perdu (coupure de courant, disque "
+                 "plein, outil de copie). Restaurez une copie de la boutique."))
+            .arg(Paths::shown(path))
+            .toStdString());
 }
 } // namespace ShopFileFormat

@@ -21,6 +21,6 @@ Kind check(sqlite3* db, const QString& path);
 // A file of 0 bytes where a shop's file was (a power cut, a full disk, a copying tool): never a
 // shop, never opened as a new one.
 bool isEmptied(const QString& path);
-// The reason said for an emptied file.
-QString emptiedText(const QString& path);
+// Throws the reason, in French, when the file at `path` is emptied.
+void refuseEmptied(const QString& path);
 } // namespace ShopFileFormat
