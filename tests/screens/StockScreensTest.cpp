@@ -465,6 +465,9 @@ TEST_F(StockScreensTest, AnAmountOutOfRangeIsSaidAndLeftOutOfTotalsAndAmountsAre
                                 "2;Sel;2;⚠️ Hors limites;17/05/2024;⚠️ Hors limites\r\n"
                                 "1;Riz;3;0,2;17/05/2024;0,6\r\n"));
     openTab(Articles);
+    // The total shows once every row is counted (on a loaded machine, after the first rows).
+    ASSERT_TRUE(waitUntil(
+        [&] { return !list()->findChild<QLabel*>("totalValue")->text().startsWith("Chargement"); }));
     EXPECT_EQ(list()->findChild<QLabel*>("totalValue")->text(),
               "Valeur Total 0.6 (1 ligne hors limites non comptée)");
 }
