@@ -616,6 +616,10 @@ See “boutiquier --help”.</translation>
         <source>Date avant le %1 refusée</source>
         <translation>Date before %1 refused</translation>
     </message>
+    <message>
+        <source>jj/mm/aaaa</source>
+        <translation>dd/mm/yyyy</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>
@@ -750,6 +754,10 @@ See “boutiquier --help”.</translation>
         <source>État</source>
         <translation>State</translation>
     </message>
+    <message>
+        <source>(vide)</source>
+        <translation>(empty)</translation>
+    </message>
 </context>
 <context>
     <name>ImportScreen</name>
@@ -794,10 +802,6 @@ See “boutiquier --help”.</translation>
         <translation>❌ Import impossible: </translation>
     </message>
     <message>
-        <source>%1 ligne(s) prête(s) · %2 illisible(s) : rien n&apos;est importé tant qu&apos;une ligne ne se lit pas (changez les colonnes, ou corrigez le fichier)</source>
-        <translation>%1 line(s) ready · %2 unreadable: nothing is imported while a line does not read (change the columns, or correct the file)</translation>
-    </message>
-    <message>
         <source>%1 ligne(s) prête(s)</source>
         <translation>%1 line(s) ready</translation>
     </message>
@@ -816,6 +820,22 @@ See “boutiquier --help”.</translation>
     <message>
         <source> — ⚠️ ce fichier n&apos;a pas pu être noté (%1) : l&apos;importer encore ne serait pas signalé</source>
         <translation> — ⚠️ this file could not be noted (%1): importing it again would not be pointed out</translation>
+    </message>
+    <message>
+        <source>%1 ligne(s) prête(s) · %2 illisible(s), marquée(s) en rouge : changez les colonnes, ou importez les lignes valides (les autres iront dans un fichier à corriger)</source>
+        <translation>%1 line(s) ready · %2 unreadable, marked in red: change the columns, or import the valid lines (the others go to a file to correct)</translation>
+    </message>
+    <message>
+        <source>Importer les %1 lignes valides</source>
+        <translation>Import the %1 valid lines</translation>
+    </message>
+    <message>
+        <source>_à_corriger</source>
+        <translation>_to_correct</translation>
+    </message>
+    <message>
+        <source> · %1 ligne(s) refusée(s) gardée(s) dans %2 : corrigez-les, puis importez ce fichier</source>
+        <translation> · %1 refused line(s) kept in %2: correct them, then import that file</translation>
     </message>
 </context>
 <context>
@@ -1695,7 +1715,7 @@ See “boutiquier --help”.</translation>
     </message>
     <message>
         <source>Faire passer du stock de l&apos;article choisi dans « Articles » à une autre boutique (Alt+T)</source>
-        <translation>Move stock of the item chosen in “Items” to another shop (Alt+T)</translation>
+        <translation>Move stock of the item chosen in “Articles” to another shop (Alt+T)</translation>
     </message>
     <message>
         <source> — copie incomplète</source>

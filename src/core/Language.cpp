@@ -1,6 +1,7 @@
 #include "core/Language.h"
 
 #include "core/LogLine.h"
+#include "model/NumberStyle.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -37,6 +38,7 @@ void installUiLanguage(UiLanguage language) {
     for (auto& translator : installedTranslators())
         QCoreApplication::removeTranslator(translator.get());
     installedTranslators().clear();
+    setNumberStyle(language == UiLanguage::English ? NumberStyle::English : NumberStyle::French);
     if (language == UiLanguage::English) {
         // The program's texts are written in French; English is a catalogue of its own. Qt
         // speaks English without one.

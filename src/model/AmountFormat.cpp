@@ -4,7 +4,18 @@
 #include <cmath>
 #include <cstdint>
 
-QString formatAmount(double value) {
+namespace {
+// Sets the integral digits of a plain number apart by groups of three.
+void groupThousands(QString& text, qsizetype integralEnd, QChar separator) {
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype i = integralEnd - 3; i > first; i -= 3)
+        text.insert(i, separator);
+}
+} // namespace
+
+QString formatAmount(double value, NumberStyle style) {
+    const bool french = style == NumberStyle::French;
+    const QChar separator = french ? QChar(kFrenchGroupSeparator) : QLatin1Char(',');
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
@@ -15,21 +26,19 @@ QString formatAmount(double value) {
     if (scaled >= 9.2e18) {
         // Too large for integer arithmetic: group the integral digits of the plain text.
         QString digits = QString::number(std::fabs(value), 'f', 0);
-        for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-            digits.insert(i, QLatin1Char(','));
+        groupThousands(digits, digits.size(), separator);
         return negative ? QLatin1Char('-') + digits : digits;
     }
     const auto thousandths = static_cast<std::uint64_t>(scaled);
     const std::uint64_t integral = thousandths / 1000;
     unsigned fraction = static_cast<unsigned>(thousandths % 1000);
     QString text = QString::number(integral);
-    for (qsizetype i = text.size() - 3; i > 0; i -= 3)
-        text.insert(i, QLatin1Char(','));
+    groupThousands(text, text.size(), separator);
     if (fraction != 0) {
         QString decimals = QString::number(fraction).rightJustified(3, QLatin1Char('0'));
         while (decimals.endsWith(QLatin1Char('0')))
             decimals.chop(1);
-        text += QLatin1Char('.') + decimals;
+        text += (french ? QLatin1Char(',') : QLatin1Char('.')) + decimals;
     }
     if (negative && (integral != 0 || fraction != 0))
         text.prepend(QLatin1Char('-'));
@@ -49,5 +58,18 @@ QString formatDecimal(double value) {
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
+    return text;
+}
+
+QString formatPrice(double value, NumberStyle style) {
+    QString text = formatDecimal(value);
+    if (style == NumberStyle::English || !std::isfinite(value))
+        return text;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0) // scientific form without a point ("1e-07")
+        return text;
+    text[point] = QLatin1Char(',');
+    if (!text.contains(QLatin1Char('e')))
+        groupThousands(text, point, QChar(kFrenchGroupSeparator));
     return text;
 }

@@ -49,7 +49,9 @@ QString amount(double value) {
     // export writes one per line).
     const double scaled = std::round(std::fabs(value) * 1000.0);
     if (!std::isfinite(value) || scaled >= 9.2e18)
-        return formatAmount(value).remove(QLatin1Char(',')).replace(QLatin1Char('.'), QLatin1Char(','));
+        return formatAmount(value, NumberStyle::English)
+            .remove(QLatin1Char(','))
+            .replace(QLatin1Char('.'), QLatin1Char(','));
     const auto thousandths = static_cast<std::uint64_t>(scaled);
     char buffer[32];
     char* end = buffer;

@@ -212,9 +212,13 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
         };
         Row row;
         row.line = m_table.lineNumbers[r];
+        row.index = r;
+        for (int field = 0; field < FieldCount; ++field)
+            row.cells[static_cast<std::size_t>(field)] = cell(static_cast<Field>(field));
         QStringList problems;
         auto refuse = [&](Field field, const char* why) {
             problems << importText(kFieldNames[field]) + QStringLiteral(" — ") + importText(why);
+            row.refused[static_cast<std::size_t>(field)] = true;
         };
         QString label = cell(Label);
         // A text an export kept from running as a formula ("'=…", see Csv::text) is the text itself.
@@ -244,12 +248,12 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
                 refuse(Date, QT_TRANSLATE_NOOP("CsvImport", "Date invalide (jj/mm/aaaa)"));
             else if (read->first > now.date())
                 refuse(Date, QT_TRANSLATE_NOOP("CsvImport", "Date à venir refusée"));
-            else if (read->first < LocalDateTime::firstLineDay())
+            else if (read->first < LocalDateTime::firstLineDay()) {
                 problems << importText(kFieldNames[Date]) + QStringLiteral(" — ") +
                                 importText(QT_TRANSLATE_NOOP("CsvImport", "Date avant le %1 refusée"))
-                                    .arg(
-                                        LocalDateTime::firstLineDay().toString(QStringLiteral("dd/MM/yyyy")));
-            else
+                                    .arg(LocalDateTime::dayText(LocalDateTime::firstLineDay()));
+                row.refused[Date] = true;
+            } else
                 date = read->second                ? *read->second
                        : read->first == now.date() ? now
                                                    : now.onDay(read->first);
@@ -266,6 +270,8 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
                 row.note = importText(QT_TRANSLATE_NOOP("CsvImport", "nouvel article"));
             }
             if (m_type == EntryLine) {
+                row.refused[Label] =
+                    shop.inventoryIdentities.contains(identity) || inventoryInFile.contains(identity);
                 if (shop.inventoryIdentities.contains(identity))
                     problems << importText(QT_TRANSLATE_NOOP("CsvImport",
                                                              "Ce nom a déjà sa ligne d'inventaire : « %1 »"))
@@ -294,4 +300,28 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+QByteArray CsvImport::refusedRowsFile(const std::vector<Row>& rows) const {
+    const QString separator = m_table.separator;
+    const auto line = [&](const QStringList& cells) {
+        QStringList written;
+        written.reserve(cells.size());
+        for (const QString& cell : cells) {
+            const bool quoted = cell.contains(separator) || cell.contains(QLatin1Char('"')) ||
+                                cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'));
+            written << (quoted ? QLatin1Char('"') +
+                                     QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")) +
+                                     QLatin1Char('"')
+                               : cell);
+        }
+        return written.join(separator) + QStringLiteral("\r\n");
+    };
+    QString text;
+    if (m_mapping.header && !m_table.rows.isEmpty())
+        text += line(m_table.rows.front());
+    for (const Row& row : rows)
+        if (!row.article)
+            text += line(m_table.rows[row.index]);
+    return Csv::kByteOrderMark + text.toUtf8();
 }

@@ -32,10 +32,14 @@ class CsvImport final {
 
     // A row of the file as it will be written, or why it cannot be.
     struct Row {
-        int line = 0; // in the file, from 1
+        int line = 0;        // in the file, from 1
+        qsizetype index = 0; // in table().rows
         std::optional<Article> article;
         QString problem;
         QString note; // a label written as the shop writes it, a new label
+        // Each field's cell as the file gives it (trimmed), and which of them are refused.
+        std::array<QString, FieldCount> cells;
+        std::array<bool, FieldCount> refused{};
     };
 
     // What the shop holds that the rows are read against.
@@ -56,6 +60,10 @@ class CsvImport final {
     void setMapping(const Mapping& mapping) { m_mapping = mapping; }
     // The decimal mark of the prices: "," when any cell of the price column has one, else ".".
     QChar decimalMark() const;
+    // The refused rows of `rows` as a table of the file's own form (its separator, its title row
+    // when it has one, every cell as it was), UTF-8 with a byte-order mark: a file to correct and
+    // bring in again.
+    QByteArray refusedRowsFile(const std::vector<Row>& rows) const;
     // A SHA-256 of the bytes, to notice a file brought in twice.
     const QByteArray& fingerprint() const { return m_fingerprint; }
 

@@ -37,6 +37,10 @@ class LocalDateTime final {
     // ("01/01/0001"), never a sale of that day.
     static QDate firstLineDay() { return QDate(2000, 1, 1); }
 
+    // How a day is written to the user, in lists, fields, searches and exports: "17/05/2024".
+    static constexpr const char* kDayFormat = "dd/MM/yyyy";
+    static QString dayText(const QDate& day) { return day.toString(QLatin1String(kDayFormat)); }
+
   private:
     explicit constexpr LocalDateTime(std::int64_t micros) : m_micros(micros) {}
     std::int64_t m_micros = 0;

@@ -21,10 +21,13 @@ QString withoutGroupSpaces(const QString& text) {
     return QString(trimmed).remove(spaces);
 }
 
-// "1,500" or "-2.250": one mark, exactly three digits after it, a whole part other than 0.
-bool readsTwoWays(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(R"(^[+-]?0*[1-9]\d*[.,]\d{3}$)"));
-    return form.match(text.trimmed()).hasMatch();
+// "1,500" or "-2.250": one mark, exactly three digits after it, a whole part other than 0. A
+// French reader takes the comma for the decimal mark whatever follows it, so only the point reads
+// two ways there ("1.500"); an English window writes fifteen hundred "1,500", so both do.
+bool readsTwoWays(const QString& text, NumberStyle style) {
+    static const QRegularExpression eitherMark(QStringLiteral(R"(^[+-]?0*[1-9]\d*[.,]\d{3}$)"));
+    static const QRegularExpression point(QStringLiteral(R"(^[+-]?0*[1-9]\d*\.\d{3}$)"));
+    return (style == NumberStyle::French ? point : eitherMark).match(text.trimmed()).hasMatch();
 }
 } // namespace
 
@@ -43,8 +46,8 @@ std::optional<std::int64_t> readQuantity(const QString& text) {
     return value;
 }
 
-std::optional<double> readPrice(const QString& text) {
-    if (readsTwoWays(text))
+std::optional<double> readPrice(const QString& text, NumberStyle style) {
+    if (readsTwoWays(text, style))
         return std::nullopt;
     QString plain = withoutGroupSpaces(text);
     if (plain.isEmpty())
@@ -61,20 +64,24 @@ std::optional<double> readPrice(const QString& text) {
     return value;
 }
 
-QString ambiguousPriceHint(const QString& text) {
-    if (!readsTwoWays(text))
+QString ambiguousPriceHint(const QString& text, NumberStyle style) {
+    if (!readsTwoWays(text, style))
         return {};
     QString plain = text.trimmed();
     const QString thousands = QString(plain).remove(QRegularExpression(QStringLiteral("[.,]")));
     plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    const QString decimal = QString::number(plain.toDouble(), 'g', 15);
+    QString decimal = QString::number(plain.toDouble(), 'g', 15);
+    if (style == NumberStyle::French)
+        decimal.replace(QLatin1Char('.'), QLatin1Char(','));
     return QCoreApplication::translate("NumberReading", "%1 ou %2 ?")
         .arg(QString::number(thousands.toLongLong()), decimal);
 }
 
-QString priceFieldText(double price) {
+QString priceFieldText(double price, NumberStyle style) {
     QString text = formatDecimal(price);
-    if (readsTwoWays(text))
+    if (style == NumberStyle::French)
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (readsTwoWays(text, style))
         text += QLatin1Char('0');
     return text;
 }

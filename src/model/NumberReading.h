@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/NumberStyle.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,13 +16,14 @@ inline constexpr double kPriceLimit = 1e12;
 // A whole number between −10¹² and 10¹², with an optional sign ("2.5" is not one).
 std::optional<std::int64_t> readQuantity(const QString& text);
 // A finite number between −10¹² and 10¹², with "," or "." as decimal mark ("12,5" is 12.5). A
-// number that reads two ways is refused: "1,500" is how the screens write fifteen hundred, so a
-// lone mark followed by exactly three digits after a whole part other than 0 is not taken for
-// either (see ambiguousPriceHint).
-std::optional<double> readPrice(const QString& text);
-// For a price refused because it reads two ways, how to write each ("1500 ou 1.5 ?"); empty for
+// number that reads two ways is refused and not taken for either (see ambiguousPriceHint): in an
+// English window "1,500" is how the screens write fifteen hundred, so a lone mark followed by
+// exactly three digits after a whole part other than 0 reads two ways; in a French window the
+// comma is always the decimal mark ("1,500" is one and a half) and only "1.500" reads two ways.
+std::optional<double> readPrice(const QString& text, NumberStyle style = numberStyle());
+// For a price refused because it reads two ways, how to write each ("1500 ou 1,5 ?"); empty for
 // any other text.
-QString ambiguousPriceHint(const QString& text);
-// The text a price is put back into a field with, so that readPrice gives it back (1.125 is
-// written "1.1250": "1.125" would read two ways).
-QString priceFieldText(double price);
+QString ambiguousPriceHint(const QString& text, NumberStyle style = numberStyle());
+// The text a price is put back into a field with, so that readPrice gives it back ("1,125" in
+// French; "1.1250" in English: "1.125" would read two ways there).
+QString priceFieldText(double price, NumberStyle style = numberStyle());

@@ -15,9 +15,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFont>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
 
 namespace {}
 
@@ -197,4 +199,76 @@ TEST_F(ImportScreenTest, AnImportRefusedWhenItIsWrittenWritesNoLineAtAll) {
     // The page stays, with its rows, for another try.
     EXPECT_EQ(find<ImportScreen>("importScreen"), page);
     EXPECT_TRUE(page->findChild<QPushButton*>("importConfirm")->isEnabled());
+}
+
+// A file with rows that do not read: each refused row shows its cells as the file gives them, the
+// wrong one marked; "Importer les N lignes valides" writes the others and keeps the refused rows,
+// as they were, in a file beside the first that imports once corrected.
+TEST_F(ImportScreenTest, TheValidRowsAreImportedAndTheRefusedOnesKeptInAFileToCorrect) {
+    const QString path = QDir(downloadsDir()).filePath("ventes.csv");
+    QDir().mkpath(downloadsDir());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Libellé;Quantité;Prix;Date\r\n"
+               "Riz;2;1,5;15/05/24\r\n"
+               "Sucre;deux;1,2;15/05/24\r\n"
+               "\"Thé; vert\";1;3;99/05/24\r\n"
+               "Sel;4;0,5;16/05/2024\r\n");
+    file.close();
+    openTab(Ventes);
+    ImportScreen* page = importFile(path);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->refusedRows(), 2u);
+    QAbstractItemModel* preview = page->findChild<QTableView*>()->model();
+    const struct {
+        int row;
+        int column;
+        const char* shown;
+        bool marked;
+    } cells[] = {
+        {1, 1, "Sucre", false},     {1, 2, "deux", true},     {1, 3, "1,2", false},
+        {2, 1, "Thé; vert", false}, {2, 4, "99/05/24", true}, {0, 2, "2", false},
+    };
+    for (const auto& c : cells) {
+        const QModelIndex index = preview->index(c.row, c.column);
+        EXPECT_EQ(preview->data(index).toString(), QString::fromUtf8(c.shown)) << c.row << "," << c.column;
+        EXPECT_EQ(preview->data(index, Qt::FontRole).value<QFont>().bold(), c.marked)
+            << c.row << "," << c.column;
+        EXPECT_EQ(preview->data(index, Qt::ToolTipRole).toString().isEmpty(), !c.marked);
+    }
+    EXPECT_FALSE(page->findChild<QPushButton*>("importConfirm")->isEnabled());
+    auto* valid = page->findChild<QPushButton*>("importValidConfirm");
+    ASSERT_TRUE(valid->isVisible());
+    EXPECT_EQ(valid->text(), "Importer les 2 lignes valides");
+    QSignalSpy imported(page, &ImportScreen::imported);
+    click(valid);
+    ASSERT_TRUE(waitUntil([&] { return imported.count() == 1; }));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"),
+                         "SELECT libelle, quantite, prix FROM articles ORDER BY id"),
+              QStringList({"Riz|-2|1.5", "Sel|-4|0.5"}));
+    const QString corrected = QDir(downloadsDir()).filePath("ventes_à_corriger.csv");
+    QFile refused(corrected);
+    ASSERT_TRUE(refused.open(QIODevice::ReadOnly));
+    EXPECT_EQ(refused.readAll(), QByteArray("\xEF\xBB\xBF"
+                                            "Libellé;Quantité;Prix;Date\r\n"
+                                            "Sucre;deux;1,2;15/05/24\r\n"
+                                            "\"Thé; vert\";1;3;99/05/24\r\n"));
+    refused.close();
+    const QString said = TransientMessage::current(screen())->text();
+    EXPECT_TRUE(
+        said.startsWith("✅ 2 ligne(s) importée(s) dans « Ventes » · 2 ligne(s) refusée(s) gardée(s) dans "))
+        << said.toStdString();
+    // Corrected, the file imports.
+    ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+    refused.write("Libellé;Quantité;Prix;Date\r\nSucre;2;1,2;15/05/24\r\n\"Thé; vert\";1;3;14/05/24\r\n");
+    refused.close();
+    ASSERT_TRUE(waitUntil([&] { return find<ImportScreen>("importScreen") == nullptr; }));
+    page = importFile(corrected);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->refusedRows(), 0u);
+    QSignalSpy again(page, &ImportScreen::imported);
+    click(page->findChild<QPushButton*>("importConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return again.count() == 1; }));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT count(*) FROM articles"),
+              QStringList{"4"});
 }

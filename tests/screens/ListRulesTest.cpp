@@ -79,10 +79,12 @@ TEST(ListFilterTest, LabelsAndDaysAsTypedRangesAndPartsOfDates) {
     const Case cases[] = {
         {"", "", {0, 1, 2}},
         {"riz", "", {0, 1}},
-        {"", "2024-05-18", {1}},
+        {"", "18/05/2024", {1}},
+        {"", "17/05/2024 → 18/05/2024", {1, 2}},
+        {"riz", "17/05/2024 → 20/05/2024", {0, 1}},
+        {"", "2024-05-18", {1}}, // a day typed the ISO way
         {"", "2024-05-17 → 2024-05-18", {1, 2}},
-        {"riz", "2024-05-17 → 2024-05-20", {0, 1}},
-        {"", "05-2", {0}},
+        {"", "20/05", {0}},
         {"sucre", "", {}},
     };
     for (const Case& c : cases) {
@@ -143,8 +145,8 @@ TEST(StockColumnsTest, ACellSaysTheSameOnTheScreenAndInAFileEachInItsOwnWriting)
     const Case cases[] = {
         {sale, StockColumn::Quantity, SaleLine, "3", "3"},
         {sale, StockColumn::Label, SaleLine, "Thé \"vert\"", "\"Thé \"\"vert\"\"\""},
-        {sale, StockColumn::Amount, SaleLine, "6.375", "6,375"},
-        {sale, StockColumn::Date, SaleLine, "2024-05-17", nullptr},
+        {sale, StockColumn::Amount, SaleLine, "6,375", "6,375"},
+        {sale, StockColumn::Date, SaleLine, "17/05/2024", nullptr},
         {sale, StockColumn::Actions, SaleLine, "", ""},
         {sum, StockColumn::Quantity, -1, "> 9,2 × 10¹⁸", "9223372036854775807"},
         {sum, StockColumn::Price, -1, "⚠️ Hors limites", "⚠️ Hors limites"},

@@ -74,14 +74,14 @@ class ListsFollowWritesTest : public GuiFixture {
             {0, "s", "", C::Actions, Qt::AscendingOrder},
             {1, "ri", "", C::Actions, Qt::AscendingOrder},
             {2, "RI", "", C::Actions, Qt::AscendingOrder},
-            {4, "", "2024-05-18", C::Actions, Qt::AscendingOrder},
-            {3, "e", "2024-05-19", C::Actions, Qt::AscendingOrder},
+            {4, "", "18/05/2024", C::Actions, Qt::AscendingOrder},
+            {3, "e", "19/05/2024", C::Actions, Qt::AscendingOrder},
             // Sorted, with and without searches.
             {0, "", "", C::Label, Qt::DescendingOrder},
             {1, "", "", C::ToOrder, Qt::DescendingOrder},
             {2, "r", "", C::Label, Qt::AscendingOrder},
             {3, "", "", C::Price, Qt::AscendingOrder},
-            {4, "", "2024-05-17", C::Quantity, Qt::DescendingOrder},
+            {4, "", "17/05/2024", C::Quantity, Qt::DescendingOrder},
             {4, "", "", C::Date, Qt::AscendingOrder},
         };
         for (const Open& open : shown) {
@@ -121,7 +121,7 @@ class ListsFollowWritesTest : public GuiFixture {
         const bool sale = shown.view->params().typeCode == SaleLine;
         for (const Article& a : await(fetchLines(shown.view->fetchParams())).lines)
             if (foldLabel(a.libelle).contains(foldLabel(shown.label)) &&
-                a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day)) {
+                LocalDateTime::dayText(a.date.date()).contains(shown.day)) {
                 total += static_cast<double>(shownQuantity(a.quantite, sale)) * a.prix;
                 ++count;
             }
@@ -134,7 +134,7 @@ class ListsFollowWritesTest : public GuiFixture {
         std::vector<Article> kept;
         for (Article& a : await(fetchLines(shown.view->fetchParams())).lines)
             if (foldLabel(a.libelle).contains(foldLabel(shown.label)) &&
-                a.date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(shown.day))
+                LocalDateTime::dayText(a.date.date()).contains(shown.day))
                 kept.push_back(std::move(a));
         if (shown.sortBy != ArticleTableModel::Actions) {
             QCollator collator{QLocale(QLocale::French, QLocale::France)};

@@ -6,6 +6,7 @@
 #include "db/ServerConnection.h"
 #include "db/ServerQueries.h"
 #include "db/ShopJournal.h"
+#include "model/NumberStyle.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ArticleTableModel.h"
 #include "screens/stock/EntryPanel.h"
@@ -133,17 +134,26 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
     EXPECT_TRUE(waitUntil([&] { return !review->isVisible(); }));
 }
 
-// "À vérifier" shows a write's quantity and price as the lists do: a sale of 8 is "8".
+// "À vérifier" shows a write's quantity and price as the lists do: a sale of 8 is "8", a price
+// in the window's style.
 TEST(ReviewScreenText, QuantitiesAndPricesAsTheListsShowThem) {
     const struct {
+        NumberStyle style;
         Article line;
         const char* shown;
     } cases[] = {
-        {stockLine("Sel", -8, 1.35, SaleLine), "Vente · Sel · quantité 8 · prix 1.35"},
-        {stockLine("Riz", 5, 1205.8, PurchaseLine), "Achat · Riz · quantité 5 · prix 1,205.8"},
-        {stockLine("Thé", -3, 2, EntryLine), "Inventaire · Thé · quantité -3 · prix 2"},
+        {NumberStyle::French, stockLine("Sel", -8, 1.35, SaleLine), "Vente · Sel · quantité 8 · prix 1,35"},
+        {NumberStyle::French, stockLine("Riz", 5, 1205.8, PurchaseLine),
+         "Achat · Riz · quantité 5 · prix 1\u202f205,8"},
+        {NumberStyle::French, stockLine("Thé", -3, 2, EntryLine), "Inventaire · Thé · quantité -3 · prix 2"},
+        {NumberStyle::English, stockLine("Sel", -8, 1.35, SaleLine), "Vente · Sel · quantité 8 · prix 1.35"},
+        {NumberStyle::English, stockLine("Riz", 5, 1205.8, PurchaseLine),
+         "Achat · Riz · quantité 5 · prix 1,205.8"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        setNumberStyle(c.style);
         EXPECT_TRUE(ReviewScreen::describe(c.line).startsWith(QString::fromUtf8(c.shown)))
             << ReviewScreen::describe(c.line).toStdString();
+    }
+    setNumberStyle(NumberStyle::French); // as the other tests run
 }

@@ -218,10 +218,10 @@ TEST_F(SortAndTotalsTest, TheTotalsUnderAListCountAndAddTheShownLines) {
     ArticleListView* sales = open(params(SaleLine));
     auto* totals = sales->findChild<QLabel*>("shownTotals");
     ASSERT_NE(totals, nullptr);
-    EXPECT_EQ(totals->text(), "3 lignes · Total 3,005");
+    EXPECT_EQ(totals->text(), "3 lignes · Total 3\u202f005");
     // A day's sales: the date search.
     sales->findChild<QLineEdit*>("dateSearch")->setText("2024-05-17");
-    EXPECT_EQ(totals->text(), "2 lignes · Total 3,003");
+    EXPECT_EQ(totals->text(), "2 lignes · Total 3\u202f003");
     sales->findChild<QLineEdit*>("labelSearch")->setText("riz");
     EXPECT_EQ(totals->text(), "1 ligne · Total 3");
     await(lines->insert(datedLine("Riz", 4, 0.5, SaleLine, 17)));
@@ -245,9 +245,9 @@ TEST_F(SortAndTotalsTest, ADateSearchTakesOneDayOrARangeAndTheCrossEmptiesIt) {
         QStringList shown;
     };
     const Case cases[] = {
-        {QDate(2024, 5, 17), QDate(2024, 5, 18), "2024-05-17 → 2024-05-18", {"Vente du 18", "Vente du 17"}},
-        {QDate(2024, 5, 17), std::nullopt, "2024-05-17", {"Vente du 17"}}, // "Annuler" keeps one day
-        {QDate(2024, 5, 19), QDate(2024, 5, 19), "2024-05-19", {"Vente du 19"}},
+        {QDate(2024, 5, 17), QDate(2024, 5, 18), "17/05/2024 → 18/05/2024", {"Vente du 18", "Vente du 17"}},
+        {QDate(2024, 5, 17), std::nullopt, "17/05/2024", {"Vente du 17"}}, // "Annuler" keeps one day
+        {QDate(2024, 5, 19), QDate(2024, 5, 19), "19/05/2024", {"Vente du 19"}},
     };
     for (const Case& c : cases) {
         picker.answers = {c.from, c.to};
@@ -300,8 +300,8 @@ TEST_F(SortAndTotalsTest, CountsAndSumsShowOnlyOnceEveryRowIsIn) {
         const char* label;
         QString complete;
     } cases[] = {
-        {params(SaleLine), "shownTotals", QStringLiteral("2,000 lignes · Total 4,000")},
-        {params(-1), "totalValue", QStringLiteral("Valeur Total -4,000")},
+        {params(SaleLine), "shownTotals", QString::fromUtf8("2\u202f000 lignes · Total 4\u202f000")},
+        {params(-1), "totalValue", QString::fromUtf8("Valeur Total -4\u202f000")},
     };
     for (const auto& c : cases) {
         auto* view = new ArticleListView(c.list, lines, host.get());

@@ -130,7 +130,7 @@ TEST_F(StockScreensTest, TheRoadOfOneSale) {
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT quantite, type FROM articles WHERE type = 2"),
               QStringList("-5|2"));
     EXPECT_EQ(column(2), QStringList("5"));
-    EXPECT_EQ(column(4), QStringList("2024-05-17"));
+    EXPECT_EQ(column(4), QStringList("17/05/2024"));
 
     openTab(Articles);
     EXPECT_EQ(column(1), QStringList("Riz"));
@@ -179,15 +179,15 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
     save("Farine", "3", "1.5");
     save("Sucre", "2", "1500");
     EXPECT_EQ(column(1), QStringList({"Sucre", "Farine"}));
-    EXPECT_EQ(column(3), QStringList({"1500.0", "1.5"}));
+    EXPECT_EQ(column(3), QStringList({"1\u202f500,0", "1,5"}));
 
     // Edit: the fields take the line, the buttons change.
     panel()->editLine(list()->model()->lineAt(1));
     EXPECT_EQ(field("labelFieldEdit")->text(), "Farine");
-    EXPECT_EQ(field("priceFieldEdit")->text(), "1.5");
+    EXPECT_EQ(field("priceFieldEdit")->text(), "1,5");
     EXPECT_EQ(button("saveButton")->text(), "Modifier");
     EXPECT_TRUE(button("cancelButton")->isVisible());
-    EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 4.5");
+    EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 4,5");
 
     clock->set(*LocalDateTime::fromParts(2024, 6, 1, 9, 0, 0));
     EXPECT_EQ(field("dateFieldEdit")->text(), "17/05/2024"); // the line's own day
@@ -200,7 +200,7 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
     EXPECT_FALSE(button("cancelButton")->isVisible());
     EXPECT_FALSE(panel()->isModifying());
     EXPECT_EQ(column(2), QStringList({"2", "4"}));
-    EXPECT_EQ(column(4), QStringList({"2024-05-17", "2024-05-17"}));
+    EXPECT_EQ(column(4), QStringList({"17/05/2024", "17/05/2024"}));
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT date FROM articles WHERE libelle = 'Farine'"),
               QStringList("2024-05-17T14:03:22.000"));
     EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(), "Montant: 0");
@@ -274,13 +274,13 @@ TEST_F(StockScreensTest, SearchesCombineAndLeaveTheTotalAlone) {
     QTest::mouseClick(field("dateSearch"), Qt::LeftButton);
     EXPECT_EQ(picker.firsts.front(), QDate(2000, 1, 1));
     EXPECT_EQ(picker.lasts.front(), QDate(2100, 1, 1));
-    EXPECT_EQ(field("dateSearch")->text(), "2024-05-17");
+    EXPECT_EQ(field("dateSearch")->text(), "17/05/2024");
     EXPECT_EQ(column(1), QStringList({"Farine", "Riz"}));
     type(field("labelSearch"), "RIZ");
     EXPECT_EQ(column(1), QStringList("Riz"));
     picker.next.reset(); // closing the picker changes nothing
     QTest::mouseClick(field("dateSearch"), Qt::LeftButton);
-    EXPECT_EQ(field("dateSearch")->text(), "2024-05-17");
+    EXPECT_EQ(field("dateSearch")->text(), "17/05/2024");
 
     openTab(Articles);
     const QString total = list()->findChild<QLabel*>("totalValue")->text();
@@ -445,9 +445,9 @@ TEST_F(StockScreensTest, AnAmountOutOfRangeIsSaidAndLeftOutOfTotalsAndAmountsAre
                "('Riz', 3, 0.2, '2024-05-17T10:00:00.000', 1, 0),"
                "('Sel', 2, 9e999, '2024-05-17T11:00:00.000', 1, 0)");
     openTab(Achats);
-    EXPECT_EQ(column(3), QStringList({"⚠️ Hors limites", "0.2"}));
+    EXPECT_EQ(column(3), QStringList({"⚠️ Hors limites", "0,2"}));
     EXPECT_EQ(list()->findChild<QLabel*>("shownTotals")->text(),
-              "2 lignes · Total 0.6 (1 ligne hors limites non comptée)");
+              "2 lignes · Total 0,6 (1 ligne hors limites non comptée)");
     list()->findChild<QLineEdit*>("labelSearch")->setText("se");
     EXPECT_EQ(list()->findChild<QLabel*>("shownTotals")->text(),
               "1 ligne · Total 0 (1 ligne hors limites non comptée)");
@@ -469,7 +469,7 @@ TEST_F(StockScreensTest, AnAmountOutOfRangeIsSaidAndLeftOutOfTotalsAndAmountsAre
     ASSERT_TRUE(waitUntil(
         [&] { return !list()->findChild<QLabel*>("totalValue")->text().startsWith("Chargement"); }));
     EXPECT_EQ(list()->findChild<QLabel*>("totalValue")->text(),
-              "Valeur Total 0.6 (1 ligne hors limites non comptée)");
+              "Valeur Total 0,6 (1 ligne hors limites non comptée)");
 }
 
 TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {
@@ -508,7 +508,7 @@ TEST_F(StockScreensTest, TheShownLinesMakeAPrintableReportOfFortyLinesAPage) {
         ListReport::fromModel(*list()->model(), "Centre", "Ventes", "", QDate());
     EXPECT_EQ(report.titles, QStringList({"ID", "Libellé", "Quantité", "Prix", "Date", "Montant"}));
     ASSERT_FALSE(report.rows.empty());
-    EXPECT_EQ(report.rows.front().last(), "2.5");
+    EXPECT_EQ(report.rows.front().last(), "2,5");
     EXPECT_TRUE(QFileInfo::exists(downloadsDir() + "/Centre_Ventes_2024-05-17-3.pdf"));
     EXPECT_TRUE(confirmation.questions.isEmpty()); // 5 pages: nothing asked
 
@@ -708,12 +708,12 @@ TEST_F(StockScreensTest, TheDateFieldGivesANewLineItsDayAndRefusesADayToCome) {
     EXPECT_EQ(picker.shownLast, QDate(2024, 5, 17));
     EXPECT_EQ(date->text(), "10/05/2024");
     save("Sel", "1", "1");
-    EXPECT_EQ(column(4).first(), "2024-05-10");
+    EXPECT_EQ(column(4).first(), "10/05/2024");
 
     // Left on today, the field follows the clock past midnight.
     clock->set(*LocalDateTime::fromParts(2024, 5, 18, 0, 0, 5));
     save("Sucre", "1", "1");
-    EXPECT_EQ(column(4).first(), "2024-05-18");
+    EXPECT_EQ(column(4).first(), "18/05/2024");
 
     // A changed line shows its own day and keeps it; another day typed moves it there, at its time.
     panel()->editLine(list()->model()->lineAt(1)); // "Sel", of 10/05
@@ -984,12 +984,66 @@ TEST_F(StockScreensTest, ALineSavedUnchangedKeepsItsQuantity) {
             << c.typed;
         panel()->editLine(line);
         EXPECT_EQ(field("quantityFieldEdit")->text(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(field("priceFieldEdit")->text(), "1.1250");
+        EXPECT_EQ(field("priceFieldEdit")->text(), "1,125");
         pressSave();
         ASSERT_TRUE(waitUntil([] { return DatabaseWorker::instance().pendingAnswers() == 0; }));
         EXPECT_EQ(sqliteRows(shopFile(), query), QStringList(QString::number(c.stored) + "|1.125"))
             << c.tab << " " << c.typed;
     }
+}
+
+// A French window writes and reads amounts the French way, an English one the English way: the
+// form, the rows, the totals and the printed report ("\u202f": a narrow no-break space).
+TEST_F(StockScreensTest, AmountsAreWrittenAndReadInTheWindowsStyle) {
+    openTab(Achats);
+    struct Case {
+        NumberStyle style;
+        const char* typed;
+        const char* stored; // nullptr: refused, with `shown` as the field's caption
+        const char* shown;  // the price in the row
+        const char* amount; // 1,000 of them, under the form and in the report
+        const char* totals;
+    };
+    const Case cases[] = {
+        {NumberStyle::French, "1,5", "1.5", "1,5", "1\u202f500", "1 ligne · Total 1\u202f500"},
+        {NumberStyle::French, "1,500", "1.5", "1,5", "1\u202f500", "1 ligne · Total 1\u202f500"},
+        {NumberStyle::French, "1 234,50", "1234.5", "1\u202f234,5", "1\u202f234\u202f500",
+         "1 ligne · Total 1\u202f234\u202f500"},
+        {NumberStyle::French, "1.500", nullptr, "Prix unitaire — 1500 ou 1,5 ?", nullptr, nullptr},
+        {NumberStyle::English, "1.5", "1.5", "1.5", "1,500", "1 ligne · Total 1,500"},
+        {NumberStyle::English, "1 234,50", "1234.5", "1234.5", "1,234,500", "1 ligne · Total 1,234,500"},
+        {NumberStyle::English, "1,500", nullptr, "Prix unitaire — 1500 ou 1.5 ?", nullptr, nullptr},
+        {NumberStyle::English, "1.500", nullptr, "Prix unitaire — 1500 ou 1.5 ?", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style == NumberStyle::French ? "fr " : "en ") + c.typed);
+        setNumberStyle(c.style);
+        save("Riz", "1000", QString::fromUtf8(c.typed));
+        if (!c.stored) {
+            EXPECT_EQ(list()->findChild<OutlinedField*>("priceField")->caption(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles"), QStringList("0"));
+            type(field("priceFieldEdit"), "");
+            continue;
+        }
+        EXPECT_EQ(sqliteRows(shopFile(), "SELECT prix FROM articles"), QStringList(c.stored));
+        EXPECT_EQ(column(3), QStringList(QString::fromUtf8(c.shown)));
+        EXPECT_EQ(list()->findChild<QLabel*>("shownTotals")->text(), QString::fromUtf8(c.totals));
+        const ListReport::Content report =
+            ListReport::fromModel(*list()->model(), "Centre", "Achats", "", QDate());
+        ASSERT_EQ(report.rows.size(), 1U);
+        EXPECT_EQ(report.rows.front().at(3), QString::fromUtf8(c.shown));
+        EXPECT_EQ(report.rows.front().last(), QString::fromUtf8(c.amount));
+        // Taken back into the form, the price reads as itself and the amount is the same.
+        panel()->editLine(list()->model()->lineAt(0));
+        EXPECT_EQ(readPrice(field("priceFieldEdit")->text()), QString::fromUtf8(c.stored).toDouble());
+        EXPECT_EQ(list()->findChild<QLabel*>("amountLabel")->text(),
+                  "Montant: " + QString::fromUtf8(c.amount));
+        click(button("cancelButton"));
+        sqliteExec(shopFile(), "DELETE FROM articles");
+        openTab(Ventes);
+        openTab(Achats);
+    }
+    setNumberStyle(NumberStyle::French); // as the other tests run
 }
 
 TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused) {
@@ -1014,45 +1068,68 @@ TEST(NumberReadingTest, FieldsReadBoundedNumbersEmptyIsZeroAnythingElseIsRefused
     };
     for (const auto& [text, value] : wholes)
         EXPECT_EQ(readQuantity(QString::fromUtf8(text)), value) << text;
-    const std::pair<const char*, std::optional<double>> decimals[] = {
-        {"12.5", 12.5},
-        {"12,5", 12.5},
-        {"1500", 1500.0},
-        {"1e3", 1000.0},
-        {" .5 ", 0.5},
-        {",5", 0.5},
-        {"", 0.0},
-        {"-2.25", -2.25},
-        {"1e12", 1e12},
-        {"1e13", std::nullopt},
-        {"abc", std::nullopt},
-        {"NaN", std::nullopt},
-        {"Infinity", std::nullopt},
-        {"1e999", std::nullopt},
-        {"1,2,3", std::nullopt},
-        {"1.5.", std::nullopt},
-        // Fifteen hundred as the screens write it, or one and a half: refused, either way.
-        {"1,500", std::nullopt},
-        {"2.250", std::nullopt},
-        {"-1,500", std::nullopt},
-        {"0,500", 0.5},
-        {"1,50", 1.5},
-        {"1,5000", 1.5},
-        {"1500,000", std::nullopt},
-        {"1 234,50", 1234.5},
-        {"1 234.50", 1234.5},
-        {"1\u00a0234,5", 1234.5},
-        {"12 345 678", 12345678.0},
-        {"1 234,500", 1234.5},
-        {"12 34,5", std::nullopt},
+    // Each window reads what it writes: in French the comma is the decimal mark whatever follows
+    // it and "1.500" is asked about; in English "1,500" is how the screens write fifteen hundred,
+    // so it is asked about, and "1.500" too (either reader may have typed it).
+    struct Decimal {
+        const char* text;
+        std::optional<double> french;
+        std::optional<double> english;
     };
-    for (const auto& [text, value] : decimals)
-        EXPECT_EQ(readPrice(QString::fromUtf8(text)), value) << text;
-    EXPECT_EQ(ambiguousPriceHint("1,500"), "1500 ou 1.5 ?");
-    EXPECT_EQ(ambiguousPriceHint(" 2.250 "), "2250 ou 2.25 ?");
-    EXPECT_EQ(ambiguousPriceHint("1,5"), "");
-    for (const double price : {1.125, 1500.0, 2.25, 1234.567, -7.5})
-        EXPECT_EQ(readPrice(priceFieldText(price)), price) << price;
+    const std::optional<double> refused;
+    const Decimal decimals[] = {
+        {"12.5", 12.5, 12.5},
+        {"12,5", 12.5, 12.5},
+        {"1,5", 1.5, 1.5},
+        {"1500", 1500.0, 1500.0},
+        {"1e3", 1000.0, 1000.0},
+        {" .5 ", 0.5, 0.5},
+        {",5", 0.5, 0.5},
+        {"", 0.0, 0.0},
+        {"-2.25", -2.25, -2.25},
+        {"1e12", 1e12, 1e12},
+        {"1e13", refused, refused},
+        {"abc", refused, refused},
+        {"NaN", refused, refused},
+        {"Infinity", refused, refused},
+        {"1e999", refused, refused},
+        {"1,2,3", refused, refused},
+        {"1.5.", refused, refused},
+        {"1.234,50", refused, refused},
+        {"1,500", 1.5, refused},
+        {"-1,500", -1.5, refused},
+        {"1500,000", 1500.0, refused},
+        {"1.500", refused, refused},
+        {"2.250", refused, refused},
+        {"0,500", 0.5, 0.5},
+        {"1,50", 1.5, 1.5},
+        {"1,5000", 1.5, 1.5},
+        {"1 234,50", 1234.5, 1234.5},
+        {"1 234.50", 1234.5, 1234.5},
+        {"1\u00a0234,5", 1234.5, 1234.5},
+        {"1\u202f205,8", 1205.8, 1205.8}, // as a French window writes it
+        {"12 345 678", 12345678.0, 12345678.0},
+        {"1 234,500", 1234.5, 1234.5},
+        {"12 34,5", refused, refused},
+    };
+    for (const Decimal& c : decimals) {
+        EXPECT_EQ(readPrice(QString::fromUtf8(c.text), NumberStyle::French), c.french) << c.text;
+        EXPECT_EQ(readPrice(QString::fromUtf8(c.text), NumberStyle::English), c.english) << c.text;
+    }
+    EXPECT_EQ(ambiguousPriceHint("1,500", NumberStyle::English), "1500 ou 1.5 ?");
+    EXPECT_EQ(ambiguousPriceHint(" 2.250 ", NumberStyle::English), "2250 ou 2.25 ?");
+    EXPECT_EQ(ambiguousPriceHint("1.500", NumberStyle::French), "1500 ou 1,5 ?");
+    EXPECT_EQ(ambiguousPriceHint("1,500", NumberStyle::French), "");
+    EXPECT_EQ(ambiguousPriceHint("1,5", NumberStyle::English), "");
+    for (const NumberStyle style : {NumberStyle::French, NumberStyle::English}) {
+        for (const double price : {1.125, 1500.0, 2.25, 1234.567, -7.5, 1e-7})
+            EXPECT_EQ(readPrice(priceFieldText(price, style), style), price) << price;
+        // What a list shows is read back by the form as the same price.
+        for (const double price : {1.35, 1500.0, 123456.25})
+            EXPECT_EQ(readPrice(formatPrice(price, style), style), price) << price;
+    }
+    EXPECT_EQ(priceFieldText(1.125, NumberStyle::French), "1,125");
+    EXPECT_EQ(priceFieldText(1.125, NumberStyle::English), "1.1250");
 }
 
 // A full disk: neither export names a file it could not write whole, and the window says why.

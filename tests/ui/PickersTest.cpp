@@ -1,5 +1,7 @@
 #include "ui/Pickers.h"
+
 #include "core/Language.h"
+#include "model/AmountFormat.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -119,7 +121,12 @@ TEST(PickersTest, OnAnEnglishSystemTheProgramsOwnTextsAreEnglish) {
     const QString cancel = QCoreApplication::translate("Pickers", "Annuler");
     const QString qtCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
     const Qt::DayOfWeek firstDay = QLocale().firstDayOfWeek();
+    const QString englishAmount = formatAmount(1205.8);
+    const QString englishPlaceholder = QCoreApplication::translate("EntryPanel", "jj/mm/aaaa");
     installUiLanguage(UiLanguage::French); // as the other tests run
+    EXPECT_EQ(englishAmount, QStringLiteral("1,205.8"));
+    EXPECT_EQ(formatAmount(1205.8), QString::fromUtf8("1\u202f205,8"));
+    EXPECT_EQ(englishPlaceholder, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(tab, QStringLiteral("Sales"));
     EXPECT_EQ(cancel, QStringLiteral("Cancel"));
     EXPECT_EQ(qtCancel, QStringLiteral("Cancel"));

@@ -8,6 +8,7 @@
 #include "db/AutomaticBackup.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
+#include "model/LocalDateTime.h"
 #include "store/ShopMoves.h"
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"
@@ -64,8 +65,7 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
                     "ShopFileActions",
                     "⚠️ L'horloge de l'ordinateur indique le %1, avant la dernière copie "
                     "automatique de la boutique (du %2) : vérifiez la date et l'heure.")
-                    .arg(now.date().toString(QStringLiteral("dd/MM/yyyy")),
-                         later->toString(QStringLiteral("dd/MM/yyyy")));
+                    .arg(LocalDateTime::dayText(now.date()), LocalDateTime::dayText(*later));
             logLine(text);
             TransientMessage::show(shown->window(), text, TransientMessage::kFailureMs,
                                    TransientMessage::Kind::Failure);
@@ -95,8 +95,7 @@ QString automaticCopyText(const AutomaticCopy& copy) {
                                    : QLocale().toString(static_cast<qlonglong>(*copy.lines)) +
                                          QCoreApplication::translate("ShopFileActions", " lignes");
     return QCoreApplication::translate("ShopFileActions", "Copie du %1 à %2 — %3")
-        .arg(copy.made.toString(QStringLiteral("dd/MM/yyyy")), copy.made.toString(QStringLiteral("HH:mm")),
-             lines);
+        .arg(LocalDateTime::dayText(copy.made.date()), copy.made.toString(QStringLiteral("HH:mm")), lines);
 }
 
 // The file a restore reads: one of the shop's own daily copies, newest first, or another file

@@ -95,7 +95,7 @@ QVariant CompanyTableModel::data(const QModelIndex& index, int role) const {
         if (!cell.present)
             return tr("Aucune ligne de cet article dans %1").arg(m_shopNames[shop]);
         return tr("%1 · minimum %2 · prix %3 — Entrée pour ouvrir la boutique sur cet article")
-            .arg(m_shopNames[shop], QString::number(cell.minimum), formatDecimal(cell.price));
+            .arg(m_shopNames[shop], QString::number(cell.minimum), formatPrice(cell.price));
     }
     default:
         return {};
@@ -218,5 +218,6 @@ double CompanyTableModel::shownValue() const {
 QString CompanyTableModel::shownTotalsText() const {
     const int count = rowCount();
     return tr("%1 %2 · Valeur %3")
-        .arg(formatAmount(count), count > 1 ? tr("articles") : tr("article"), formatAmount(shownValue()));
+        .arg(formatAmount(count), takesPlural(count) ? tr("articles") : tr("article"),
+             formatAmount(shownValue()));
 }

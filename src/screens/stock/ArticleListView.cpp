@@ -4,6 +4,7 @@
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "model/AmountFormat.h"
+#include "model/LocalDateTime.h"
 #include "screens/stock/ActionsDelegate.h"
 #include "screens/stock/EntryPanel.h"
 #include "screens/stock/LineStatus.h"
@@ -420,10 +421,9 @@ void ArticleListView::pickFilterDate() {
         return;
     const auto to = DatePicker::current().pickDate(this, tr("… jusqu’au (Annuler : ce seul jour)"), *from,
                                                    *from, QDate(2100, 1, 1));
-    QString text = from->toString(QStringLiteral("yyyy-MM-dd"));
+    QString text = LocalDateTime::dayText(*from);
     if (to && *to > *from)
-        text += QString::fromUtf8(ArticleTableModel::kDateRangeSeparator) +
-                to->toString(QStringLiteral("yyyy-MM-dd"));
+        text += QString::fromUtf8(ArticleTableModel::kDateRangeSeparator) + LocalDateTime::dayText(*to);
     m_dateSearch->setText(text);
     applyFilters();
 }

@@ -107,13 +107,14 @@ QString ArticleTableModel::uncountedText(std::size_t rows) {
         return {};
     return tr(" (%1 %2 hors limites non %3)")
         .arg(rows)
-        .arg(rows > 1 ? tr("lignes") : tr("ligne"), rows > 1 ? tr("comptées") : tr("comptée"));
+        .arg(takesPlural(static_cast<long long>(rows)) ? tr("lignes") : tr("ligne"),
+             takesPlural(static_cast<long long>(rows)) ? tr("comptées") : tr("comptée"));
 }
 
 QString ArticleTableModel::shownTotalsText() const {
     const int count = rowCount();
     return tr("%1 %2 · Total %3")
-               .arg(formatAmount(count), count > 1 ? tr("lignes") : tr("ligne"),
+               .arg(formatAmount(count), takesPlural(count) ? tr("lignes") : tr("ligne"),
                     formatAmount(shownAmount())) +
            uncountedText(shownUncountedRows());
 }

@@ -4,6 +4,7 @@
 #include "core/RunDetached.h"
 #include "model/AmountFormat.h"
 #include "model/LabelFolding.h"
+#include "model/LocalDateTime.h"
 #include "model/NumberReading.h"
 #include "store/StockLines.h"
 #include "ui/ActionButton.h"
@@ -57,7 +58,7 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     // The day of a new line: today, or an earlier day for a delivery entered late. A changed line
     // takes the day of the change, so the field is only there for a new one.
     m_date = field("dateField", tr("Date"));
-    m_date->edit()->setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+    m_date->edit()->setPlaceholderText(tr("jj/mm/aaaa"));
     m_date->edit()->installEventFilter(this);
     auto* calendar = m_date->edit()->addAction(Theme::icon(Theme::Icon::calendar, Theme::grey),
                                                QLineEdit::TrailingPosition);
@@ -123,7 +124,7 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
 }
 
 void EntryPanel::resetDate() {
-    m_date->setText(Clock::current().now().date().toString(QStringLiteral("dd/MM/yyyy")));
+    m_date->setText(LocalDateTime::dayText(Clock::current().now().date()));
     m_dateChosen = false;
 }
 
@@ -348,7 +349,7 @@ QCoro::Task<> EntryPanel::saveLine() {
             m_date->showWarning(
                 !day ? tr(kInvalidDate)
                 : *day < LocalDateTime::firstLineDay()
-                    ? tr(kEarlyDate).arg(LocalDateTime::firstLineDay().toString(QStringLiteral("dd/MM/yyyy")))
+                    ? tr(kEarlyDate).arg(LocalDateTime::dayText(LocalDateTime::firstLineDay()))
                     : tr(kFutureDate),
                 kWarningMs);
         emit saveRefused();
@@ -459,7 +460,7 @@ void EntryPanel::editLine(const Article& line) {
     m_quantity->setText(QString::number(shownQuantity(line.quantite, line.type == SaleLine)));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(priceFieldText(line.prix));
-    m_date->setText(line.date.date().toString(QStringLiteral("dd/MM/yyyy")));
+    m_date->setText(LocalDateTime::dayText(line.date.date()));
     m_dateChosen = false; // the line's own day, kept unless another is typed
     refreshMode();
     focusLabel();

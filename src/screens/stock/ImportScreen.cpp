@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/LogLine.h"
+#include "core/Paths.h"
 #include "core/RunDetached.h"
+#include "core/WholeFileWriter.h"
 #include "model/LabelFolding.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ImportPreviewModel.h"
@@ -16,6 +18,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,9 +41,9 @@ QString count(std::size_t value) {
 } // namespace
 
 ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QString listName,
-                           QString fileName, QWidget* parent)
+                           QString filePath, QWidget* parent)
     : QWidget(parent), m_lines(std::move(lines)), m_listName(std::move(listName)), m_import(std::move(file)),
-      m_saveKeyPrefix(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      m_filePath(std::move(filePath)), m_saveKeyPrefix(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     setObjectName(QStringLiteral("importScreen"));
     const std::int64_t type = m_import.type();
     auto* layout = new QVBoxLayout(this);
@@ -53,7 +58,8 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QS
     m_fileText->setContentsMargins(12, 0, 12, 0);
     m_fileText->setText(
         tr("%1 — %2 ligne(s) · séparateur « %3 » · %4")
-            .arg(fileName, count(static_cast<std::size_t>(m_import.table().rows.size())),
+            .arg(QFileInfo(m_filePath).fileName(),
+                 count(static_cast<std::size_t>(m_import.table().rows.size())),
                  m_import.table().separator == QLatin1Char('\t') ? tr("tabulation")
                                                                  : QString(m_import.table().separator),
                  m_import.table().windows1252 ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
@@ -106,7 +112,11 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QS
     m_confirm->setObjectName(QStringLiteral("importConfirm"));
     m_confirm->setProperty("raised", true);
     m_confirm->setEnabled(false);
+    m_confirmValid = new QPushButton(this);
+    m_confirmValid->setObjectName(QStringLiteral("importValidConfirm"));
+    m_confirmValid->setVisible(false);
     buttons->addWidget(cancel);
+    buttons->addWidget(m_confirmValid);
     buttons->addWidget(m_confirm);
     layout->addLayout(buttons);
 
@@ -118,7 +128,8 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QS
         if (PageStack* stack = PageStack::of(this))
             stack->pop();
     });
-    connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(importRows()); });
+    connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(importRows(false)); });
+    connect(m_confirmValid, &QPushButton::clicked, this, [this] { runDetached(importRows(true)); });
     runDetached(readShop());
 }
 
@@ -194,13 +205,16 @@ void ImportScreen::showRows() {
     const std::size_t ready = m_rows.size() - m_refused;
     if (m_refused > 0)
         m_summary->setText(
-            tr("%1 ligne(s) prête(s) · %2 illisible(s) : rien n'est importé tant qu'une ligne ne "
-               "se lit pas (changez les colonnes, ou corrigez le fichier)")
+            tr("%1 ligne(s) prête(s) · %2 illisible(s), marquée(s) en rouge : changez les colonnes, "
+               "ou importez les lignes valides (les autres iront dans un fichier à corriger)")
                 .arg(count(ready), count(m_refused)));
     else
         m_summary->setText(tr("%1 ligne(s) prête(s)").arg(count(ready)));
     m_confirm->setText(m_refused > 0 ? tr("Importer") : tr("Importer %1 ligne(s)").arg(count(ready)));
     m_confirm->setEnabled(m_refused == 0 && ready > 0 && !m_importing);
+    m_confirmValid->setText(tr("Importer les %1 lignes valides").arg(count(ready)));
+    m_confirmValid->setVisible(m_refused > 0 && ready > 0);
+    m_confirmValid->setEnabled(!m_importing);
     // The first row that does not read, in view.
     for (std::size_t r = 0; r < m_rows.size(); ++r)
         if (!m_rows[r].article) {
@@ -209,18 +223,36 @@ void ImportScreen::showRows() {
         }
 }
 
-QCoro::Task<> ImportScreen::importRows() {
-    if (m_importing || m_refused > 0 || m_rows.empty())
+QString ImportScreen::writeRefusedRows(QString& error) const {
+    const QByteArray bytes = m_import.refusedRowsFile(m_rows);
+    const QFileInfo imported(m_filePath);
+    const QString name = imported.completeBaseName() + tr("_à_corriger");
+    QStringList folders{imported.absolutePath()};
+    if (const QString downloads = Paths::downloadsDirectory(); !downloads.isEmpty())
+        folders << downloads;
+    for (const QString& folder : folders) {
+        const QString path = Paths::unusedName(Paths::join(folder, name), QStringLiteral(".csv"));
+        error = WholeFileWriter::writeAll(path, bytes, WholeFileWriter::Access::OwnerOnly);
+        if (error.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+QCoro::Task<> ImportScreen::importRows(bool validOnly) {
+    if (m_importing || (m_refused > 0 && !validOnly) || m_rows.size() == m_refused)
         co_return;
     QPointer<ImportScreen> self(this);
     QPointer<QWidget> window = this->window();
     m_importing = true;
     m_confirm->setEnabled(false);
+    m_confirmValid->setEnabled(false);
     std::vector<LineWrite> inserts;
     inserts.reserve(m_rows.size());
     for (const CsvImport::Row& row : m_rows)
-        inserts.push_back(LineWrite{LineWrite::Insert, *row.article,
-                                    m_saveKeyPrefix + QLatin1Char(':') + QString::number(row.line)});
+        if (row.article)
+            inserts.push_back(LineWrite{LineWrite::Insert, *row.article,
+                                        m_saveKeyPrefix + QLatin1Char(':') + QString::number(row.line)});
     const std::shared_ptr<StockLines> lines = m_lines;
     const QString shopId = lines->shopId();
     const std::int64_t type = m_import.type();
@@ -228,24 +260,38 @@ QCoro::Task<> ImportScreen::importRows() {
     const QString listName = m_listName;
     std::size_t written = 0;
     QString failure;
-    try {
-        auto writing = lines->insertAll(std::move(inserts));
-        written = co_await std::move(writing);
-    } catch (...) {
-        failure = errorText(std::current_exception());
+    // The refused rows are kept first: no valid row goes in while the others could be lost.
+    QString refusedPath;
+    const std::size_t refused = validOnly ? m_refused : 0;
+    if (refused > 0)
+        refusedPath = writeRefusedRows(failure);
+    if (failure.isEmpty()) {
+        try {
+            auto writing = lines->insertAll(std::move(inserts));
+            written = co_await std::move(writing);
+        } catch (...) {
+            failure = errorText(std::current_exception());
+            if (!refusedPath.isEmpty())
+                QFile::remove(refusedPath);
+        }
     }
     if (!failure.isEmpty()) {
         logLine(QStringLiteral("❌ Import refusé, rien n'a été enregistré : ") + failure);
         reportFailure(window, tr("❌ Import refusé, rien n'a été enregistré : ") + failure);
         if (self) {
             m_importing = false;
-            m_confirm->setEnabled(true);
+            showRows();
             emit importFailed(failure);
         }
         co_return;
     }
     logLine(QStringLiteral("✅ %1 lignes importées dans « %2 »").arg(written).arg(listName));
     QString done = tr("✅ %1 ligne(s) importée(s) dans « %2 »").arg(count(written), listName);
+    if (refused > 0) {
+        logLine(QStringLiteral("📄 %1 lignes refusées gardées dans %2").arg(refused).arg(refusedPath));
+        done += tr(" · %1 ligne(s) refusée(s) gardée(s) dans %2 : corrigez-les, puis importez ce fichier")
+                    .arg(count(refused), QDir::toNativeSeparators(refusedPath));
+    }
     try {
         auto noting = ImportRecord::add(shopId, type, fingerprint, static_cast<std::int64_t>(written));
         co_await std::move(noting);

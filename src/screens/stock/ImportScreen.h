@@ -18,14 +18,16 @@ class StockLines;
 
 // "Importer": a CSV file brought into one list of the shop (inventory lines, purchases or sales).
 // The file's columns go to the form's fields as guessed, which the user may change; every row is
-// shown as it will be written, or with why it does not read; "Importer" writes every row in one
-// transaction, or none when one is refused, then the page goes.
+// shown as it will be written, or as the file gives it with the cell that does not read marked;
+// "Importer" writes every row in one transaction, or none when one is refused; "Importer les N
+// lignes valides" writes the others and puts the refused rows, as they were, in a file to correct
+// and bring in again. Then the page goes.
 class ImportScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `file`: read for the list's kind of line; `listName`: "Ventes"…; `fileName`: as the user
-    // chose it.
-    ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QString listName, QString fileName,
+    // `file`: read for the list's kind of line; `listName`: "Ventes"…; `filePath`: the file the
+    // user chose.
+    ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QString listName, QString filePath,
                  QWidget* parent = nullptr);
     ~ImportScreen() override;
 
@@ -42,7 +44,11 @@ class ImportScreen final : public QWidget {
 
   private:
     QCoro::Task<> readShop();
-    QCoro::Task<> importRows();
+    // Every row, or (`validOnly`) the rows that read, the others written to a file to correct.
+    QCoro::Task<> importRows(bool validOnly);
+    // The refused rows in a file beside the imported one (else in the downloads); its path, or
+    // the error.
+    QString writeRefusedRows(QString& error) const;
     // The mapping as the choices show it, the rows read again with it.
     void mappingChosen();
     void showMapping();
@@ -56,6 +62,7 @@ class ImportScreen final : public QWidget {
     std::size_t m_refused = 0;
     bool m_ready = false;
     bool m_importing = false;
+    QString m_filePath;
     QString m_saveKeyPrefix; // one import, sent again after a broken link, is stored once
     QLabel* m_fileText;
     QCheckBox* m_header;
@@ -64,4 +71,5 @@ class ImportScreen final : public QWidget {
     ImportPreviewModel* m_model;
     QLabel* m_summary;
     QPushButton* m_confirm;
+    QPushButton* m_confirmValid;
 };

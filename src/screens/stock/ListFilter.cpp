@@ -1,9 +1,19 @@
 #include "screens/stock/ListFilter.h"
 
 #include "model/LabelFolding.h"
+#include "model/LocalDateTime.h"
 
 #include <QDate>
 #include <QStringList>
+
+namespace {
+// A day as the lists write it ("17/05/2024"), or as ISO writes it.
+QDate typedDay(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const QDate shown = QDate::fromString(trimmed, QLatin1String(LocalDateTime::kDayFormat));
+    return shown.isValid() ? shown : QDate::fromString(trimmed, Qt::ISODate);
+}
+} // namespace
 
 void ListFilter::set(const QString& label, const QString& date) {
     m_label = foldLabel(label);
@@ -11,8 +21,8 @@ void ListFilter::set(const QString& label, const QString& date) {
     // A whole day, or a range of days, is compared by day number; any other text as text.
     m_days.reset();
     const QStringList ends = date.split(QString::fromUtf8(kDateRangeSeparator));
-    const QDate first = QDate::fromString(ends.front(), QStringLiteral("yyyy-MM-dd"));
-    const QDate last = QDate::fromString(ends.back(), QStringLiteral("yyyy-MM-dd"));
+    const QDate first = typedDay(ends.front());
+    const QDate last = typedDay(ends.back());
     if (ends.size() <= 2 && first.isValid() && last.isValid()) {
         const QDate epoch(1970, 1, 1);
         m_days = std::pair{static_cast<std::int32_t>(epoch.daysTo(first)),
@@ -44,5 +54,5 @@ bool ListFilter::dateMatches(const StockList& list, int row) const {
         const std::int32_t day = list.dayOf(row);
         return day >= m_days->first && day <= m_days->second;
     }
-    return list.at(row).date.date().toString(QStringLiteral("yyyy-MM-dd")).contains(m_date);
+    return LocalDateTime::dayText(list.at(row).date.date()).contains(m_date);
 }

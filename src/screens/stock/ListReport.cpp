@@ -1,5 +1,6 @@
 #include "screens/stock/ListReport.h"
 
+#include "model/LocalDateTime.h"
 #include "screens/stock/ArticleTableModel.h"
 #include "screens/stock/LineStatus.h"
 #include "screens/stock/StockColumn.h"
@@ -125,7 +126,7 @@ bool ListReport::paint(const Content& content, QPagedPaintDevice& device) {
                          content.shop + QStringLiteral(" — ") + content.list);
         y += rowHeight;
         painter.setFont(text);
-        QString subtitle = content.day.toString(QStringLiteral("dd/MM/yyyy"));
+        QString subtitle = LocalDateTime::dayText(content.day);
         if (!content.searches.isEmpty())
             subtitle += QCoreApplication::translate("ListReport", " · Recherche : ") + content.searches;
         painter.drawText(QRect(area.left(), y, area.width(), rowHeight), Qt::AlignVCenter | Qt::AlignLeft,

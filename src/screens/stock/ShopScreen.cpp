@@ -9,6 +9,7 @@
 #include "db/ShopFileBackup.h"
 #include "db/ShopFileFormat.h"
 #include "db/StockDatabase.h"
+#include "model/LocalDateTime.h"
 #include "screens/common/ShopFileActions.h"
 #include "screens/common/TransferDialog.h"
 #include "screens/stock/ArticleListView.h"
@@ -277,7 +278,7 @@ QCoro::Task<> ShopScreen::openLostFile(bool emptied, std::optional<QString> copy
     QStringList choices;
     QString day;
     if (copy) {
-        day = QFileInfo(*copy).lastModified().date().toString(QStringLiteral("dd/MM/yyyy"));
+        day = LocalDateTime::dayText(QFileInfo(*copy).lastModified().date());
         text +=
             QStringLiteral("\n\n") + tr("Sa copie automatique la plus récente date du %1 : la restaurer, ou "
                                         "commencer la boutique vide ?")
@@ -426,7 +427,7 @@ QCoro::Task<> ShopScreen::importFile() {
                       tr("Importer encore")))
         co_return;
     if (PageStack* stack = PageStack::of(this))
-        stack->push(new ImportScreen(m_lines, std::move(import), listName, QFileInfo(*path).fileName()));
+        stack->push(new ImportScreen(m_lines, std::move(import), listName, *path));
 }
 
 void ShopScreen::backUp() {

@@ -5,6 +5,7 @@
 #include "db/ShopJournal.h"
 #include "model/AmountFormat.h"
 #include "model/CsvFormat.h"
+#include "model/LocalDateTime.h"
 #include "screens/stock/LineStatus.h"
 
 #include <cmath>
@@ -107,11 +108,11 @@ QString shownText(const Article& line, StockColumn column, std::int64_t typeCode
     case Cell::Whole:
         return QString::number(cell.whole);
     case Cell::Decimal:
-        return formatDecimal(cell.real);
+        return formatPrice(cell.real);
     case Cell::Amount:
         return formatAmount(cell.real);
     case Cell::Day:
-        return cell.date->date().toString(QStringLiteral("yyyy-MM-dd"));
+        return LocalDateTime::dayText(cell.date->date());
     case Cell::OutOfRange:
         return QString::fromUtf8(kOutOfRangeText);
     }
