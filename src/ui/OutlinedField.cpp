@@ -99,7 +99,8 @@ void OutlinedField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = m_edit->hasFocus();
-    const QColor colour = focused ? Theme::blue : m_outline;
+    // A warning keeps its colour while the field has the focus: the user is typing to mend it.
+    const QColor colour = m_outline;
     const QFont font = captionFont();
     const QFontMetrics metrics(font);
     const QString caption = shownCaption(metrics);

@@ -44,6 +44,7 @@ QWidget#appBar QPushButton { color: white; background: transparent; border: none
     font-size: 14px; font-weight: 600; border-radius: 4px; }
 QWidget#appBar QPushButton:hover { background: rgba(255,255,255,0.18); }
 QWidget#appBar QPushButton:focus { background: rgba(255,255,255,0.18); border: 2px solid white; padding: 4px 10px; }
+QWidget#appBar QPushButton:disabled, QWidget#appBar QToolButton:disabled { color: rgba(255,255,255,0.45); }
 QWidget#appBar QToolButton { color: white; background: transparent; border: none; font-family: "Material Icons";
     font-size: 24px; padding: 4px; border-radius: 18px; }
 QWidget#appBar QToolButton:hover { background: rgba(255,255,255,0.18); }
@@ -83,6 +84,7 @@ QPushButton[flat="true"] { border: 2px solid transparent; background: transparen
     padding: 4px 8px; border-radius: 4px; }
 QPushButton[flat="true"]:hover { background: #E3F2FD; }
 QPushButton[flat="true"]:focus { background: #E3F2FD; border: 2px solid #2196F3; }
+QPushButton[flat="true"]:disabled { color: #BDBDBD; }
 QPushButton[raised="true"] { background: #2196F3; color: white; border: 2px solid transparent; font-weight: 600;
     padding: 6px 14px; border-radius: 4px; }
 QPushButton[raised="true"]:hover { background: #1E88E5; }
@@ -101,6 +103,7 @@ QPushButton[look="action"][tone="primary"]:hover, QPushButton[look="action"][ton
 QPushButton[look="action"][tone="danger"] { background: #F44336; }
 QPushButton[look="action"][tone="danger"]:hover, QPushButton[look="action"][tone="danger"]:focus { background: #DA3C30; }
 QPushButton[look="action"]:focus { border: 3px solid #0D47A1; }
+QPushButton[look="action"]:disabled { background: #BDBDBD; color: #F5F5F5; }
 QWidget#sheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; }
 QLabel#sheetTitle { font-weight: 700; font-size: 16px; padding: 6px 24px 10px 24px; }
 QPushButton[look="sheetEntry"] { text-align: left; padding: 14px 24px; border: none; background: white;
@@ -109,6 +112,7 @@ QPushButton[look="sheetEntry"][tone="danger"] { color: #F44336; }
 QPushButton[look="sheetEntry"][tone="primary"] { color: #2196F3; }
 QPushButton[look="sheetEntry"]:hover { background: #EEEEEE; }
 QPushButton[look="sheetEntry"]:focus { background: #E3F2FD; border-left: 4px solid #2196F3; padding-left: 20px; }
+QPushButton[look="sheetEntry"]:disabled { color: #BDBDBD; }
 QLineEdit[look="outlined"] { background: transparent; border: none; font-size: 15px; }
 QLabel[look="caption"] { color: #616161; font-size: 12px; }
 QLabel[look="note"] { color: #757575; font-size: 12px; }
@@ -134,6 +138,8 @@ QPushButton#companyButton { background: white; color: #2196F3; border: 3px solid
     padding: 0px 27px; font-size: 15px; font-weight: 600; }
 QPushButton#companyButton:hover { background: #E3F2FD; }
 QPushButton#companyButton:focus { background: #E3F2FD; border: 3px solid #0D47A1; }
+QPushButton#companyButton:disabled { color: #BDBDBD; }
+QPushButton:disabled { color: #9E9E9E; }
 QLabel#emptyListText { color: #757575; font-size: 15px; background: transparent; }
 )");
 }

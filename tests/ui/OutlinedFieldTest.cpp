@@ -2,6 +2,10 @@
 // with "…", the whole of it on hover.
 #include "ui/OutlinedField.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 TEST(OutlinedFieldTest, ARefusedFieldKeepsItsNameAndALongCaptionShowsWholeOnHover) {
@@ -23,4 +27,26 @@ TEST(OutlinedFieldTest, ARefusedFieldKeepsItsNameAndALongCaptionShowsWholeOnHove
     // Narrow (800 × 600): the caption is cut, its whole text on hover.
     field.resize(120, 56);
     EXPECT_EQ(field.toolTip(), "Prix unitaire — Trop grand");
+}
+
+// A field in error stays red while the user types in it to mend it, and is blue again after.
+TEST(OutlinedFieldTest, AFieldInErrorStaysRedWhileItHasTheFocus) {
+    QWidget window;
+    auto* field = new OutlinedField(QStringLiteral("Prix unitaire"), &window);
+    field->resize(240, 60);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(field->edit()->hasFocus());
+    // The outline's left edge, half way down (drawn smoothed: a tint of its colour).
+    const auto edgeIsRed = [&] {
+        const QColor edge = field->grab().toImage().pixelColor(1, 34);
+        return edge.red() > edge.blue();
+    };
+    EXPECT_FALSE(edgeIsRed());
+    field->showWarning(QStringLiteral("Nombre invalide"), 60'000);
+    EXPECT_TRUE(edgeIsRed());
+    QTest::keyClick(field->edit(), Qt::Key_2); // typing ends the warning
+    EXPECT_FALSE(edgeIsRed());
 }
