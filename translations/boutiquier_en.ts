@@ -174,6 +174,18 @@ Your files were not changed.</translation>
         <source>Annuler</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>vente de %1 du %2</source>
+        <translation>sale of %1 on %2</translation>
+    </message>
+    <message>
+        <source>achat de %1 du %2</source>
+        <translation>purchase of %1 on %2</translation>
+    </message>
+    <message>
+        <source>inventaire de %1 du %2</source>
+        <translation>inventory of %1 on %2</translation>
+    </message>
 </context>
 <context>
     <name>ArticleQueries</name>
@@ -1412,10 +1424,6 @@ See “boutiquier --help”.</translation>
         <translation>no line</translation>
     </message>
     <message>
-        <source>1 ligne</source>
-        <translation>1 line</translation>
-    </message>
-    <message>
         <source> lignes</source>
         <translation> lines</translation>
     </message>
@@ -1438,10 +1446,6 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Choisir</source>
         <translation>Choose</translation>
-    </message>
-    <message>
-        <source>Remplacer les lignes de « %1 » par celles de ce fichier ?</source>
-        <translation>Replace the lines of “%1” with those of this file?</translation>
     </message>
     <message>
         <source>Remplacer</source>
@@ -1470,6 +1474,22 @@ See “boutiquier --help”.</translation>
     <message>
         <source>illisible</source>
         <translation>unreadable</translation>
+    </message>
+    <message>
+        <source> ligne</source>
+        <translation> line</translation>
+    </message>
+    <message>
+        <source>la copie du %1 à %2</source>
+        <translation>the copy of %1 at %2</translation>
+    </message>
+    <message>
+        <source>Remplacer les lignes de « %1 » (%2) par celles de %3 (%4) ?</source>
+        <translation>Replace the lines of “%1” (%2) with those of %3 (%4)?</translation>
+    </message>
+    <message>
+        <source>Remplacer les lignes de « %1 » par celles de %2 (%3) ?</source>
+        <translation>Replace the lines of “%1” with those of %2 (%3)?</translation>
     </message>
 </context>
 <context>

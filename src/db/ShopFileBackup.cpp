@@ -135,6 +135,23 @@ QCoro::Task<> checkRestoreSource(QString source) {
     co_await std::move(work);
 }
 
+QCoro::Task<RestoreLineCounts> countRestoreLines(QString source, QString shopFile) {
+    auto work = DatabaseWorker::instance().run([source, shopFile] {
+        const std::string count = std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant
+        RestoreLineCounts counts;
+        counts.sourceLines = FileDatabase(source).single(count.c_str()).toLongLong();
+        if (!shopFile.isEmpty() && QFileInfo(shopFile).size() > 0) {
+            try {
+                counts.shopLines = FileDatabase(shopFile).single(count.c_str()).toLongLong();
+            } catch (const std::exception&) {
+                // A shop file that cannot be read is replaced all the same: its count goes unsaid.
+            }
+        }
+        return counts;
+    });
+    co_return co_await std::move(work);
+}
+
 QCoro::Task<RestoreResult> restoreShopFile(Boutique shop, QString source, LocalDateTime when) {
     const QString target = StockDatabase::shopFilePath(shop.id);
     const QString asideStem =

@@ -35,6 +35,14 @@ struct RestoreResult {
 // program's version, with a table "articles" of the seven columns. Throws with the reason.
 QCoro::Task<> checkRestoreSource(QString source);
 
+// How many lines a restore puts in and takes away: the checked source's lines, and the lines of
+// the shop's file `shopFile` now (none when it has no file, or no file is given: a server shop).
+struct RestoreLineCounts {
+    std::int64_t sourceLines = 0;
+    std::optional<std::int64_t> shopLines;
+};
+QCoro::Task<RestoreLineCounts> countRestoreLines(QString source, QString shopFile);
+
 // Replaces a shop's database by a checked copy of `source`. The former file is set aside under a
 // name never used before ("<id>_backup_<time>.db", "-2"… when taken), with whatever its journal
 // held; it is never lost. Throws on failure, leaving the shop's file as it was.

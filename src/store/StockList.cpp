@@ -49,6 +49,17 @@ QStringList StockList::distinctLabels() const {
     return labels;
 }
 
+std::optional<double> StockList::newestPriceOf(const QString& label) const {
+    const auto position = m_index.positions.constFind(label);
+    if (position == m_index.positions.constEnd() || m_index.lineCounts[*position] == 0)
+        return std::nullopt;
+    // Rows are kept oldest first: the newest is the last one carrying the label.
+    for (std::size_t at = m_lines.size(); at-- > 0;)
+        if (m_index.labelOf[at] == *position)
+            return m_lines[at].prix;
+    return std::nullopt;
+}
+
 std::int64_t StockList::orderKey(std::size_t position) const {
     return m_params.aggregate ? m_orderIds[position] : m_lines[position].id.value_or(0);
 }

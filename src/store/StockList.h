@@ -71,6 +71,8 @@ class StockList final {
     const std::vector<double>& labelAmounts() const { return m_index.amounts; }
     // Each label carried by at least one row, as written.
     QStringList distinctLabels() const;
+    // The price of the newest row of `label` (as written), or none when no row carries it.
+    std::optional<double> newestPriceOf(const QString& label) const;
     // Σ quantite × prix over every row whose amount is a finite number.
     double totalValue() const { return m_total; }
     // The rows left out of totalValue (see lineAmount).

@@ -233,7 +233,9 @@ TEST_F(ServerShopDialogTest, RestoringAServerShopReplacesItsLinesOnTheServerAndK
                    message->text().startsWith(QStringLiteral("✅ Lignes restaurées sur le serveur"));
         },
         10000));
-    EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » par celles de ce fichier ?");
+    // The question names the file and how many lines it brings.
+    EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » par celles de « " +
+                                                 QFileInfo(copy).fileName() + " » (1 ligne) ?");
     StockLines fresh(shopId, server);
     auto all = fresh.list(FetchParams{});
     ASSERT_TRUE(

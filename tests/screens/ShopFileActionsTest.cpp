@@ -87,8 +87,10 @@ TEST_F(ShopFileActionsTest, RestoreReportsAndCancelDoesNothing) {
     confirmation.answer = false;
     logs.clear();
     await(restoreShopDatabase(window.get(), shop));
+    // The question names the file and how many lines go and come.
     EXPECT_EQ(confirmation.questions,
-              QStringList("Remplacer les lignes de « Centre » par celles de ce fichier ?"));
+              QStringList("Remplacer les lignes de « Centre » (2 lignes) par celles de "
+                          "« Centre_17202405_140322_backup_articles.db » (1 ligne) ?"));
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_TRUE(QDir(supportDir()).entryList({"shop_backup_*"}).isEmpty());
     confirmation.answer = true;
@@ -163,7 +165,8 @@ TEST_F(ShopFileActionsTest, RestoreOffersTheShopsDailyCopiesNewestFirstThenAnoth
     confirmation.listChoice = 1;
     await(restoreShopDatabase(window.get(), shop));
     EXPECT_EQ(picker.calls, 0);
-    EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » par celles de ce fichier ?");
+    EXPECT_EQ(confirmation.questions.last(), "Remplacer les lignes de « Centre » (2 lignes) par celles de la "
+                                             "copie du 16/05/2024 à 09:12 (1 ligne) ?");
     EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT libelle FROM articles"),
               QStringList("Lundi"));
 

@@ -224,7 +224,7 @@ TEST_F(StockScreensTest, PanelModesAndDeletion) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Confirmation");
         EXPECT_EQ(dialog->findChild<QLabel*>("confirmDeleteText")->text(),
-                  "Voulez-vous vraiment supprimer cet article : Sucre?");
+                  "Voulez-vous vraiment supprimer cet article : Sucre — achat de 2 du 17/05/2024?");
         QSignalSpy shown(list(), &ArticleListView::linesShown);
         click(dialog->findChild<QPushButton*>(QString::fromLatin1(choice)));
         if (QString(choice) == "confirmDeleteButton") {
@@ -599,6 +599,35 @@ TEST_F(StockScreensTest, LabelsComeFromTheWholeShopAndANewOrMisspeltOneIsAskedAb
     EXPECT_EQ(confirmation.questions.size(), asked);
     EXPECT_EQ(sqliteRows(shopFile(), "SELECT count(*) FROM articles WHERE libelle = 'Levure'"),
               QStringList("1"));
+}
+
+// A sale or a purchase proposes the label's newest price in its list (else, on a sale, the price
+// "Articles" gives it); a price typed by the user is never replaced.
+TEST_F(StockScreensTest, APriceIsProposedFromTheLabelsNewestLine) {
+    openTab(Inventaires);
+    save("Riz", "10", "1,2", "5");
+    save("Sel", "10", "0,8", "4");
+    // "Inventaires" shows each label's minimum.
+    EXPECT_EQ(list()->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), "Minimum");
+    EXPECT_EQ(column(3), QStringList({"4", "5"}));
+    openTab(Ventes);
+    const auto proposedFor = [&](const char* label) {
+        type(field("labelFieldEdit"), QString::fromUtf8(label));
+        QTest::qWait(400); // the label's stock is read after a pause in the typing
+        return field("priceFieldEdit")->text();
+    };
+    EXPECT_EQ(proposedFor("Riz"), "1,2"); // no sale yet: the price "Articles" gives it
+    save("Riz", "1", "2,5");
+    save("Riz", "1", "2,75");
+    EXPECT_EQ(proposedFor("Riz"), "2,75"); // its newest sale
+    EXPECT_EQ(proposedFor("Sel"), "0,8");  // another label: the proposal follows
+    EXPECT_EQ(proposedFor("Poivre"), "");  // nothing known
+    type(field("priceFieldEdit"), "3");
+    EXPECT_EQ(proposedFor("Riz"), "3"); // typed by the user: kept
+    click(button("cancelButton"));
+    openTab(Achats);
+    save("Riz", "5", "0,9");
+    EXPECT_EQ(proposedFor("Riz"), "0,9");
 }
 
 // The stock a label will have once a sale (or goods sent back) is saved, as it is typed; in red at

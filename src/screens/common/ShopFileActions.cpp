@@ -8,12 +8,15 @@
 #include "db/AutomaticBackup.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
+#include "db/StockDatabase.h"
 #include "model/LocalDateTime.h"
+#include "model/NumberStyle.h"
 #include "store/ShopMoves.h"
 #include "ui/Pickers.h"
 #include "ui/TransientMessage.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
@@ -86,21 +89,32 @@ QCoro::Task<> backUpAutomatically(QWidget* screen, QString shopId) {
 }
 
 namespace {
+// "1 204 lignes", "1 ligne", "aucune ligne".
+QString lineCountText(std::int64_t lines) {
+    if (lines == 0)
+        return QCoreApplication::translate("ShopFileActions", "aucune ligne");
+    return QLocale().toString(static_cast<qlonglong>(lines)) +
+           (takesPlural(lines) ? QCoreApplication::translate("ShopFileActions", " lignes")
+                               : QCoreApplication::translate("ShopFileActions", " ligne"));
+}
+
 // "Copie du 16/12/2026 à 09:12 — 1 204 lignes".
 QString automaticCopyText(const AutomaticCopy& copy) {
-    QString lines = QCoreApplication::translate("ShopFileActions", "illisible");
-    if (copy.lines)
-        lines = *copy.lines == 0   ? QCoreApplication::translate("ShopFileActions", "aucune ligne")
-                : *copy.lines == 1 ? QCoreApplication::translate("ShopFileActions", "1 ligne")
-                                   : QLocale().toString(static_cast<qlonglong>(*copy.lines)) +
-                                         QCoreApplication::translate("ShopFileActions", " lignes");
+    const QString lines =
+        copy.lines ? lineCountText(*copy.lines) : QCoreApplication::translate("ShopFileActions", "illisible");
     return QCoreApplication::translate("ShopFileActions", "Copie du %1 à %2 — %3")
         .arg(LocalDateTime::dayText(copy.made.date()), copy.made.toString(QStringLiteral("HH:mm")), lines);
 }
 
+// The file a restore reads, and how the question before it names it.
+struct RestoreSource {
+    QString path;
+    QString named; // "la copie du 16/12/2026 à 09:12", "« Centre_2026-12-16.db »"
+};
+
 // The file a restore reads: one of the shop's own daily copies, newest first, or another file
 // picked in the downloads folder (where "Sauvegarder" puts its copies).
-QCoro::Task<std::optional<QString>> chooseRestoreSource(QPointer<QWidget> window, Boutique shop) {
+QCoro::Task<std::optional<RestoreSource>> chooseRestoreSource(QPointer<QWidget> window, Boutique shop) {
     auto listing = listAutomaticBackups(shop.id);
     const std::vector<AutomaticCopy> copies = co_await std::move(listing);
     if (!copies.empty()) {
@@ -117,12 +131,22 @@ QCoro::Task<std::optional<QString>> chooseRestoreSource(QPointer<QWidget> window
             choices, QCoreApplication::translate("ShopFileActions", "Choisir"));
         if (!chosen)
             co_return std::nullopt;
-        if (*chosen < static_cast<int>(copies.size()))
-            co_return copies[static_cast<std::size_t>(*chosen)].path;
+        if (*chosen < static_cast<int>(copies.size())) {
+            const AutomaticCopy& copy = copies[static_cast<std::size_t>(*chosen)];
+            co_return RestoreSource{copy.path,
+                                    QCoreApplication::translate("ShopFileActions", "la copie du %1 à %2")
+                                        .arg(LocalDateTime::dayText(copy.made.date()),
+                                             copy.made.toString(QStringLiteral("HH:mm")))};
+        }
     }
-    co_return FilePicker::current().pickFile(window, {QStringLiteral("db"), QStringLiteral("sqlite")},
-                                             Paths::downloadsDirectory());
+    const std::optional<QString> picked = FilePicker::current().pickFile(
+        window, {QStringLiteral("db"), QStringLiteral("sqlite")}, Paths::downloadsDirectory());
+    if (!picked)
+        co_return std::nullopt;
+    co_return RestoreSource{*picked,
+                            QStringLiteral("« ") + QFileInfo(*picked).fileName() + QStringLiteral(" »")};
 }
+
 } // namespace
 
 QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
@@ -130,18 +154,29 @@ QCoro::Task<> restoreShopDatabase(QWidget* screen, Boutique shop) {
     QString error;
     try {
         auto choosing = chooseRestoreSource(window, shop);
-        const std::optional<QString> source = co_await std::move(choosing);
-        if (!source)
+        const std::optional<RestoreSource> chosen = co_await std::move(choosing);
+        if (!chosen)
             co_return;
+        const QString* source = &chosen->path;
         // A file the shop could not open is refused before anything is asked or touched.
         auto checking = checkRestoreSource(*source);
         co_await std::move(checking);
+        // The question says what goes and what comes.
+        auto counting =
+            countRestoreLines(*source, shop.isOnServer() ? QString() : StockDatabase::shopFilePath(shop.id));
+        const RestoreLineCounts counts = co_await std::move(counting);
         const QString nom = shop.nom;
+        const QString question =
+            counts.shopLines
+                ? QCoreApplication::translate("ShopFileActions",
+                                              "Remplacer les lignes de « %1 » (%2) par celles de %3 (%4) ?")
+                      .arg(nom, lineCountText(*counts.shopLines), chosen->named,
+                           lineCountText(counts.sourceLines))
+                : QCoreApplication::translate("ShopFileActions",
+                                              "Remplacer les lignes de « %1 » par celles de %2 (%3) ?")
+                      .arg(nom, chosen->named, lineCountText(counts.sourceLines));
         if (!Confirmation::current().confirm(
-                window, QCoreApplication::translate("ShopFileActions", "Restaurer"),
-                QCoreApplication::translate("ShopFileActions",
-                                            "Remplacer les lignes de « %1 » par celles de ce fichier ?")
-                    .arg(nom),
+                window, QCoreApplication::translate("ShopFileActions", "Restaurer"), question,
                 QCoreApplication::translate("ShopFileActions", "Remplacer")))
             co_return;
         const LocalDateTime now = Clock::current().now();

@@ -428,10 +428,26 @@ void ArticleListView::pickFilterDate() {
     applyFilters();
 }
 
+QString ArticleListView::lineText(const Article& line) {
+    // The quantity as the list shows it: a sale's sold quantity.
+    const QString quantity = QString::number(shownQuantity(line.quantite, line.type == SaleLine));
+    const QString day = LocalDateTime::dayText(line.date.date());
+    switch (line.type) {
+    case SaleLine:
+        return tr("vente de %1 du %2").arg(quantity, day);
+    case PurchaseLine:
+        return tr("achat de %1 du %2").arg(quantity, day);
+    default:
+        return tr("inventaire de %1 du %2").arg(quantity, day);
+    }
+}
+
 void ArticleListView::confirmDelete(const Article& line) {
     // One delete per question: a second click (or Enter) while it runs does nothing.
     Confirmation::current().askToRemove(
-        this, tr("Voulez-vous vraiment supprimer cet article : ") + line.libelle + QStringLiteral("?"),
+        this,
+        tr("Voulez-vous vraiment supprimer cet article : ") + line.libelle + QStringLiteral(" — ") +
+            lineText(line) + QStringLiteral("?"),
         [self = QPointer<ArticleListView>(this), line](QPointer<QWidget> question) {
             if (self)
                 runDetached(self->deleteConfirmed(line, std::move(question)));

@@ -55,6 +55,8 @@ class ArticleListView final : public QWidget {
     // The searches in force, for a report ("« riz » · 2024-05-17"); empty when none.
     QString searchesText() const;
     void pickFilterDate();
+    // "vente de 3 du 17/05/2024": a line as the delete question names it.
+    static QString lineText(const Article& line);
     void confirmDelete(const Article& line);
 
   signals:

@@ -32,6 +32,8 @@ ArticleTableModel::ArticleTableModel(std::int64_t typeCode, bool criticalOnly, Q
         m_columns = {Status, Label, Quantity, Minimum, ToOrder, Price, Amount};
     else if (typeCode < 0)
         m_columns = {Status, Label, Quantity, Price, Amount};
+    else if (typeCode == EntryLine) // an inventory line carries its label's minimum
+        m_columns = {Id, Label, Quantity, Minimum, Price, Date, Actions};
     else
         m_columns = {Id, Label, Quantity, Price, Date, Actions};
 }

@@ -114,10 +114,12 @@ EntryPanel::EntryPanel(const ArticleListParams& params, std::shared_ptr<StockLin
     connect(m_label->edit(), &QLineEdit::textChanged, this, [this] {
         m_labelStockKnown = false;
         updateStockAfter();
+        proposePrice();
     });
     connect(m_quantity->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateStockAfter);
     connect(m_quantity->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
     connect(m_price->edit(), &QLineEdit::textChanged, this, &EntryPanel::updateAmount);
+    connect(m_price->edit(), &QLineEdit::textEdited, this, [this] { m_priceProposed = false; });
     connect(m_save, &QPushButton::clicked, this, [this] { runDetached(saveLine()); });
     connect(m_cancel, &QPushButton::clicked, this, &EntryPanel::cancelEdit);
     refreshMode();
@@ -231,6 +233,22 @@ QCoro::Task<> EntryPanel::refreshLabelStock() {
     m_labelStockOf = label;
     m_labelStockKnown = true;
     updateStockAfter();
+    proposePrice();
+}
+
+void EntryPanel::proposePrice() {
+    if (isModifying() || m_typeCode == EntryLine || (!m_price->text().isEmpty() && !m_priceProposed))
+        return;
+    // From the list in memory as the label is typed; a sale of a label not sold yet takes the price
+    // "Articles" gives it once the label's stock is read (a sale reads it for the stock after).
+    const QString label = m_label->text().trimmed();
+    const bool stockRead = m_labelStockKnown && m_labelStockOf == label && m_labelStock;
+    std::optional<double> price =
+        m_list ? m_list->newestPriceOf(stockRead ? m_labelStock->libelle : label) : std::nullopt;
+    if (!price && stockRead && m_labelStock->prix != 0.0)
+        price = m_labelStock->prix;
+    m_price->setText(price ? priceFieldText(*price) : QString());
+    m_priceProposed = price.has_value();
 }
 
 void EntryPanel::updateStockAfter() {
@@ -433,6 +451,7 @@ QCoro::Task<> EntryPanel::saveLine() {
     m_currentLine = blankArticle();
     for (OutlinedField* f : {m_label, m_quantity, m_minimum, m_price})
         f->clear();
+    m_priceProposed = false;
     resetDate();
     refreshMode();
     focusLabel();
@@ -446,6 +465,7 @@ void EntryPanel::cancelEdit() {
     m_quantity->clear();
     m_minimum->clear();
     m_price->clear();
+    m_priceProposed = false;
     resetDate();
     refreshMode();
     focusLabel();
@@ -460,6 +480,7 @@ void EntryPanel::editLine(const Article& line) {
     m_quantity->setText(QString::number(shownQuantity(line.quantite, line.type == SaleLine)));
     m_minimum->setText(QString::number(line.quantite_minimale));
     m_price->setText(priceFieldText(line.prix));
+    m_priceProposed = false;
     m_date->setText(LocalDateTime::dayText(line.date.date()));
     m_dateChosen = false; // the line's own day, kept unless another is typed
     refreshMode();

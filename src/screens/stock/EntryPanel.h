@@ -88,6 +88,9 @@ class EntryPanel final : public QWidget {
     // Reads the stock of the typed label again, then shows the stock after this line.
     QCoro::Task<> refreshLabelStock();
     void updateStockAfter();
+    // Puts in the price field the price of the label's newest line of this list (else, on a sale,
+    // the price "Articles" gives it), while the field is empty or holds such a proposal.
+    void proposePrice();
 
     std::shared_ptr<StockLines> m_lines;
     std::shared_ptr<StockList> m_list;
@@ -102,6 +105,8 @@ class EntryPanel final : public QWidget {
     QString m_labelStockOf;
     std::uint64_t m_labelStockRequest = 0;
     QTimer* m_labelStockTimer = nullptr;
+    // The price field holds a price proposed from the label's lines, not one the user typed.
+    bool m_priceProposed = false;
     QLabel* m_stockAfter = nullptr;
     std::int64_t m_typeCode;
     QString m_addTitle;
