@@ -13,7 +13,7 @@ class AppRoot final : public QWidget {
     Q_OBJECT
   public:
     // The smallest window in which every control is in reach.
-    static constexpr QSize kMinimumSize{800, 600};
+    static constexpr QSize kMinimumSize{640, 480};
     // The first size of the window: 1280 × 800, or less on a smaller screen, never below the minimum.
     static QSize startSize(const QSize& availableOnScreen);
 

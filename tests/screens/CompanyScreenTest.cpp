@@ -2,6 +2,7 @@
 // server shop (the test cluster); each shop's stock side by side, searched, sorted, totalled and
 // exported; a shop that cannot be read named with why; a shop opened on a label from its cell.
 #include "screens/company/CompanyScreen.h"
+#include "app/AppRoot.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
 #include "db/StockStore.h"
@@ -129,6 +130,24 @@ TEST_F(CompanyScreenTest, EveryShopSideBySideWithTheUnreadableOneNamed) {
     EXPECT_FALSE(problems->text().contains("Nord"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("companyTotals"))->text(),
               QStringLiteral("3 articles · Valeur 48"));
+}
+
+// On an 800 × 600 screen (the window within its frame) "Valeur" and the totals stay in view.
+TEST_F(CompanyScreenTest, ASmallScreenKeepsTheValueAndTheTotalsInView) {
+    if (server.isEmpty())
+        return;
+    CompanyScreen* screen = openCompany();
+    ASSERT_NE(screen, nullptr);
+    root()->resize(AppRoot::startSize(QSize(800, 600)));
+    QTest::qWait(1);
+    QTableView* table = screen->table();
+    const int value = screen->model()->valueColumn();
+    EXPECT_LE(table->columnViewportPosition(value) + table->columnWidth(value), table->viewport()->width());
+    EXPECT_GE(table->columnViewportPosition(value), 0);
+    auto* totals = find<QLabel>(QStringLiteral("companyTotals"));
+    ASSERT_TRUE(totals->isVisible());
+    const QRect shown(totals->mapTo(root(), QPoint(0, 0)), totals->size());
+    EXPECT_TRUE(root()->rect().contains(shown));
 }
 
 TEST_F(CompanyScreenTest, SearchSortAndExportAsInTheLists) {

@@ -300,31 +300,43 @@ TEST_F(KeyboardAndFocusTest, ACriticalLabelIsRedBesideItsEmoji) {
     }
 }
 
+// In the smallest window, and in the window an 800 × 600 screen gives once its frame and title bar
+// are drawn, every control is in reach: the form scrolls to the one that has the focus.
 TEST_F(KeyboardAndFocusTest, EveryControlIsInReachInTheSmallestWindow) {
     startInShop();
-    root()->resize(AppRoot::kMinimumSize);
-    QTest::qWait(1);
-    EXPECT_EQ(root()->size(), AppRoot::kMinimumSize); // no screen holds the window larger
-    const QRect window = root()->rect();
-    for (const Tab tab : {Inventaires, Achats, Ventes, Articles}) {
-        openTab(tab);
+    const QSize onSmallScreen = AppRoot::startSize(QSize(800, 600));
+    EXPECT_LE(onSmallScreen.height(), 600 - 40); // a title bar and a frame fit around it
+    EXPECT_LE(onSmallScreen.width(), 800);
+    for (const QSize size : {AppRoot::kMinimumSize, onSmallScreen}) {
+        root()->resize(size);
         QTest::qWait(1);
-        for (const char* name : {"labelSearch", "dateSearch", "articleTable", "saveButton", "labelFieldEdit",
-                                 "quantityFieldEdit", "priceFieldEdit", "shownTotals", "exportButton"}) {
-            const QString objectName = QString::fromLatin1(name);
-            auto* widget = root()->findChild<QWidget*>(objectName);
-            if (tab == Articles && (objectName.endsWith(QStringLiteral("FieldEdit")) ||
-                                    objectName == QStringLiteral("saveButton")))
-                continue; // no form there
-            ASSERT_NE(widget, nullptr) << name;
-            EXPECT_TRUE(widget->isVisible()) << name << " " << tab;
-            EXPECT_TRUE(window.contains(inWindow(widget))) << name << " " << tab;
-        }
-        // The table leaves room for the totals under it, and the form's fields do not overlap.
-        if (panel()) {
-            const QRect quantity = inWindow(panel()->findChild<QWidget*>("quantityField"));
-            const QRect price = inWindow(panel()->findChild<QWidget*>("priceField"));
-            EXPECT_FALSE(quantity.intersects(price));
+        EXPECT_EQ(root()->size(), size); // no screen holds the window larger
+        const QRect window = root()->rect();
+        for (const Tab tab : {Inventaires, Achats, Ventes, Articles}) {
+            openTab(tab);
+            QTest::qWait(1);
+            for (const char* name :
+                 {"labelSearch", "dateSearch", "articleTable", "saveButton", "labelFieldEdit",
+                  "quantityFieldEdit", "priceFieldEdit", "shownTotals", "exportButton"}) {
+                const QString objectName = QString::fromLatin1(name);
+                auto* widget = root()->findChild<QWidget*>(objectName);
+                if (tab == Articles && (objectName.endsWith(QStringLiteral("FieldEdit")) ||
+                                        objectName == QStringLiteral("saveButton")))
+                    continue; // no form there
+                ASSERT_NE(widget, nullptr) << name;
+                // A field of the form is brought into view as the focus brings it.
+                if (auto* scroll = root()->findChild<QScrollArea*>("entryPanelScroll");
+                    scroll && scroll->isVisible() && scroll->isAncestorOf(widget))
+                    scroll->ensureWidgetVisible(widget);
+                EXPECT_TRUE(widget->isVisible()) << name << " " << tab;
+                EXPECT_TRUE(window.contains(inWindow(widget))) << name << " " << tab << " " << size.height();
+            }
+            // The table leaves room for the totals under it, and the form's fields do not overlap.
+            if (panel()) {
+                const QRect quantity = inWindow(panel()->findChild<QWidget*>("quantityField"));
+                const QRect price = inWindow(panel()->findChild<QWidget*>("priceField"));
+                EXPECT_FALSE(quantity.intersects(price));
+            }
         }
     }
     EXPECT_LE(root()->minimumSizeHint().height(), AppRoot::kMinimumSize.height());

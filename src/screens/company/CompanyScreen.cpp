@@ -10,6 +10,7 @@
 #include "screens/company/CompanyTableModel.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ListExport.h"
+#include "screens/stock/ListHeader.h"
 #include "screens/stock/ListReport.h"
 #include "store/CompanyStock.h"
 #include "store/ShopOperations.h"
@@ -96,6 +97,8 @@ CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
     m_model = new CompanyTableModel(names, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("companyTable"));
+    m_table->setHorizontalHeader(new ListHeader(m_table)); // a long shop name ends with "…"
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setAccessibleName(title());
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -299,13 +302,17 @@ void CompanyScreen::showEvent(QShowEvent* event) {
 }
 
 bool CompanyScreen::eventFilter(QObject* watched, QEvent* event) {
-    // The label takes the width the shops' columns leave, never less than a label needs.
+    // Every column in the width when it can be (a small screen keeps "Valeur" in view): the
+    // numbers' columns narrow down to what a figure needs, then the label takes the rest, never
+    // less than a label needs (a long label is cut in its middle, where labels differ).
     if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
-        int others = 0;
+        const int room = m_table->viewport()->width();
+        const int numbers = m_model->columnCount() - 1;
+        const int each = numbers > 0 ? std::clamp((room - kLabelLeast) / numbers, 60, 120) : 0;
         for (int c = 0; c < m_model->columnCount(); ++c)
             if (c != m_model->labelColumn())
-                others += m_table->columnWidth(c);
-        m_table->setColumnWidth(m_model->labelColumn(), std::max(240, m_table->viewport()->width() - others));
+                m_table->setColumnWidth(c, each);
+        m_table->setColumnWidth(m_model->labelColumn(), std::max(kLabelLeast, room - each * numbers));
     }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -49,6 +49,9 @@ class CompanyScreen final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The width a label's column keeps on a narrow window.
+    static constexpr int kLabelLeast = 160;
+
     QCoro::Task<> readShop(std::size_t shop);
     // A shop's column read anew (after a transfer).
     void readAgain(const QString& shopId);

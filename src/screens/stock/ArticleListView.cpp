@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableView>
@@ -103,7 +105,15 @@ ArticleListView::ArticleListView(ArticleListParams params, std::shared_ptr<Stock
     std::shared_ptr<StockList> list = m_lines->list(fetchParams());
     if (m_params.showEntryForm) {
         buildEntryPanel(list);
-        row->addWidget(m_panel, 0, Qt::AlignTop);
+        // On a low window (800 × 600 with its frame) the form scrolls: "Enregistrer" is always
+        // within reach.
+        m_panelScroll = new QScrollArea(this);
+        m_panelScroll->setObjectName(QStringLiteral("entryPanelScroll"));
+        m_panelScroll->setFrameShape(QFrame::NoFrame);
+        m_panelScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_panelScroll->setWidgetResizable(true);
+        m_panelScroll->setWidget(m_panel);
+        row->addWidget(m_panelScroll);
     }
     layout->addLayout(row, 1);
 
@@ -176,6 +186,9 @@ void ArticleListView::buildTable() {
     m_table->setObjectName(QStringLiteral("articleTable"));
     m_table->setAccessibleName(m_params.formTitle.isEmpty() ? tr("Articles") : m_params.formTitle);
     m_table->setHorizontalHeader(new ListHeader(m_table));
+    // Labels often share their start ("Farine de blé T55", "Farine de blé T65"): a long one is cut
+    // in its middle, where they differ.
+    m_table->setTextElideMode(Qt::ElideMiddle);
     m_table->setModel(m_model);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -493,8 +506,12 @@ void ArticleListView::fitToWindow() {
     const QWidget* top = window();
     m_filterBar->setFixedWidth(top->width() / 2);
     // On a small screen the form gives the list some of its width.
-    if (m_panel)
-        m_panel->setFixedWidth(top->width() < 1000 ? 260 : 300);
+    if (m_panel) {
+        const int width = top->width() < 1000 ? 260 : 300;
+        m_panel->setFixedWidth(width);
+        // Room for the scroll bar a low window gives the form.
+        m_panelScroll->setFixedWidth(width + m_panelScroll->verticalScrollBar()->sizeHint().width());
+    }
     // As high as its rows at most; the layout gives it the room left, and higher tables scroll.
     // (A fixed height would hold the window at that height.)
     const int rows = m_table->horizontalHeader()->sizeHint().height() + 2 +

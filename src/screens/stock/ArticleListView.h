@@ -12,6 +12,7 @@
 
 class EntryPanel;
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QTableView;
 
@@ -106,4 +107,5 @@ class ArticleListView final : public QWidget {
     QTableView* m_table = nullptr;
     ArticleTableModel* m_model;
     EntryPanel* m_panel = nullptr;
+    QScrollArea* m_panelScroll = nullptr;
 };
