@@ -1978,6 +1978,19 @@ A copy of the file was kept: </translation>
         <source>Il faut au moins deux boutiques pour transférer du stock</source>
         <translation>Transferring stock takes at least two shops</translation>
     </message>
+    <message>
+        <source>❌ Transfert non annulé : %1</source>
+        <translation>❌ Transfer not undone: %1</translation>
+    </message>
+    <message>
+        <source>↩️ Transfert annulé : %1 « %2 » rendus à %3</source>
+        <translation>↩️ Transfer undone: %1 “%2” given back to %3</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <comment>undo the transfer</comment>
+        <translation>Undo</translation>
+    </message>
 </context>
 <context>
     <name>TransferLines</name>

@@ -18,6 +18,7 @@
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
 #include "ui/PageStack.h"
+#include "ui/TransientMessage.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -266,6 +267,55 @@ TEST_F(CompanyScreenTest, ATransferFromTheCompanyViewAndFromAShopsArticles) {
         sqliteRows(QDir(supportDir()).filePath(QStringLiteral("nord.db")),
                    QStringLiteral("SELECT sum(quantite) FROM articles WHERE libelle = 'Riz'"));
     EXPECT_EQ(nord, QStringList{"5"});
+}
+
+// On a shop's cell that holds none of the label, the shop proposed to give is one that holds it;
+// the message after the transfer has "Annuler", which moves the goods back.
+TEST_F(CompanyScreenTest, ATransferIsProposedFromAShopThatHoldsTheLabelAndCanBeUndone) {
+    if (server.isEmpty())
+        return;
+    CompanyScreen* screen = openCompany();
+    ASSERT_NE(screen, nullptr);
+    CompanyTableModel* model = screen->model();
+    const int sucre = rowOfLabel(model, "Sucre");
+    ASSERT_GE(sucre, 0);
+    QTableView* table = screen->table();
+    table->setFocus();
+    table->setCurrentIndex(model->index(sucre, model->shopColumn(1))); // Sud: none
+    QTest::keyClick(table, Qt::Key_T, Qt::AltModifier);
+    auto* dialog = find<TransferDialog>(QStringLiteral("transferDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->givingBox()->currentText(), QStringLiteral("Nord"));
+    dialog->receivingBox()->setCurrentIndex(dialog->receivingBox()->findText(QStringLiteral("Sud")));
+    dialog->quantityBox()->setValue(2);
+    click(dialog->findChild<QPushButton*>(QStringLiteral("transferConfirm")));
+    const auto cell = [&](std::size_t shop) {
+        const int row = rowOfLabel(model, "Sucre");
+        return row < 0 ? QString() : model->shownText(row, model->shopColumn(shop));
+    };
+    ASSERT_TRUE(waitUntil([&] { return screen->isComplete() && cell(0) == "0" && cell(1) == "2"; }, 20000))
+        << cell(0).toStdString() << " " << cell(1).toStdString();
+    auto* message = TransientMessage::current(screen);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("✅ 2 « Sucre » transférés de Nord à Sud"));
+    auto* undo = message->findChild<QPushButton*>(QStringLiteral("messageActionButton"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Annuler"));
+    click(undo);
+    ASSERT_TRUE(waitUntil([&] { return screen->isComplete() && cell(0) == "2" && cell(1) == "0"; }, 20000))
+        << cell(0).toStdString() << " " << cell(1).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* said = TransientMessage::current(screen);
+        return said &&
+               said->text() == QStringLiteral("↩️ Transfert annulé : 2 « Sucre » rendus à Nord");
+    }));
+    const auto sucreLines = [&](const char* shop) {
+        return sqliteRows(
+            QDir(supportDir()).filePath(QString::fromLatin1(shop) + ".db"),
+            QStringLiteral("SELECT quantite, type FROM articles WHERE libelle = 'Sucre' ORDER BY id"));
+    };
+    EXPECT_EQ(sucreLines("nord"), QStringList({"2|0", "-2|2", "2|1"}));
+    EXPECT_EQ(sucreLines("sud"), QStringList({"2|1", "-2|2"}));
 }
 
 // The table model as the view sees it while shops come in over a search and a sort.

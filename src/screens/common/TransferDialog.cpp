@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/RunDetached.h"
 #include "ui/DialogParts.h"
+#include "ui/RunShown.h"
 #include "ui/Theme.h"
 #include "ui/TransientMessage.h"
 
@@ -142,6 +143,27 @@ QString TransferDialog::doneText(const TransferOutcome& outcome, const Boutique&
     return text;
 }
 
+QCoro::Task<> TransferDialog::undo(QPointer<QWidget> window, TransferOutcome done, Boutique giving,
+                                   Boutique receiving, std::function<void(const QString& shopId)> whenSent,
+                                   std::function<void(const Boutique&, const Boutique&)> whenUndone) {
+    const QString label = done.lines.purchase.line.libelle;
+    const std::int64_t quantity = done.lines.purchase.line.quantite;
+    try {
+        auto writing = transferStock(receiving, giving, label, quantity, Clock::current().now(),
+                                     QUuid::createUuid().toString(QUuid::WithoutBraces), whenSent);
+        co_await std::move(writing);
+    } catch (...) {
+        reportFailure(window, tr("❌ Transfert non annulé : %1").arg(errorText(std::current_exception())));
+        co_return;
+    }
+    if (window)
+        TransientMessage::show(
+            window, tr("↩️ Transfert annulé : %1 « %2 » rendus à %3")
+                        .arg(QLocale().toString(static_cast<qlonglong>(quantity)), label, giving.nom));
+    if (whenUndone)
+        whenUndone(giving, receiving);
+}
+
 QCoro::Task<> TransferDialog::transfer() {
     const Boutique* giving = nullptr;
     const Boutique* receiving = nullptr;
@@ -169,7 +191,13 @@ QCoro::Task<> TransferDialog::transfer() {
         if (!self)
             co_return;
         setBusy(false);
-        TransientMessage::show(parentWidget(), doneText(outcome, from, to));
+        // "Annuler" for a while: a transfer made by mistake goes back in one step.
+        QPointer<QWidget> window = parentWidget();
+        TransientMessage::showWithAction(
+            parentWidget(), doneText(outcome, from, to), tr("Annuler", "undo the transfer"),
+            [window, outcome, from, to, whenSent = m_whenSent, whenUndone = m_whenUndone] {
+                runDetached(undo(window, outcome, from, to, whenSent, whenUndone));
+            });
         emit transferred(outcome, from, to);
         accept();
     } catch (...) {

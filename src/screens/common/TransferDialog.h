@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,11 @@ class TransferDialog final : public QDialog {
     void setWhenSent(std::function<void(const QString& shopId)> whenSent) {
         m_whenSent = std::move(whenSent);
     }
+    // Told once a transfer made here is undone with the message's "Annuler" (the dialog is gone
+    // by then): `giving` and `receiving` as the transfer had them.
+    void setWhenUndone(std::function<void(const Boutique& giving, const Boutique& receiving)> whenUndone) {
+        m_whenUndone = std::move(whenUndone);
+    }
 
   signals:
     void transferred(const TransferOutcome& outcome, const Boutique& giving, const Boutique& receiving);
@@ -55,6 +61,11 @@ class TransferDialog final : public QDialog {
     static QString doneText(const TransferOutcome& outcome, const Boutique& giving,
                             const Boutique& receiving);
     QCoro::Task<> transfer();
+    // The transfer back: the same quantity of the label, as the receiving shop spells it, from the
+    // receiving shop to the giving one; what happened is said in `window`.
+    static QCoro::Task<> undo(QPointer<QWidget> window, TransferOutcome done, Boutique giving,
+                              Boutique receiving, std::function<void(const QString& shopId)> whenSent,
+                              std::function<void(const Boutique&, const Boutique&)> whenUndone);
     void showGiving();
     void formChanged();
     void showError(const QString& text);
@@ -65,6 +76,7 @@ class TransferDialog final : public QDialog {
     std::map<QString, std::int64_t> m_stocks;
     QString m_key; // the transfer's, kept while the form stays the same
     std::function<void(const QString& shopId)> m_whenSent;
+    std::function<void(const Boutique&, const Boutique&)> m_whenUndone;
     QComboBox* m_giving;
     QComboBox* m_receiving;
     QSpinBox* m_quantity;

@@ -213,7 +213,10 @@ void CompanyScreen::startTransfer() {
             if (giving.isEmpty() && cell.present && cell.stock > 0)
                 giving = m_shops[shop].id;
         }
-        if (const int shop = m_model->shopOfColumn(current.column()); shop >= 0)
+        // The shop of the cell, when it holds some: a transfer gives what a shop has.
+        if (const int shop = m_model->shopOfColumn(current.column());
+            shop >= 0 && row.cells[static_cast<std::size_t>(shop)].present &&
+            row.cells[static_cast<std::size_t>(shop)].stock > 0)
             giving = m_shops[static_cast<std::size_t>(shop)].id;
     }
     TransferDialog* dialog = TransferDialog::ask(this, label, m_shops, giving, std::move(stocks));
@@ -229,6 +232,12 @@ void CompanyScreen::startTransfer() {
                 readAgain(from.id);
                 readAgain(to.id);
             });
+    dialog->setWhenUndone([self = QPointer<CompanyScreen>(this)](const Boutique& from, const Boutique& to) {
+        if (!self)
+            return;
+        self->readAgain(from.id);
+        self->readAgain(to.id);
+    });
 }
 
 void CompanyScreen::readAgain(const QString& shopId) {
