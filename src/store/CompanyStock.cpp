@@ -63,7 +63,10 @@ std::size_t CompanyStock::addShop(std::size_t shop, const std::vector<Article>& 
             cell.stock = sumOrBound(cell.stock, labelRow.quantite);
             cell.minimum = std::max(cell.minimum, labelRow.quantite_minimale);
         } else {
-            cell = Cell{true, labelRow.quantite, labelRow.prix, labelRow.quantite_minimale};
+            // A label's row at price 0 that is no inventory line: goods transferred in (a purchase
+            // at 0) that the shop never priced.
+            cell = Cell{true, labelRow.quantite, labelRow.prix, labelRow.quantite_minimale,
+                        labelRow.type == EntryLine || labelRow.prix != 0.0};
         }
         sumUp(row);
     }
@@ -74,12 +77,19 @@ void CompanyStock::sumUp(Row& row) const {
     row.total = 0;
     row.value = 0.0;
     row.critical = false;
+    const Cell* pricedElsewhere = nullptr;
+    for (const Cell& cell : row.cells)
+        if (cell.present && cell.priced) {
+            pricedElsewhere = &cell;
+            break;
+        }
     for (const Cell& cell : row.cells) {
         if (!cell.present)
             continue;
         row.total = sumOrBound(row.total, cell.stock);
+        const double price = cell.priced || !pricedElsewhere ? cell.price : pricedElsewhere->price;
         if (!isOverflowingSum(cell.stock))
-            row.value += countedAmount(cell.stock, cell.price);
+            row.value += countedAmount(cell.stock, price);
         row.critical = row.critical || cell.critical();
     }
 }

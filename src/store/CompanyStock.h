@@ -22,6 +22,9 @@ class CompanyStock final {
         std::int64_t stock = 0;
         double price = 0.0;
         std::int64_t minimum = 0;
+        // Whether the shop gives the label a price: false for a row at price 0 that is no inventory
+        // line (goods only transferred in, at 0), which the company values at another shop's price.
+        bool priced = true;
 
         // At or under its minimum (a sum past the 64-bit range is not counted as critical).
         bool critical() const { return present && !isOverflowingSum(stock) && stock <= minimum; }
@@ -30,7 +33,9 @@ class CompanyStock final {
         QString label;
         std::vector<Cell> cells; // one per shop, in the company's order
         // The stock of every shop together (the nearest bound past the 64-bit range) and its value
-        // (each shop's stock at that shop's price; amounts out of range left out).
+        // (each shop's stock at that shop's price, a shop that gives the label no price at the price
+        // of the first shop that does: goods moved from one shop to another keep the company's
+        // value; amounts out of range left out).
         std::int64_t total = 0;
         double value = 0.0;
         bool critical = false; // in any shop

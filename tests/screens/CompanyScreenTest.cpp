@@ -270,7 +270,8 @@ TEST_F(CompanyScreenTest, ATransferFromTheCompanyViewAndFromAShopsArticles) {
 }
 
 // On a shop's cell that holds none of the label, the shop proposed to give is one that holds it;
-// the message after the transfer has "Annuler", which moves the goods back.
+// the company's value stays; the message after the transfer has "Annuler", which moves the goods
+// back.
 TEST_F(CompanyScreenTest, ATransferIsProposedFromAShopThatHoldsTheLabelAndCanBeUndone) {
     if (server.isEmpty())
         return;
@@ -295,6 +296,8 @@ TEST_F(CompanyScreenTest, ATransferIsProposedFromAShopThatHoldsTheLabelAndCanBeU
     };
     ASSERT_TRUE(waitUntil([&] { return screen->isComplete() && cell(0) == "0" && cell(1) == "2"; }, 20000))
         << cell(0).toStdString() << " " << cell(1).toStdString();
+    // Moved, not sold: Sud, which has no price of its own for it, values it at Nord's.
+    EXPECT_DOUBLE_EQ(model->rowAt(rowOfLabel(model, "Sucre")).value, 2 * 1.5);
     auto* message = TransientMessage::current(screen);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), QStringLiteral("✅ 2 « Sucre » transférés de Nord à Sud"));

@@ -72,6 +72,33 @@ TEST(CompanyStockTest, ShopsSideBySideOneRowPerLabelTotalsValuesAndCriticalMarks
     EXPECT_FALSE(rowOf(stock, "Sucre")->critical);
 }
 
+// A transfer moves goods, not value: the receiving shop, which gives the label no price of its own
+// (its only line a purchase at 0), values them at the giving shop's price; a shop's own price,
+// even from a purchase, stays its own.
+TEST(CompanyStockTest, GoodsTransferredKeepTheCompanysValue) {
+    struct Case {
+        const char* name;
+        Article received;
+        double value; // Nord: 7 at 2.5
+    };
+    const Case cases[] = {
+        {"transferred in at 0", stockLine("Riz", 3, 0.0, PurchaseLine), 10 * 2.5},
+        {"its own inventory price", stockLine("Riz", 3, 3.0, EntryLine), 7 * 2.5 + 3 * 3.0},
+        {"its own purchase price", stockLine("Riz", 3, 2.0, PurchaseLine), 7 * 2.5 + 3 * 2.0},
+        {"an inventory line at 0", stockLine("Riz", 3, 0.0, EntryLine), 7 * 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool receiverFirst : {false, true}) { // in either order of the shops
+            CompanyStock stock(2);
+            stock.addShop(receiverFirst ? 0 : 1, {c.received});
+            stock.addShop(receiverFirst ? 1 : 0, {labelRow("Riz", 7, 2.5, 5)});
+            ASSERT_EQ(stock.rows().size(), 1U);
+            EXPECT_DOUBLE_EQ(stock.rows().front().value, c.value) << receiverFirst;
+        }
+    }
+}
+
 TEST(CompanyStockTest, StocksPastTheRangeStayAtTheirBoundAndCountNoValue) {
     struct Case {
         const char* name;
