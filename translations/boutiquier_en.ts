@@ -232,6 +232,18 @@ Your files were not changed.</translation>
         <source>En attente du serveur</source>
         <translation>Waiting for the server</translation>
     </message>
+    <message>
+        <source> · dont %1 %2</source>
+        <translation> · of which %1 %2</translation>
+    </message>
+    <message>
+        <source>transferts</source>
+        <translation>transfers</translation>
+    </message>
+    <message>
+        <source>transfert</source>
+        <translation>transfer</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -1873,6 +1885,26 @@ A copy of the file was kept: </translation>
     <message>
         <source>Actions</source>
         <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Transfert vers %1</source>
+        <translation>Transfer to %1</translation>
+    </message>
+    <message>
+        <source>Transfert de %1</source>
+        <translation>Transfer from %1</translation>
+    </message>
+    <message>
+        <source>%1 « %2 » transférés vers %3</source>
+        <translation>%1 “%2” transferred to %3</translation>
+    </message>
+    <message>
+        <source>%1 « %2 » reçus de %3</source>
+        <translation>%1 “%2” received from %3</translation>
+    </message>
+    <message>
+        <source> : ni vente ni achat, le stock passe d&apos;une boutique à l&apos;autre, sans montant.</source>
+        <translation>: neither a sale nor a purchase, the stock moves from one shop to the other, with no amount.</translation>
     </message>
 </context>
 <context>

@@ -155,6 +155,31 @@ struct ResultColumns {
 };
 } // namespace
 
+std::vector<TransferMark> readTransferMarks(Connection& connection) {
+    std::vector<TransferMark> marks;
+    const std::string table = ArticleSchema::kTransfersTable; // a constant of the program
+    const std::string asked = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'";
+    sqlite3_stmt* present = connection.prepare(asked);
+    const int found = sqlite3_step(present);
+    sqlite3_reset(present);
+    if (found != SQLITE_ROW && found != SQLITE_DONE)
+        connection.fail(asked); // locked by another program past the wait: the read fails as a whole
+    if (found != SQLITE_ROW)
+        return marks;
+    const std::string sql = "SELECT ligne, nom FROM " + table;
+    sqlite3_stmt* statement = connection.prepare(sql);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        marks.push_back(
+            TransferMark{sqlite3_column_int64(statement, 0),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                                           sqlite3_column_bytes(statement, 1))});
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        connection.fail(sql);
+    return marks;
+}
+
 FetchedLines readArticles(Connection& connection, const BuiltStatement& built, const ReadOptions& options) {
     const ReadInterruption::Running running(options.interruption, connection.handle());
     sqlite3_stmt* statement = connection.prepare(built.sql);
@@ -206,7 +231,7 @@ FetchedLines readArticles(Connection& connection, const BuiltStatement& built, c
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         if (!firstRowsGiven && articles.size() >= options.firstRowCount) {
             firstRowsGiven = true;
-            options.firstRows(FetchedLines{articles, orderIds, fetched.unreadable, fetched.firstProblem});
+            options.firstRows(FetchedLines{articles, {}, orderIds, fetched.unreadable, fetched.firstProblem});
         }
         Article& article = articles.emplace_back();
         if (orderIdColumn >= 0)

@@ -15,8 +15,17 @@
 #include <vector>
 
 // The lines a query gave, and how many rows could not be read (left out, each alone).
+// A line a transfer wrote (see TransferLines): the line's id, and the other shop's name.
+struct TransferMark {
+    std::int64_t line = 0;
+    QString otherShop;
+};
+
 struct FetchedLines {
     std::vector<Article> lines;
+    // Plain lists of a shop's file: the transfers' lines among the shop's (a few; marks of lines
+    // no longer there may be among them).
+    std::vector<TransferMark> transfers;
     // Aggregated lists only: for each row, the id its label is ordered by (rows carry no id).
     std::vector<std::int64_t> orderIds;
     std::size_t unreadable = 0;
@@ -58,6 +67,9 @@ struct ReadOptions {
     std::size_t firstRowCount = 0;
     std::function<void(FetchedLines)> firstRows;
 };
+
+// The transfer marks of a shop's file (none in a file without the table). Worker thread.
+std::vector<TransferMark> readTransferMarks(Connection& connection);
 
 // Runs a query on the worker thread and reads every row it can (worker thread only). Throws
 // ReadInterrupted when `options.interruption` stopped it.

@@ -37,6 +37,13 @@ enum Position : std::size_t { Id, Libelle, Quantite, Prix, Date, Type, QuantiteM
 inline constexpr const char* kCreateLabelIndex =
     "CREATE INDEX IF NOT EXISTS articles_libelle ON articles (libelle)";
 
+// The lines a transfer wrote in a shop's file (see TransferLines), beside the lines' own table,
+// which other programs read and which keeps its three kinds: the line's id and the other shop (its
+// id, and its name when the transfer was made). Made when a file is opened.
+inline constexpr const char* kTransfersTable = "transferts";
+inline constexpr const char* kCreateTransfers = "CREATE TABLE IF NOT EXISTS transferts (ligne INTEGER "
+                                                "PRIMARY KEY, boutique TEXT NOT NULL, nom TEXT NOT NULL)";
+
 // The inventory lines (one per label) kept apart, so that a write checks a label against them
 // without reading the whole table. Made when a file is opened, as the label index.
 inline constexpr const char* kCreateInventoryIndex =

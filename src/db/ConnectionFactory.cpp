@@ -86,6 +86,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
                 connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
             connection->execute(ArticleSchema::kCreateLabelIndex);
             connection->execute(ArticleSchema::kCreateInventoryIndex);
+            connection->execute(ArticleSchema::kCreateTransfers);
             LabelSums::ensure(*connection);
         });
     } catch (...) {

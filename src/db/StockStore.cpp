@@ -7,7 +7,19 @@
 #include <sqlite3.h>
 
 FetchedLines SqliteStore::fetch(const FetchParams& params, const ReadOptions& options) {
-    return readArticles(*m_connection, buildFetchStatement(params), options);
+    if (params.aggregate)
+        return readArticles(*m_connection, buildFetchStatement(params), options);
+    // A plain list says which of its lines are a transfer's, its first rows included.
+    std::vector<TransferMark> marks = readTransferMarks(*m_connection);
+    ReadOptions withMarks = options;
+    if (options.firstRows)
+        withMarks.firstRows = [&](FetchedLines first) {
+            first.transfers = marks;
+            options.firstRows(std::move(first));
+        };
+    FetchedLines fetched = readArticles(*m_connection, buildFetchStatement(params), withMarks);
+    fetched.transfers = std::move(marks);
+    return fetched;
 }
 
 WriteOutcome SqliteStore::write(const LineWrite& write, const std::vector<FetchParams>& lists) {

@@ -68,15 +68,19 @@ void useRollbackJournal(Connection& connection, const std::string& schema) {
                                 .toStdString());
 }
 
-// The line written in the file attached as `schema`, in the caller's transaction.
+// The line written in the file attached as `schema`, in the caller's transaction; in a shop's
+// file, noted as a transfer with `other`.
 Article writeSide(Connection& connection, const std::string& schema, const TransferFile& file,
-                  LineWrite write) {
+                  LineWrite write, const TransferFile& other) {
     write.line.libelle = spellingAmong(write.line.libelle, fileLabels(connection, schema));
     if (file.journal)
         return ShopJournal::journalInsert(connection, schema, write);
     const BuiltStatement insert = buildInsertStatement(write.line, schema);
     connection.execute(insert.sql, insert.values);
     write.line.id = sqlite3_last_insert_rowid(connection.handle());
+    connection.execute("INSERT INTO " + schema + "." + ArticleSchema::kTransfersTable +
+                           " (ligne, boutique, nom) VALUES (?, ?, ?)",
+                       {*write.line.id, other.shopId, other.shopName});
     return write.line;
 }
 } // namespace
@@ -95,8 +99,8 @@ TransferLines writeTransferInFiles(const TransferFile& giving, const TransferFil
     useRollbackJournal(*connection, "main");
     useRollbackJournal(*connection, "autre");
     inTransaction(*connection, "BEGIN IMMEDIATE", [&] {
-        lines.sale.line = writeSide(*connection, "main", giving, lines.sale);
-        lines.purchase.line = writeSide(*connection, "autre", receiving, lines.purchase);
+        lines.sale.line = writeSide(*connection, "main", giving, lines.sale, receiving);
+        lines.purchase.line = writeSide(*connection, "autre", receiving, lines.purchase, giving);
     });
     return lines;
 }

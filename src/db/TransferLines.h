@@ -34,12 +34,16 @@ QString spellingAmong(const QString& label, const std::vector<QString>& labels);
 struct TransferFile {
     QString path;
     bool journal = false;
+    // The shop itself: each side's line is noted in its file as a transfer with the other shop.
+    QString shopId;
+    QString shopName;
 };
 
 // Both lines in one transaction over the two files (the second attached to a connection of the
 // first's own): both are written or neither, a program killed during the commit included
 // (SQLite's commit over several files, in the rollback journal mode every file is put in). Each
-// line takes the spelling its shop gives the label. Gives the lines as written. Database worker.
+// line takes the spelling its shop gives the label, and a shop file notes its line as a transfer
+// with the other shop (the table "transferts"). Gives the lines as written. Database worker.
 TransferLines writeTransferInFiles(const TransferFile& giving, const TransferFile& receiving,
                                    TransferLines lines);
 

@@ -13,6 +13,8 @@ LoadedRows LoadedRows::fromFetched(FetchedLines fetched) {
     rows.index = LabelIndex::build(rows.lines);
     rows.unreadable = fetched.unreadable;
     rows.firstProblem = std::move(fetched.firstProblem);
+    for (TransferMark& mark : fetched.transfers)
+        rows.transfers.insert(mark.line, std::move(mark.otherShop));
     return rows;
 }
 
@@ -47,6 +49,17 @@ QStringList StockList::distinctLabels() const {
         if (m_index.lineCounts[it.value()] > 0)
             labels << it.key();
     return labels;
+}
+
+const QString* StockList::transferIn(const QHash<std::int64_t, QString>& transfers, const Article& line) {
+    if (transfers.isEmpty() || !line.id)
+        return nullptr;
+    // Only a line as a transfer writes it: a sale or a purchase at 0 (a table another program
+    // made without AUTOINCREMENT may give a deleted transfer's id to a new line).
+    if (line.prix != 0.0 || (line.type != SaleLine && line.type != PurchaseLine))
+        return nullptr;
+    const auto found = transfers.constFind(*line.id);
+    return found == transfers.constEnd() ? nullptr : &found.value();
 }
 
 std::optional<double> StockList::newestPriceOf(const QString& label) const {
@@ -104,6 +117,7 @@ void StockList::replaceAll(LoadedRows rows) {
     m_orderIds = std::move(rows.orderIds);
     releaseOffThread(std::exchange(m_index.labelOf, {}));
     m_index = std::move(rows.index);
+    m_transfers = std::move(rows.transfers);
     m_unreadable = rows.unreadable;
     recountTotal();
     tell([](Listener& l) { l.listReset(); });
@@ -130,6 +144,7 @@ void StockList::finishLoading(LoadedRows rows) {
         releaseOffThread(std::exchange(m_lines, std::move(rows.lines)));
         m_orderIds = std::move(rows.orderIds);
         m_index = std::move(rows.index);
+        m_transfers = std::move(rows.transfers);
         m_unreadable = rows.unreadable;
         recountTotal();
         tell([&](Listener& l) { l.rowsInserted(first, last); });

@@ -3,6 +3,7 @@
 #include "db/ArticleQueries.h"
 #include "model/LabelIndex.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct LoadedRows {
     std::vector<Article> lines;         // oldest first: the list's rows in reverse
     std::vector<std::int64_t> orderIds; // aggregated lists: the id each row is ordered by
     LabelIndex index;
+    QHash<std::int64_t, QString> transfers; // line id → the other shop
     std::size_t unreadable = 0;
     std::string firstProblem; // why the first unreadable row was left out
 
@@ -71,6 +73,18 @@ class StockList final {
     const std::vector<double>& labelAmounts() const { return m_index.amounts; }
     // Each label carried by at least one row, as written.
     QStringList distinctLabels() const;
+    // The other shop of a line a transfer wrote (a sale: the shop it went to; a purchase: the one
+    // it came from), or nothing for any other line.
+    const QString* transferOf(const Article& line) const { return transferIn(m_transfers, line); }
+    const QHash<std::int64_t, QString>& transfers() const { return m_transfers; }
+    bool hasTransfers() const { return !m_transfers.isEmpty(); }
+    // The row of line `id` in a plain list, or nothing.
+    std::optional<int> rowOfId(std::int64_t id) const {
+        const std::optional<std::size_t> position = findRow(id, nullptr);
+        return position ? std::optional<int>(shown(*position)) : std::nullopt;
+    }
+    // The same among `transfers` (a copy taken for another thread).
+    static const QString* transferIn(const QHash<std::int64_t, QString>& transfers, const Article& line);
     // The price of the newest row of `label` (as written), or none when no row carries it.
     std::optional<double> newestPriceOf(const QString& label) const;
     // Σ quantite × prix over every row whose amount is a finite number.
@@ -112,6 +126,7 @@ class StockList final {
     std::vector<Article> m_lines;
     std::vector<std::int64_t> m_orderIds;
     LabelIndex m_index;
+    QHash<std::int64_t, QString> m_transfers;
     double m_total = 0.0;
     std::size_t m_uncounted = 0;
     std::vector<Listener*> m_listeners;

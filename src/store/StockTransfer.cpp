@@ -20,8 +20,8 @@ QString transferText(const char* source) {
 // Where this till writes a shop's side of a transfer: the shop's file, or its journal.
 TransferFile fileOf(const Boutique& shop) {
     if (shop.serveur)
-        return {ShopJournal::filePath(shop.id), true};
-    return {StockDatabase::shopFilePath(shop.id), false};
+        return {ShopJournal::filePath(shop.id), true, shop.id, shop.nom};
+    return {StockDatabase::shopFilePath(shop.id), false, shop.id, shop.nom};
 }
 } // namespace
 

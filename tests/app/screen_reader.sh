@@ -98,10 +98,16 @@ kill -9 "$program"
 wait "$program" 2>/dev/null
 exit 0
 SH
-HOME="$home" XDG_DATA_HOME="$home/data" XDG_DOWNLOAD_DIR="$home/downloads" \
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
-  dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" sh "$home/session.sh" "$program" "$home" \
-  >"$home/session.log" 2>&1
-status=$?
+# A display of its own, searched from a number of this run (a stale lock of another X server, or
+# one starting at the same moment, is passed by); a server that could not be reached at all is
+# the machine's fault, not the program's: tried once more on another display.
+for attempt in 1 2; do
+  HOME="$home" XDG_DATA_HOME="$home/data" XDG_DOWNLOAD_DIR="$home/downloads" \
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb \
+    dbus-run-session -- xvfb-run -a -n $((200 + ($$ * 7 + attempt * 53) % 600)) -s "-screen 0 1280x800x24" \
+    sh "$home/session.sh" "$program" "$home" >"$home/session.log" 2>&1
+  status=$?
+  grep -q "could not connect to display" "$home/program.log" "$home/session.log" 2>/dev/null || break
+done
 grep -v "dbus-daemon\|SpiRegistry\|X connection" "$home/session.log"
 exit "$status"

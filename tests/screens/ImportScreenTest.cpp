@@ -11,6 +11,7 @@
 #include "support/GuiFixture.h"
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
+#include "support/TwoShopsFixture.h"
 #include "ui/TransientMessage.h"
 
 #include <QAction>
@@ -23,26 +24,12 @@
 
 namespace {}
 
-class ImportScreenTest : public GuiFixture {
+class ImportScreenTest : public TwoShopsFixture {
   protected:
     void SetUp() override {
-        GuiFixture::SetUp();
-        clock = std::make_unique<FakeClock>(*LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22));
-        startWith(
-            QStringLiteral(R"({"boutiques":[{"id":"shop","nom":"Centre","ville":"Lyon"},)"
-                           R"({"id":"other","nom":"Port","ville":"Brest"}],"selectedBoutiqueId":"shop"})"));
+        TwoShopsFixture::SetUp();
+        startOn("shop");
         ASSERT_NE(screen(), nullptr);
-    }
-    void TearDown() override {
-        clock.reset();
-        GuiFixture::TearDown();
-    }
-    // The shop screen the window shows now (one being replaced may linger until deleted).
-    ShopScreen* screen() const { return qobject_cast<ShopScreen*>(root()->rootScreen()); }
-    ArticleListView* list() const { return screen()->currentList(); }
-    void openTab(Tab tab) {
-        screen()->tabBar()->setCurrentIndex(tab);
-        ASSERT_TRUE(waitUntil([&] { return list() && !list()->isLoading(); }));
     }
     // Through the chooser, as the user goes from one shop to another.
     void openShop(const QString& id) {
@@ -87,7 +74,6 @@ class ImportScreenTest : public GuiFixture {
         return rows;
     }
 
-    std::unique_ptr<FakeClock> clock;
     FakeFilePicker picker;
 };
 

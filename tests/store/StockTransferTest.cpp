@@ -315,8 +315,10 @@ TEST(StockTransferKilled, ChildWritesTransfersUntilKilled) {
             writeTransferOnServer(connection, job.value(2), job.value(3),
                                   makeTransferLines("Riz", 1, kWhen, newKey()));
     }
-    const TransferFile from{job[1], job[0].startsWith(QLatin1Char('j'))};
-    const TransferFile to{job[2], job[0].endsWith(QLatin1Char('j'))};
+    const TransferFile from{job[1], job[0].startsWith(QLatin1Char('j')), QStringLiteral("from"),
+                            QStringLiteral("De")};
+    const TransferFile to{job[2], job[0].endsWith(QLatin1Char('j')), QStringLiteral("to"),
+                          QStringLiteral("Vers")};
     for (;;)
         writeTransferInFiles(from, to, makeTransferLines("Riz", 1, kWhen, newKey()));
 }

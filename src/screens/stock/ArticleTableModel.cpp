@@ -115,10 +115,28 @@ QString ArticleTableModel::uncountedText(std::size_t rows) {
 
 QString ArticleTableModel::shownTotalsText() const {
     const int count = rowCount();
-    return tr("%1 %2 · Total %3")
-               .arg(formatAmount(count), takesPlural(count) ? tr("lignes") : tr("ligne"),
-                    formatAmount(shownAmount())) +
-           uncountedText(shownUncountedRows());
+    QString text = tr("%1 %2 · Total %3")
+                       .arg(formatAmount(count), takesPlural(count) ? tr("lignes") : tr("ligne"),
+                            formatAmount(shownAmount())) +
+                   uncountedText(shownUncountedRows());
+    // Transfers add nothing to the total (no money moves): the count says how many are in it.
+    if (const std::size_t transfers = shownTransfers(); transfers > 0)
+        text += tr(" · dont %1 %2")
+                    .arg(formatAmount(static_cast<double>(transfers)),
+                         takesPlural(static_cast<long long>(transfers)) ? tr("transferts") : tr("transfert"));
+    return text;
+}
+
+std::size_t ArticleTableModel::shownTransfers() const {
+    if (!m_list || m_typeCode < 0 || !m_list->hasTransfers())
+        return 0;
+    std::size_t shown = 0;
+    for (auto it = m_list->transfers().constBegin(); it != m_list->transfers().constEnd(); ++it) {
+        const std::optional<int> row = m_list->rowOfId(it.key());
+        if (row && m_list->transferOf(m_list->at(*row)) && (!m_filtering || matches(*row)))
+            ++shown;
+    }
+    return shown;
 }
 
 bool ArticleTableModel::before(int a, int b) const {
@@ -504,6 +522,10 @@ QString ArticleTableModel::waitingText() {
     return tr("En attente du serveur");
 }
 
+const QString* ArticleTableModel::transferOf(const Article& line) const {
+    return m_list && m_typeCode >= 0 ? m_list->transferOf(line) : nullptr;
+}
+
 bool ArticleTableModel::isWaiting(const Article& line) const {
     if (!m_waiting)
         return false;
@@ -517,12 +539,13 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const Article& line = lineAt(index.row());
     const Column column = columnKind(index.column());
+    const QString* transfer = transferOf(line);
     switch (role) {
     case Qt::DisplayRole:
-        return StockColumns::shownText(line, column, m_typeCode);
+        return StockColumns::shownText(line, column, m_typeCode, transfer);
     case Qt::AccessibleTextRole:
         return column == Actions ? tr("Modifier, Supprimer")
-                                 : StockColumns::shownText(line, column, m_typeCode);
+                                 : StockColumns::shownText(line, column, m_typeCode, transfer);
     case Qt::BackgroundRole:
         if (column == Label && !line.libelle.isEmpty() && line.libelle.back().isSpace()) {
             QColor faint = Theme::red;
@@ -541,6 +564,11 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
             return criticalColour();
         return {};
     case Qt::FontRole:
+        if (transfer && column == Price) { // a transfer is no sale nor purchase: set apart
+            QFont italic;
+            italic.setItalic(true);
+            return italic;
+        }
         if (m_typeCode < 0 && column == Status && LineStatus::rank(line) != LineStatus::Favourable) {
             QFont bold;
             bold.setBold(true);
@@ -556,6 +584,8 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (column == Label && isWaiting(line))
             return waitingText();
+        if (transfer && column != Actions)
+            return StockColumns::transferDescription(line, *transfer);
         return {};
     case Qt::TextAlignmentRole:
         // Numbers line up on the right, texts on the left.

@@ -50,6 +50,10 @@ class ArticleTableModel final : public QAbstractTableModel, private StockList::L
     // tooltip "En attente du serveur" by its label (a label's row when one of its lines waits).
     void setWaitingLines(std::shared_ptr<const WaitingLines> lines);
     static QString waitingText();
+    // How many of the shown lines a transfer wrote.
+    std::size_t shownTransfers() const;
+    // The other shop of a line a transfer wrote, or nothing (see StockList::transferOf).
+    const QString* transferOf(const Article& line) const;
     bool isWaiting(const Article& line) const;
     // The row with the table's current cell, drawn highlighted whole; -1 for none.
     void setCurrentRow(int row);

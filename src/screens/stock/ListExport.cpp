@@ -237,40 +237,45 @@ void ListExport::write() {
         titles << Csv::text(StockColumns::title(StockColumn::Amount));
     }
     QPointer<ListExport> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, rows = std::move(m_rows), columns, titles, path = m_path, typeCode = m_model->typeCode()] {
-            auto report = [self](auto call) {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, call] {
-                        if (self)
-                            call(*self);
-                    },
-                    Qt::QueuedConnection);
-            };
-            // Each write, the flush and the rename are checked: a file cut short is never named.
-            WholeFileWriter file(path);
-            bool written =
-                file.open() && file.write(Csv::kByteOrderMark) && file.write(Csv::line(titles).toUtf8());
-            QString chunk;
-            for (size_t i = 0; written && i < rows.size(); ++i) {
-                QStringList cells;
-                for (const ArticleTableModel::Column column : columns)
-                    cells << StockColumns::csvCell(rows[i], column, typeCode);
-                chunk += Csv::line(cells);
-                if ((i + 1) % 20'000 == 0 || i + 1 == rows.size()) {
-                    written = file.write(chunk.toUtf8());
-                    chunk.clear();
-                    const int percent = 50 + static_cast<int>(50 * (i + 1) / rows.size());
-                    report([percent](ListExport& e) {
-                        if (e.m_progress)
-                            e.m_progress->setValue(percent);
-                    });
-                }
+    // The transfers' lines say so in the file too (a copy: the list may change meanwhile).
+    QHash<std::int64_t, QString> transfers = m_model->list() && m_model->typeCode() >= 0
+                                                 ? m_model->list()->transfers()
+                                                 : QHash<std::int64_t, QString>{};
+    QThreadPool::globalInstance()->start([self, rows = std::move(m_rows), columns, titles, path = m_path,
+                                          typeCode = m_model->typeCode(), transfers = std::move(transfers)] {
+        auto report = [self](auto call) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, call] {
+                    if (self)
+                        call(*self);
+                },
+                Qt::QueuedConnection);
+        };
+        // Each write, the flush and the rename are checked: a file cut short is never named.
+        WholeFileWriter file(path);
+        bool written =
+            file.open() && file.write(Csv::kByteOrderMark) && file.write(Csv::line(titles).toUtf8());
+        QString chunk;
+        for (size_t i = 0; written && i < rows.size(); ++i) {
+            QStringList cells;
+            const QString* transfer = StockList::transferIn(transfers, rows[i]);
+            for (const ArticleTableModel::Column column : columns)
+                cells << StockColumns::csvCell(rows[i], column, typeCode, transfer);
+            chunk += Csv::line(cells);
+            if ((i + 1) % 20'000 == 0 || i + 1 == rows.size()) {
+                written = file.write(chunk.toUtf8());
+                chunk.clear();
+                const int percent = 50 + static_cast<int>(50 * (i + 1) / rows.size());
+                report([percent](ListExport& e) {
+                    if (e.m_progress)
+                        e.m_progress->setValue(percent);
+                });
             }
-            const QString error = written && file.commit() ? QString() : file.error();
-            report([error](ListExport& e) { e.finish(error); });
-        });
+        }
+        const QString error = written && file.commit() ? QString() : file.error();
+        report([error](ListExport& e) { e.finish(error); });
+    });
 }
 
 void ListExport::finish(const QString& error) {

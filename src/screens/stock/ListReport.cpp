@@ -35,7 +35,7 @@ ListReport::Content ListReport::fromModel(const ArticleTableModel& model, const 
         const Article& line = model.lineAt(r);
         QStringList cells;
         for (const StockColumn column : columns)
-            cells << StockColumns::shownText(line, column, model.typeCode());
+            cells << StockColumns::shownText(line, column, model.typeCode(), model.transferOf(line));
         content.rows.push_back(std::move(cells));
         content.critical.push_back(model.typeCode() < 0 && LineStatus::rank(line) == LineStatus::Critical);
     }

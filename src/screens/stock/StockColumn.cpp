@@ -94,7 +94,26 @@ bool isNumeric(StockColumn column) {
     }
 }
 
-QString shownText(const Article& line, StockColumn column, std::int64_t typeCode) {
+QString transferText(const Article& line, const QString& otherShop) {
+    return line.type == SaleLine
+               ? QCoreApplication::translate("StockColumn", "Transfert vers %1").arg(otherShop)
+               : QCoreApplication::translate("StockColumn", "Transfert de %1").arg(otherShop);
+}
+
+QString transferDescription(const Article& line, const QString& otherShop) {
+    const QString quantity = QString::number(shownQuantity(line.quantite, line.type == SaleLine));
+    return (line.type == SaleLine ? QCoreApplication::translate("StockColumn", "%1 « %2 » transférés vers %3")
+                                  : QCoreApplication::translate("StockColumn", "%1 « %2 » reçus de %3"))
+               .arg(quantity, line.libelle, otherShop) +
+           QCoreApplication::translate("StockColumn",
+                                       " : ni vente ni achat, le stock passe d'une boutique à l'autre, "
+                                       "sans montant.");
+}
+
+QString shownText(const Article& line, StockColumn column, std::int64_t typeCode,
+                  const QString* transferWith) {
+    if (transferWith && column == StockColumn::Price)
+        return QStringLiteral("⇄ ") + transferText(line, *transferWith);
     const Cell cell = cellOf(line, column, typeCode);
     switch (cell.kind) {
     case Cell::Empty:
@@ -119,7 +138,9 @@ QString shownText(const Article& line, StockColumn column, std::int64_t typeCode
     return {};
 }
 
-QString csvCell(const Article& line, StockColumn column, std::int64_t typeCode) {
+QString csvCell(const Article& line, StockColumn column, std::int64_t typeCode, const QString* transferWith) {
+    if (transferWith && column == StockColumn::Price)
+        return Csv::text(transferText(line, *transferWith));
     const Cell cell = cellOf(line, column, typeCode);
     switch (cell.kind) {
     case Cell::Empty:

@@ -17,8 +17,16 @@ namespace StockColumns {
 QString title(StockColumn column);
 // Whether a column holds numbers (set on the right).
 bool isNumeric(StockColumn column);
-// A cell as the screen and the printed report show it.
-QString shownText(const Article& line, StockColumn column, std::int64_t typeCode);
+// A cell as the screen and the printed report show it. `transferWith`: for a line a transfer
+// wrote, the other shop: its price cell says so ("⇄ Transfert vers Sud"), never a price of 0.
+QString shownText(const Article& line, StockColumn column, std::int64_t typeCode,
+                  const QString* transferWith = nullptr);
 // A cell as a CSV file holds it (see Csv); any thread.
-QString csvCell(const Article& line, StockColumn column, std::int64_t typeCode);
+QString csvCell(const Article& line, StockColumn column, std::int64_t typeCode,
+                const QString* transferWith = nullptr);
+// What a transfer's line is: "Transfert vers Sud" (the giving shop's sale), "Transfert de Nord"
+// (the receiving shop's purchase).
+QString transferText(const Article& line, const QString& otherShop);
+// A transfer's line described whole, for its tooltip.
+QString transferDescription(const Article& line, const QString& otherShop);
 } // namespace StockColumns
