@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "core/RunDetached.h"
 #include "core/WholeFileWriter.h"
+#include "model/AmountFormat.h"
 #include "model/LabelFolding.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ImportPreviewModel.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -35,8 +35,9 @@ namespace {
 const char* const kChoiceNames[CsvImport::FieldCount] = {"mapLabel", "mapQuantity", "mapPrice", "mapDate",
                                                          "mapMinimum"};
 
+// A count in the window's style ("1 204" in French, "1,204" in English).
 QString count(std::size_t value) {
-    return QLocale(QLocale::French, QLocale::France).toString(static_cast<qulonglong>(value));
+    return formatAmount(static_cast<double>(value));
 }
 } // namespace
 
