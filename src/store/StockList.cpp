@@ -14,7 +14,7 @@ LoadedRows LoadedRows::fromFetched(FetchedLines fetched) {
     rows.unreadable = fetched.unreadable;
     rows.firstProblem = std::move(fetched.firstProblem);
     for (TransferMark& mark : fetched.transfers)
-        rows.transfers.insert(mark.line, std::move(mark.otherShop));
+        rows.transfers.emplace(mark.line, std::move(mark.otherShop));
     return rows;
 }
 

@@ -232,7 +232,7 @@ QString ImportScreen::writeRefusedRows(QString& error) const {
     if (const QString downloads = Paths::downloadsDirectory(); !downloads.isEmpty())
         folders << downloads;
     for (const QString& folder : folders) {
-        const QString path = Paths::unusedName(Paths::join(folder, name), QStringLiteral(".csv"));
+        QString path = Paths::unusedName(Paths::join(folder, name), QStringLiteral(".csv"));
         error = WholeFileWriter::writeAll(path, bytes, WholeFileWriter::Access::OwnerOnly);
         if (error.isEmpty())
             return path;
