@@ -157,16 +157,8 @@ struct ResultColumns {
 
 std::vector<TransferMark> readTransferMarks(Connection& connection) {
     std::vector<TransferMark> marks;
-    const std::string table = ArticleSchema::kTransfersTable; // a constant of the program
-    const std::string asked = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'";
-    sqlite3_stmt* present = connection.prepare(asked);
-    const int found = sqlite3_step(present);
-    sqlite3_reset(present);
-    if (found != SQLITE_ROW && found != SQLITE_DONE)
-        connection.fail(asked); // locked by another program past the wait: the read fails as a whole
-    if (found != SQLITE_ROW)
-        return marks;
-    const std::string sql = "SELECT ligne, nom FROM " + table;
+    // A constant of the program; every connection's opening makes the table.
+    const std::string sql = std::string("SELECT ligne, nom FROM ") + ArticleSchema::kTransfersTable;
     sqlite3_stmt* statement = connection.prepare(sql);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
@@ -175,7 +167,7 @@ std::vector<TransferMark> readTransferMarks(Connection& connection) {
                          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
                                            sqlite3_column_bytes(statement, 1))});
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) // locked by another program past the wait: the read fails as a whole
         connection.fail(sql);
     return marks;
 }

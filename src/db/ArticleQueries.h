@@ -68,7 +68,7 @@ struct ReadOptions {
     std::function<void(FetchedLines)> firstRows;
 };
 
-// The transfer marks of a shop's file (none in a file without the table). Worker thread.
+// The transfer marks of a shop's file (its opening makes their table). Worker thread.
 std::vector<TransferMark> readTransferMarks(Connection& connection);
 
 // Runs a query on the worker thread and reads every row it can (worker thread only). Throws

@@ -2,7 +2,6 @@
 
 #include "core/Paths.h"
 #include "core/PrivateFiles.h"
-#include "db/ArticleSchema.h"
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ShopFileBackup.h"
@@ -93,17 +92,12 @@ QCoro::Task<std::vector<AutomaticCopy>> listAutomaticBackups(QString shopId) {
     StockDatabase::shopFilePath(shopId); // refuses an unsafe id
     auto work = DatabaseWorker::instance().run([shopId] {
         const QString folder = automaticBackupFolder();
-        const std::string count = std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant
         std::vector<AutomaticCopy> listed;
         const auto copies = copiesByTime(folder, shopId);
         for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
             AutomaticCopy item{Paths::join(folder, copy->second), copy->first, std::nullopt};
             try {
-                bool ok = false;
-                const qint64 lines =
-                    DatabaseFiles::FileDatabase(item.path).single(count.c_str()).toLongLong(&ok);
-                if (ok)
-                    item.lines = lines;
+                item.lines = DatabaseFiles::FileDatabase(item.path).lineCount();
             } catch (const std::exception&) {
                 // Listed all the same, as unreadable: restoring it says why.
             }

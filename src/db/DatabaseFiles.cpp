@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/WholeFileWriter.h"
+#include "db/ArticleSchema.h"
 #include "db/Connection.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,11 @@ QStringList FileDatabase::column(const char* sql) const {
 QString FileDatabase::single(const char* sql) const {
     const QStringList values = column(sql);
     return values.isEmpty() ? QString() : values.first();
+}
+
+std::int64_t FileDatabase::lineCount() const {
+    const std::string count = std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant
+    return single(count.c_str()).toLongLong();
 }
 
 // The files SQLite keeps beside a database while it is in use.

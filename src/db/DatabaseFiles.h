@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -30,6 +31,8 @@ struct FileDatabase {
     // Every row of the first column.
     QStringList column(const char* sql) const;
     QString single(const char* sql) const;
+    // How many stock lines the file holds.
+    std::int64_t lineCount() const;
 };
 
 // The files SQLite keeps beside a database while it is in use.

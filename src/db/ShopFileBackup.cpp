@@ -137,12 +137,11 @@ QCoro::Task<> checkRestoreSource(QString source) {
 
 QCoro::Task<RestoreLineCounts> countRestoreLines(QString source, QString shopFile) {
     auto work = DatabaseWorker::instance().run([source, shopFile] {
-        const std::string count = std::string("SELECT count(*) FROM ") + ArticleSchema::kTable; // a constant
         RestoreLineCounts counts;
-        counts.sourceLines = FileDatabase(source).single(count.c_str()).toLongLong();
+        counts.sourceLines = FileDatabase(source).lineCount();
         if (!shopFile.isEmpty() && QFileInfo(shopFile).size() > 0) {
             try {
-                counts.shopLines = FileDatabase(shopFile).single(count.c_str()).toLongLong();
+                counts.shopLines = FileDatabase(shopFile).lineCount();
             } catch (const std::exception&) {
                 // A shop file that cannot be read is replaced all the same: its count goes unsaid.
             }

@@ -92,6 +92,17 @@ class CompanyScreenTest : public ServerGuiFixture {
         }
         return rows;
     }
+    // A key pressed in the company table on the cell of `label` in shop `shop`.
+    static void pressOnCell(CompanyScreen* screen, const QString& label, std::size_t shop, Qt::Key key,
+                            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        CompanyTableModel* model = screen->model();
+        const int row = rowOfLabel(model, label);
+        ASSERT_GE(row, 0) << label.toStdString();
+        QTableView* table = screen->table();
+        table->setFocus();
+        table->setCurrentIndex(model->index(row, model->shopColumn(shop)));
+        QTest::keyClick(table, key, modifiers);
+    }
     static int rowOfLabel(const CompanyTableModel* model, const QString& label) {
         for (int r = 0; r < model->rowCount(); ++r)
             if (labelIdentity(model->rowAt(r).label) == labelIdentity(label))
@@ -186,13 +197,7 @@ TEST_F(CompanyScreenTest, EnterOnAShopsCellOpensThatShopOnThatLabel) {
         return;
     CompanyScreen* screen = openCompany();
     ASSERT_NE(screen, nullptr);
-    CompanyTableModel* model = screen->model();
-    const int huile = rowOfLabel(model, "Huile");
-    ASSERT_GE(huile, 0);
-    QTableView* table = screen->table();
-    table->setFocus();
-    table->setCurrentIndex(model->index(huile, model->shopColumn(1)));
-    QTest::keyClick(table, Qt::Key_Return);
+    pressOnCell(screen, "Huile", 1, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>(QStringLiteral("shopScreen")) != nullptr; }));
     auto* shop = find<ShopScreen>(QStringLiteral("shopScreen"));
     EXPECT_EQ(shop->tabBar()->currentIndex(), 0);
@@ -278,12 +283,7 @@ TEST_F(CompanyScreenTest, ATransferIsProposedFromAShopThatHoldsTheLabelAndCanBeU
     CompanyScreen* screen = openCompany();
     ASSERT_NE(screen, nullptr);
     CompanyTableModel* model = screen->model();
-    const int sucre = rowOfLabel(model, "Sucre");
-    ASSERT_GE(sucre, 0);
-    QTableView* table = screen->table();
-    table->setFocus();
-    table->setCurrentIndex(model->index(sucre, model->shopColumn(1))); // Sud: none
-    QTest::keyClick(table, Qt::Key_T, Qt::AltModifier);
+    pressOnCell(screen, "Sucre", 1, Qt::Key_T, Qt::AltModifier); // Sud: none
     auto* dialog = find<TransferDialog>(QStringLiteral("transferDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->givingBox()->currentText(), QStringLiteral("Nord"));
