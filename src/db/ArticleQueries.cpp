@@ -158,14 +158,15 @@ struct ResultColumns {
 std::vector<TransferMark> readTransferMarks(Connection& connection) {
     std::vector<TransferMark> marks;
     // A constant of the program; every connection's opening makes the table.
-    const std::string sql = std::string("SELECT ligne, nom FROM ") + ArticleSchema::kTransfersTable;
+    const std::string sql = std::string("SELECT ligne, nom, boutique FROM ") + ArticleSchema::kTransfersTable;
     sqlite3_stmt* statement = connection.prepare(sql);
+    const auto text = [&](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    };
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        marks.push_back(
-            TransferMark{sqlite3_column_int64(statement, 0),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-                                           sqlite3_column_bytes(statement, 1))});
+        marks.push_back(TransferMark{sqlite3_column_int64(statement, 0), text(1), text(2)});
     sqlite3_reset(statement);
     if (rc != SQLITE_DONE) // locked by another program past the wait: the read fails as a whole
         connection.fail(sql);

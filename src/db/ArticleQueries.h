@@ -15,16 +15,19 @@
 #include <vector>
 
 // The lines a query gave, and how many rows could not be read (left out, each alone).
-// A line a transfer wrote (see TransferLines): the line's id, and the other shop's name.
+// A line a transfer wrote (see TransferLines): the line's id, and the other shop's name (and id,
+// where it is known: a mark read for a list needs only the name).
 struct TransferMark {
     std::int64_t line = 0;
     QString otherShop;
+    QString otherShopId;
 };
 
 struct FetchedLines {
     std::vector<Article> lines;
-    // Plain lists of a shop's file: the transfers' lines among the shop's (a few; marks of lines
-    // no longer there may be among them).
+    // Plain lists of a shop's file (or a till's copy): the transfers' lines among the shop's (a
+    // few; marks of lines no longer there may be among them). Lines read from a server for the
+    // till's copy: those of them a transfer wrote, as their save key says.
     std::vector<TransferMark> transfers;
     // Aggregated lists only: for each row, the id its label is ordered by (rows carry no id).
     std::vector<std::int64_t> orderIds;

@@ -38,8 +38,9 @@ struct Changes {
     // again and counts its transactions lower): the whole shop is to be read again.
     bool everything = false;
     std::vector<std::int64_t> deleted;
-    std::vector<Article> lines; // written since the point, as the server holds them now, in id order
-    std::int64_t point = 0;     // the point of the next read
+    std::vector<Article> lines;          // written since the point, as the server holds them now, in id order
+    std::vector<TransferMark> transfers; // those of `lines` a transfer wrote
+    std::int64_t point = 0;              // the point of the next read
 };
 
 // In the caller's transaction (one snapshot, REPEATABLE READ): the point of the next read, whether

@@ -6,6 +6,7 @@
 #include "db/ServerChanges.h"
 #include "db/ServerLabelSums.h"
 #include "db/ServerSchema.h"
+#include "db/TransferKey.h"
 #include "model/Json.h"
 #include "model/LabelFolding.h"
 
@@ -127,7 +128,8 @@ void appendRows(const ServerResult& result, FetchedLines& fetched, LabelPool& la
     const int idColumn = result.column("id"), labelColumn = result.column("libelle"),
               quantityColumn = result.column("quantite"), priceColumn = result.column("prix"),
               dateColumn = result.column("date"), typeColumn = result.column("type"),
-              minimumColumn = result.column("quantite_minimale"), orderColumn = result.column("id_ordre");
+              minimumColumn = result.column("quantite_minimale"), orderColumn = result.column("id_ordre"),
+              transferColumn = result.column("transfert");
     fetched.lines.reserve(fetched.lines.size() + static_cast<size_t>(result.rows()));
     if (orderColumn >= 0)
         fetched.orderIds.reserve(fetched.orderIds.size() + static_cast<size_t>(result.rows()));
@@ -148,6 +150,10 @@ void appendRows(const ServerResult& result, FetchedLines& fetched, LabelPool& la
         line.date = *date;
         line.type = result.isNull(row, typeColumn) ? 0 : result.integer(row, typeColumn);
         line.quantite_minimale = result.isNull(row, minimumColumn) ? 0 : result.integer(row, minimumColumn);
+        if (transferColumn >= 0 && !result.isNull(row, transferColumn))
+            if (std::optional<TransferMark> mark =
+                    transferMarkOfKey(*line.id, result.text(row, transferColumn)))
+                fetched.transfers.push_back(std::move(*mark));
         fetched.lines.push_back(std::move(line));
         if (orderColumn >= 0)
             fetched.orderIds.push_back(result.integer(row, orderColumn));
@@ -232,7 +238,7 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
 FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& shopId, std::int64_t afterId,
                                   std::int64_t count) {
     BuiltStatement built;
-    built.sql = std::string("SELECT ") + kLineColumns +
+    built.sql = std::string("SELECT ") + kLineColumns + ", " + kServerTransferKeyColumn +
                 " FROM boutiquier_lignes WHERE boutique = $1 AND id > $2 ORDER BY id LIMIT $3";
     built.values = {shopId, afterId, count};
     return readServerLines(connection, built);
@@ -245,12 +251,26 @@ ServerChanges::Changes readServerChangesSince(ServerConnection& connection, cons
         if (changes.everything)
             return changes;
         BuiltStatement built;
-        built.sql = std::string("SELECT ") + kLineColumns +
+        built.sql = std::string("SELECT ") + kLineColumns + ", " + kServerTransferKeyColumn +
                     " FROM boutiquier_lignes WHERE boutique = $1 AND ecriture >= $2 ORDER BY id";
         built.values = {shopId, point};
-        changes.lines = readServerLines(connection, built).lines;
+        FetchedLines fetched = readServerLines(connection, built);
+        changes.lines = std::move(fetched.lines);
+        changes.transfers = std::move(fetched.transfers);
         return changes;
     });
+}
+
+FetchedLines readServerLinesWithIds(ServerConnection& connection, const QString& shopId,
+                                    const std::vector<std::int64_t>& ids) {
+    QString array;
+    for (const std::int64_t id : ids)
+        array += (array.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(id);
+    BuiltStatement built;
+    built.sql = std::string("SELECT ") + kLineColumns + ", " + kServerTransferKeyColumn +
+                " FROM boutiquier_lignes WHERE boutique = $1 AND id = ANY($2::bigint[]) ORDER BY id";
+    built.values = {shopId, QStringLiteral("{") + array + QStringLiteral("}")};
+    return readServerLines(connection, built);
 }
 
 namespace {

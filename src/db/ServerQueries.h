@@ -24,9 +24,14 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
                              const ReadOptions& options = {});
 
 // At most `count` lines of a shop past id `afterId`, in id order: a whole shop read a piece at a
-// time, each piece a short job of the server worker.
+// time, each piece a short job of the server worker. The lines read for a till's copy (this, the
+// two below) come with the marks of those a transfer wrote.
 FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& shopId, std::int64_t afterId,
                                   std::int64_t count);
+
+// The lines `ids` of a shop that the server holds, in id order.
+FetchedLines readServerLinesWithIds(ServerConnection& connection, const QString& shopId,
+                                    const std::vector<std::int64_t>& ids);
 
 // What changed in shop `shopId` since `point` (ServerChanges), read in one snapshot. A line deleted
 // and written again since then is among both: the deletions are to be taken first.

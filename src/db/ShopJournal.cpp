@@ -292,6 +292,9 @@ void recordServerId(Connection& connection, std::int64_t offlineId, std::int64_t
                            " WHERE id = ?)",
                        {offlineId, serverId});
     connection.execute("UPDATE " + table + " SET id = ? WHERE id = ?", {serverId, offlineId});
+    connection.execute(std::string("UPDATE OR REPLACE ") + ArticleSchema::kTransfersTable +
+                           " SET ligne = ? WHERE ligne = ?",
+                       {serverId, offlineId});
 }
 
 std::set<std::int64_t> heldBack(Connection& connection) {
@@ -356,8 +359,22 @@ void setServerPoint(Connection& connection, std::optional<std::int64_t> point) {
 }
 } // namespace
 
-bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
-                 std::optional<std::int64_t> point) {
+namespace {
+void insertTransferMark(Connection& connection, const TransferMark& mark) {
+    static const std::string sql = std::string("INSERT OR REPLACE INTO ") + ArticleSchema::kTransfersTable +
+                                   " (ligne, boutique, nom) VALUES (?, ?, ?)";
+    connection.execute(sql, {mark.line, mark.otherShopId, mark.otherShop});
+}
+
+void removeTransferMark(Connection& connection, std::int64_t line) {
+    static const std::string sql =
+        std::string("DELETE FROM ") + ArticleSchema::kTransfersTable + " WHERE ligne = ?";
+    connection.execute(sql, {line});
+}
+} // namespace
+
+bool replaceCopy(Connection& connection, const std::vector<Article>& lines, std::optional<std::int64_t> point,
+                 const std::vector<TransferMark>& transfers) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         // The lines this till's waiting writes touch stay as the till made them.
         const std::set<std::int64_t> held = heldBack(connection);
@@ -376,6 +393,17 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
                 insertCopied(connection, line);
         for (const Article& line : kept)
             insertCopied(connection, line);
+        // The marks as the server's keys give them, but for the lines kept as this till made them.
+        std::vector<TransferMark> keptMarks;
+        for (TransferMark& mark : readTransferMarks(connection))
+            if (held.contains(mark.line))
+                keptMarks.push_back(std::move(mark));
+        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTransfersTable);
+        for (const TransferMark& mark : transfers)
+            if (!held.contains(mark.line))
+                insertTransferMark(connection, mark);
+        for (const TransferMark& mark : keptMarks)
+            insertTransferMark(connection, mark);
         connection.execute(ArticleSchema::kCreateLabelIndex);
         connection.execute(ArticleSchema::kCreateInventoryIndex);
         LabelSums::ensure(connection);
@@ -391,11 +419,12 @@ namespace {
 // Lines `removed` leave the copy and `lines` (as the server holds them) take their place, but for the
 // lines a waiting write touches: read again once the server answered that write.
 void takeServerLines(Connection& connection, const std::vector<std::int64_t>& removed,
-                     const std::vector<Article>& lines) {
+                     const std::vector<Article>& lines, const std::vector<TransferMark>& transfers) {
     const std::set<std::int64_t> held = heldBack(connection);
     auto remove = [&](std::int64_t id) {
         const BuiltStatement statement = buildDeleteStatement(id);
         connection.execute(statement.sql, statement.values);
+        removeTransferMark(connection, id);
     };
     for (const std::int64_t id : removed)
         if (!held.contains(id))
@@ -406,23 +435,27 @@ void takeServerLines(Connection& connection, const std::vector<std::int64_t>& re
         remove(*line.id);
         insertCopied(connection, line);
     }
+    for (const TransferMark& mark : transfers)
+        if (!held.contains(mark.line))
+            insertTransferMark(connection, mark);
 }
 } // namespace
 
 bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
-                       const std::vector<Article>& lines) {
+                       const std::vector<Article>& lines, const std::vector<TransferMark>& transfers) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-        takeServerLines(connection, ids, lines);
+        takeServerLines(connection, ids, lines, transfers);
         return true;
     });
 }
 
 bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& deleted,
-                       const std::vector<Article>& lines, std::int64_t point) {
+                       const std::vector<Article>& lines, std::int64_t point,
+                       const std::vector<TransferMark>& transfers) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         if (!copyFilled(connection))
             return false;
-        takeServerLines(connection, deleted, lines);
+        takeServerLines(connection, deleted, lines, transfers);
         setServerPoint(connection, point);
         return true;
     });

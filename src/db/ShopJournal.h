@@ -90,8 +90,10 @@ void markCopyFilled(Connection& connection);
 // The copy becomes `lines` (the whole shop as the server holds it), but for the lines the waiting
 // writes touch (heldBack), kept as this till made them. Gives whether it was replaced. Own transaction.
 // `point`: where the server's changes are to be read from next (ServerChanges), none when unknown.
+// `transfers`: the marks of those of `lines` a transfer wrote (the copy's table "transferts").
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
-                 std::optional<std::int64_t> point = std::nullopt);
+                 std::optional<std::int64_t> point = std::nullopt,
+                 const std::vector<TransferMark>& transfers = {});
 // Where the copy's next read of the server's changes starts (ServerChanges), none before the copy
 // was read whole with one.
 std::optional<std::int64_t> serverPoint(Connection& connection);
@@ -99,11 +101,12 @@ std::optional<std::int64_t> serverPoint(Connection& connection);
 // server holds them; not the lines held back), and the next point, when the copy was filled. Gives
 // whether it was taken. Own transaction.
 bool takeServerChanges(Connection& connection, const std::vector<std::int64_t>& deleted,
-                       const std::vector<Article>& lines, std::int64_t point);
+                       const std::vector<Article>& lines, std::int64_t point,
+                       const std::vector<TransferMark>& transfers = {});
 // Lines `ids` of the copy become `lines` (those of them the server still holds), but for the lines
 // held back. Own transaction.
 bool followServerLines(Connection& connection, const std::vector<std::int64_t>& ids,
-                       const std::vector<Article>& lines);
+                       const std::vector<Article>& lines, const std::vector<TransferMark>& transfers = {});
 // A write made while the server is away: journaled and made in the copy in one transaction, with
 // what it changed in `lists` (read from the copy). The rules of the form hold on the copy; a change
 // or deletion of a line the copy does not hold changes nothing and is not journaled. A line saved

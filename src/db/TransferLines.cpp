@@ -14,8 +14,10 @@
 #include <sqlite3.h>
 
 TransferLines makeTransferLines(const QString& label, std::int64_t quantity, const LocalDateTime& when,
-                                const QString& key) {
-    const auto line = [&](std::int64_t stored, ArticleType type, const char* side) {
+                                const QString& key, const TransferShop& giving,
+                                const TransferShop& receiving) {
+    const auto line = [&](std::int64_t stored, ArticleType type, const char* side,
+                          const TransferShop& other) {
         LineWrite write;
         write.kind = LineWrite::Insert;
         write.line.libelle = label;
@@ -23,11 +25,11 @@ TransferLines makeTransferLines(const QString& label, std::int64_t quantity, con
         write.line.prix = 0.0;
         write.line.date = when;
         write.line.type = type;
-        write.clientKey = key + QLatin1String(side);
+        write.clientKey = transferLineKey(key, side, other);
         return write;
     };
     // A sale's quantity is stored negated.
-    return {line(-quantity, SaleLine, ":sortie"), line(quantity, PurchaseLine, ":entree")};
+    return {line(-quantity, SaleLine, "sortie", receiving), line(quantity, PurchaseLine, "entree", giving)};
 }
 
 QString spellingAmong(const QString& label, const std::vector<QString>& labels) {
@@ -73,12 +75,15 @@ void useRollbackJournal(Connection& connection, const std::string& schema) {
 Article writeSide(Connection& connection, const std::string& schema, const TransferFile& file,
                   LineWrite write, const TransferFile& other) {
     write.line.libelle = spellingAmong(write.line.libelle, fileLabels(connection, schema));
-    if (file.journal)
-        return ShopJournal::journalInsert(connection, schema, write);
-    const BuiltStatement insert = buildInsertStatement(write.line, schema);
-    connection.execute(insert.sql, insert.values);
-    write.line.id = sqlite3_last_insert_rowid(connection.handle());
-    connection.execute("INSERT INTO " + schema + "." + ArticleSchema::kTransfersTable +
+    if (file.journal) {
+        // The till's copy of a server shop: the line waits there for the server, shown at once.
+        write.line = ShopJournal::journalInsert(connection, schema, write);
+    } else {
+        const BuiltStatement insert = buildInsertStatement(write.line, schema);
+        connection.execute(insert.sql, insert.values);
+        write.line.id = sqlite3_last_insert_rowid(connection.handle());
+    }
+    connection.execute("INSERT OR REPLACE INTO " + schema + "." + ArticleSchema::kTransfersTable +
                            " (ligne, boutique, nom) VALUES (?, ?, ?)",
                        {*write.line.id, other.shopId, other.shopName});
     return write.line;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ArticleQueries.h"
+#include "db/TransferKey.h"
 #include "model/LocalDateTime.h"
 
 #include <QString>
@@ -15,15 +16,17 @@ class ServerConnection;
 // there are: a sale of the quantity at price 0 in the giving shop and a purchase of it at price 0
 // in the receiving one, of the same label at the same moment. The stock moves; no money does:
 // neither shop's sales nor purchases gain an amount, and a label's stock keeps the price its
-// shop gives it. Each line carries a save key made from the transfer's own, so that a transfer
-// sent again to a server is stored once.
+// shop gives it. Each line carries a save key made from the transfer's own and naming the other
+// shop (transferLineKey), so that a transfer sent again to a server is stored once, and so that
+// every till reading the line from the server knows it for a transfer's.
 struct TransferLines {
     LineWrite sale;     // in the giving shop
     LineWrite purchase; // in the receiving shop
 };
 
 TransferLines makeTransferLines(const QString& label, std::int64_t quantity, const LocalDateTime& when,
-                                const QString& key);
+                                const QString& key, const TransferShop& giving,
+                                const TransferShop& receiving);
 
 // How a shop among `labels` writes `label`: the same text, else the one that is the same article
 // (see labelIdentity), else `label` as it is.
@@ -42,8 +45,9 @@ struct TransferFile {
 // Both lines in one transaction over the two files (the second attached to a connection of the
 // first's own): both are written or neither, a program killed during the commit included
 // (SQLite's commit over several files, in the rollback journal mode every file is put in). Each
-// line takes the spelling its shop gives the label, and a shop file notes its line as a transfer
-// with the other shop (the table "transferts"). Gives the lines as written. Database worker.
+// line takes the spelling its shop gives the label, and each file (a shop's, or the till's copy in
+// a journal) notes its line as a transfer with the other shop (the table "transferts"). Gives the
+// lines as written. Database worker.
 TransferLines writeTransferInFiles(const TransferFile& giving, const TransferFile& receiving,
                                    TransferLines lines);
 

@@ -326,14 +326,16 @@ QCoro::Task<> ShopSync::catchUp() {
                     if (changes.deleted.size() + changes.lines.size() <= kLinesToldOneByOne)
                         taken.formerLabels = ShopJournal::copiedLabels(*journal, ids);
                     taken.taken = ShopJournal::takeServerChanges(*journal, changes.deleted, changes.lines,
-                                                                 changes.point);
+                                                                 changes.point, changes.transfers);
                     return taken;
                 });
                 const Taken taken = co_await std::move(taking);
                 const std::shared_ptr<ShopSync> self = weak.lock();
                 if (!self || !taken.taken)
                     co_return;
-                if (changes.deleted.size() + changes.lines.size() > kLinesToldOneByOne)
+                // A transfer's line comes with its mark, which only a whole read of a list takes.
+                if (changes.deleted.size() + changes.lines.size() > kLinesToldOneByOne ||
+                    !changes.transfers.empty())
                     self->tellEverything();
                 else
                     self->tellLines(changes.deleted, changes.lines, taken.formerLabels);
@@ -353,29 +355,33 @@ QCoro::Task<> ShopSync::catchUp() {
     // A piece at a time: the other shops' reads and writes pass between the pieces. A line changed
     // meanwhile is announced, and taken after this read.
     std::vector<Article> lines;
+    std::vector<TransferMark> transfers;
     for (std::int64_t after = std::numeric_limits<std::int64_t>::min();;) {
         auto reading = ServerWorker::instance().run([server, shopId, after, pieceLines = copyPieceLines] {
             return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
-                return readServerLinesAfter(*connection, shopId, after, pieceLines).lines;
+                return readServerLinesAfter(*connection, shopId, after, pieceLines);
             });
         });
-        std::vector<Article> piece = co_await std::move(reading);
+        FetchedLines piece = co_await std::move(reading);
         if (weak.expired())
             co_return;
-        if (piece.empty())
+        if (piece.lines.empty())
             break;
-        after = piece.back().id.value_or(after);
-        const bool last = piece.size() < static_cast<std::size_t>(copyPieceLines);
-        lines.insert(lines.end(), std::make_move_iterator(piece.begin()),
-                     std::make_move_iterator(piece.end()));
+        after = piece.lines.back().id.value_or(after);
+        const bool last = piece.lines.size() < static_cast<std::size_t>(copyPieceLines);
+        lines.insert(lines.end(), std::make_move_iterator(piece.lines.begin()),
+                     std::make_move_iterator(piece.lines.end()));
+        transfers.insert(transfers.end(), std::make_move_iterator(piece.transfers.begin()),
+                         std::make_move_iterator(piece.transfers.end()));
         if (last)
             break;
     }
     const qint64 readMs = timer.elapsed();
     const std::size_t count = lines.size();
-    auto copying = DatabaseWorker::instance().run([path, point, lines = std::move(lines)] {
-        return ShopJournal::replaceCopy(*ShopJournal::open(path), lines, point);
-    });
+    auto copying = DatabaseWorker::instance().run(
+        [path, point, lines = std::move(lines), transfers = std::move(transfers)] {
+            return ShopJournal::replaceCopy(*ShopJournal::open(path), lines, point, transfers);
+        });
     co_await std::move(copying);
     logLine(QStringLiteral("📥 Copie de la boutique lue du serveur : %1 lignes (lecture %2 ms, copie %3 ms)")
                 .arg(count)
@@ -394,29 +400,25 @@ QCoro::Task<> ShopSync::readLines(std::vector<std::int64_t> ids) {
     const QString shopId = m_shopId, path = m_journalPath;
     auto reading = ServerWorker::instance().run([server = m_server, shopId, ids] {
         return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
-            std::vector<Article> lines;
-            FetchParams params;
-            params.shopId = shopId;
-            for (const std::int64_t id : ids) {
-                params.id = id;
-                for (Article& line : readServerLines(*connection, buildServerFetchStatement(params)).lines)
-                    lines.push_back(std::move(line));
-            }
-            return lines;
+            return readServerLinesWithIds(*connection, shopId, ids);
         });
     });
-    const std::vector<Article> lines = co_await std::move(reading);
-    auto copying = DatabaseWorker::instance().run([path, ids, lines] {
+    const FetchedLines read = co_await std::move(reading);
+    auto copying = DatabaseWorker::instance().run([path, ids, read] {
         ConnectionPtr journal = ShopJournal::open(path);
         std::map<std::int64_t, QString> formerLabels = ShopJournal::copiedLabels(*journal, ids);
-        ShopJournal::followServerLines(*journal, ids, lines);
+        ShopJournal::followServerLines(*journal, ids, read.lines, read.transfers);
         return formerLabels;
     });
     const std::map<std::int64_t, QString> formerLabels = co_await std::move(copying);
     const std::shared_ptr<ShopSync> self = weak.lock();
     if (!self)
         co_return;
-    self->tellLines(ids, lines, formerLabels);
+    // A transfer's line comes with its mark, which only a whole read of a list takes.
+    if (!read.transfers.empty())
+        self->tellEverything();
+    else
+        self->tellLines(ids, read.lines, formerLabels);
 }
 
 void ShopSync::tellLines(const std::vector<std::int64_t>& ids, const std::vector<Article>& lines,

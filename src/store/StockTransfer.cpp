@@ -42,7 +42,8 @@ QCoro::Task<TransferOutcome> transferStock(Boutique giving, Boutique receiving, 
         throw std::invalid_argument(
             transferText(QT_TRANSLATE_NOOP("StockTransfer", "Choisissez l'article à transférer."))
                 .toStdString());
-    TransferLines lines = makeTransferLines(label, quantity, when, key);
+    TransferLines lines =
+        makeTransferLines(label, quantity, when, key, {giving.id, giving.nom}, {receiving.id, receiving.nom});
     TransferOutcome outcome;
     if (giving.serveur && receiving.serveur && *giving.serveur == *receiving.serveur) {
         // Sent again after a broken link, the lines' save keys store them once.

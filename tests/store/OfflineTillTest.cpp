@@ -13,6 +13,7 @@
 #include "store/PreferencesStore.h"
 #include "store/ServerShopStore.h"
 #include "store/StockLines.h"
+#include "store/StockTransfer.h"
 #include "support/Await.h"
 #include "support/ServerProxy.h"
 #include "support/ServerShopFixture.h"
@@ -551,6 +552,68 @@ TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
     EXPECT_EQ(ShopSync::wholeCopiesRead(), wholeReads);
 }
 
+// A transfer between two shops of the server reads as a transfer on every till of the giving shop:
+// one following the server's announcements, one away during the transfer that catches up, one
+// opened afterwards that reads its copy whole; a sale at 0 stays a sale. The mark comes with the
+// line's save key, which names the other shop.
+TEST_F(OfflineTillTest, ATransferReadsAsATransferOnEveryTill) {
+    if (server.isEmpty())
+        return;
+    const OtherServerShop other(server);
+    Boutique depot, gare;
+    depot.id = shopId;
+    depot.nom = QStringLiteral("Dépôt");
+    gare.id = other.id;
+    gare.nom = QStringLiteral("Gare: quai 1"); // a name that holds the key's separator
+    depot.serveur = gare.serveur = server;
+    const LocalDateTime when = *LocalDateTime::fromParts(2024, 6, 3, 10, 15, 0, 0);
+    const auto marks = [](const StockList& list) {
+        QStringList out;
+        for (int r = 0; r < list.rowCount(); ++r) {
+            const QString* other = list.transferOf(list.at(r));
+            out << QStringLiteral("%1=%2 %3")
+                       .arg(list.at(r).libelle)
+                       .arg(list.at(r).quantite)
+                       .arg(other ? QStringLiteral("→ ") + *other : QStringLiteral("vente"));
+        }
+        out.sort();
+        return out;
+    };
+
+    Till& following = addTill();
+    Till& away = addTill();
+    auto followingSales = following.lines->list(plain(SaleLine));
+    auto awaySales = away.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*followingSales) && loaded(*awaySales));
+    ASSERT_TRUE(copied(following, 0) && copied(away, 0));
+    await(transferStock(depot, gare, QStringLiteral("Riz"), 3, when, QUuid::createUuid().toString()));
+    const QStringList one{"Riz=-3 → Gare: quai 1"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks(*followingSales) == one; }, 10000))
+        << marks(*followingSales).join(u',').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks(*awaySales) == one; }, 10000));
+
+    away.proxy->stop();
+    ASSERT_TRUE(this->away(away));
+    await(transferStock(depot, gare, QStringLiteral("Sel"), 1, when, QUuid::createUuid().toString()));
+    await(following.lines->insert(stockLine("Sucre", -1, 0.0, SaleLine)));
+    const QStringList all{"Riz=-3 → Gare: quai 1", "Sel=-1 → Gare: quai 1", "Sucre=-1 vente"};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marks(*followingSales) == all; }, 10000))
+        << marks(*followingSales).join(u',').toStdString();
+    away.proxy->start();
+    away.retry();
+    ASSERT_TRUE(upToDate(away));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marks(*awaySales) == all; }, 10000))
+        << marks(*awaySales).join(u',').toStdString();
+
+    const int wholeReads = ShopSync::wholeCopiesRead();
+    Till& later = addTill();
+    auto laterSales = later.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*laterSales));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marks(*laterSales) == all; }, 10000))
+        << marks(*laterSales).join(u',').toStdString();
+    EXPECT_GT(ShopSync::wholeCopiesRead(), wholeReads);
+}
+
 // An inventory line typed offline whose label another till gave its inventory line meanwhile: "À
 // vérifier" shows the other till's line, and "Garder ma version" adds this till's quantity to it.
 TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityToTheOtherLine) {
@@ -561,6 +624,7 @@ TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityT
     ASSERT_TRUE(loaded(*inventory));
     await(till.lines->insert(stockLine("Sel", 3, 1, EntryLine)));
     ASSERT_TRUE(copied(till, 1));
+    ASSERT_TRUE(upToDate(till)); // "Sel" on the server before the other client's line
     till.proxy->stop();
     await(till.lines->insert(stockLine("Riz", 5, 2, EntryLine)));
     {

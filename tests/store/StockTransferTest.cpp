@@ -171,7 +171,7 @@ TEST_F(StockTransferTest, BetweenAFileAndAServerShopTheServerLineWaitsInTheJourn
     EXPECT_EQ(fileStock(StockDatabase::shopFilePath(QStringLiteral("centre"))), QStringList{"Riz=6"});
     const QString journal = ShopJournal::filePath(shopId);
     EXPECT_EQ(sqliteRows(journal, QStringLiteral("SELECT cle FROM en_attente")),
-              QStringList{key + ":entree"});
+              QStringList{key + ":entree:centre:Centre"});
     const auto stored = [&] {
         return onServer(server,
                         "SELECT libelle || '=' || quantite || '/' || type FROM boutiquier_lignes WHERE "
@@ -250,6 +250,18 @@ TEST_F(StockTransferTest, AnOpenServerShopsListsFollowATransferThroughItsJournal
     EXPECT_EQ(onServer(server, "SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1", {shopId}),
               QStringList{"1"});
     EXPECT_EQ(list->at(0).quantite, 4);
+    // The copy's line reads as a transfer from Centre under the server's id as under the one it had
+    // here first.
+    EXPECT_EQ(sqliteRows(journal, QStringLiteral("SELECT a.id = t.ligne, t.boutique, t.nom FROM articles a "
+                                                 "JOIN transferts t")),
+              QStringList{"1|centre|Centre"});
+    FetchParams purchases = plain(PurchaseLine);
+    purchases.shopId = shopId;
+    const std::shared_ptr<StockList> bought = lines.list(purchases);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bought->state() == StockList::State::Complete; }, 10000));
+    ASSERT_EQ(bought->rowCount(), 1);
+    ASSERT_NE(bought->transferOf(bought->at(0)), nullptr);
+    EXPECT_EQ(*bought->transferOf(bought->at(0)), "Centre");
 }
 
 // Two shops of one server: one transaction there. Its answer lost (the commit reached the server,
@@ -257,13 +269,8 @@ TEST_F(StockTransferTest, AnOpenServerShopsListsFollowATransferThroughItsJournal
 TEST_F(StockTransferTest, TwoShopsOfOneServerInOneTransactionStoredOnceWhenAskedAgain) {
     if (server.isEmpty())
         return;
-    const QString otherId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    struct Cleanup {
-        QString server, shop;
-        ~Cleanup() {
-            ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shop});
-        }
-    } cleanup{server, otherId};
+    const OtherServerShop other(server);
+    const QString& otherId = other.id;
     ServerProxy proxy(server, rootDir());
     const Boutique depot = serverShop(shopId, QStringLiteral("Dépôt"), proxy.connectionString());
     const Boutique gare = serverShop(otherId, QStringLiteral("Gare"), proxy.connectionString());
@@ -312,15 +319,18 @@ TEST(StockTransferKilled, ChildWritesTransfersUntilKilled) {
     if (job[0] == QLatin1String("server")) {
         ServerConnection connection(job.value(1));
         for (;;)
-            writeTransferOnServer(connection, job.value(2), job.value(3),
-                                  makeTransferLines("Riz", 1, kWhen, newKey()));
+            writeTransferOnServer(
+                connection, job.value(2), job.value(3),
+                makeTransferLines("Riz", 1, kWhen, newKey(), {job.value(2), "De"}, {job.value(3), "Vers"}));
     }
     const TransferFile from{job[1], job[0].startsWith(QLatin1Char('j')), QStringLiteral("from"),
                             QStringLiteral("De")};
     const TransferFile to{job[2], job[0].endsWith(QLatin1Char('j')), QStringLiteral("to"),
                           QStringLiteral("Vers")};
     for (;;)
-        writeTransferInFiles(from, to, makeTransferLines("Riz", 1, kWhen, newKey()));
+        writeTransferInFiles(from, to,
+                             makeTransferLines("Riz", 1, kWhen, newKey(), {from.shopId, from.shopName},
+                                               {to.shopId, to.shopName}));
 }
 
 TEST_F(StockTransferTest, KilledInTheMiddleEveryTransferHasBothLinesOrNone) {

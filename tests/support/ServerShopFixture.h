@@ -53,6 +53,20 @@ template <typename Base> class OnTestServer : public Base {
     QString shopId;
 };
 
+// A second shop of the test's own on the test cluster (a transfer's other side): its lines there go
+// when it does.
+struct OtherServerShop {
+    explicit OtherServerShop(QString onServer) : server(std::move(onServer)) {}
+    ~OtherServerShop() {
+        ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {id});
+    }
+    OtherServerShop(const OtherServerShop&) = delete;
+    OtherServerShop& operator=(const OtherServerShop&) = delete;
+
+    QString server;
+    QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
 using ServerShopFixture = OnTestServer<TempSupportDir>;
 // The same with the real window.
 using ServerGuiFixture = OnTestServer<GuiFixture>;
