@@ -31,14 +31,17 @@ std::string stockWith(const char* sign, const char* line) {
 }
 
 // Takes the row that carries the largest minimum of `label` again from its lines (the first in id
-// order, as MAX picks it in the grouped read), when `condition` holds for its row `s`.
+// order, as MAX picks it in the grouped read), when `condition` holds for its row `s`. The line is
+// found by a subquery of the row `s` that passed, so a label's lines are read only when the row is
+// to be picked again (a subquery in FROM would be read for every write of the label: a millisecond
+// for a label of thousands of lines).
 std::string pickAgain(const char* label, const char* condition) {
     return std::string("INSERT OR REPLACE INTO sommes_par_libelle (libelle, stock, lignes, dernier_id, "
                        "quantite_minimale, prix, date, type, id) SELECT s.libelle, s.stock, s.lignes, "
                        "s.dernier_id, a.quantite_minimale, a.prix, a.date, a.type, a.id FROM "
-                       "sommes_par_libelle s, (SELECT MAX(quantite_minimale) AS quantite_minimale, prix, "
-                       "date, type, id FROM ") +
-           ArticleSchema::kTable + " WHERE libelle = " + label + ") a WHERE s.libelle = " + label + " AND " +
+                       "sommes_par_libelle s JOIN ") +
+           ArticleSchema::kTable + " a ON a.id = (SELECT id FROM (SELECT MAX(quantite_minimale), id FROM " +
+           ArticleSchema::kTable + " WHERE libelle = s.libelle)) WHERE s.libelle = " + label + " AND " +
            condition + ";";
 }
 

@@ -36,6 +36,31 @@ WriteOutcome ServerStore::write(const LineWrite& write, const std::vector<FetchP
     return writeServerLine(*m_connection, m_shopId, write, lists);
 }
 
+namespace {
+// A sale or a purchase without an id, as an import brings them by the thousand: no rule of the
+// form holds for these kinds (the inventory label check is for inventory lines), so the row is
+// written as writeLineInTransaction writes it, through one prepared statement, nothing read back.
+bool isPlainInsert(const LineWrite& write) {
+    return write.kind == LineWrite::Insert && !write.line.id &&
+           (write.line.type == SaleLine || write.line.type == PurchaseLine);
+}
+
+void insertPlainLine(Connection& connection, const Article& line) {
+    static const std::string sql = [] {
+        std::string columns, marks;
+        for (std::size_t column = ArticleSchema::Libelle; column < kArticleColumnNames.size(); ++column) {
+            columns += (columns.empty() ? "" : ", ") + std::string(kArticleColumnNames[column]);
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        return std::string("INSERT INTO ") + ArticleSchema::kTable + " (" + columns + ") VALUES (" + marks +
+               ")";
+    }();
+    static_assert(kArticleColumnNames.size() == 7);
+    connection.execute(sql, {line.libelle, line.quantite, line.prix, line.date.toIsoText(), line.type,
+                             line.quantite_minimale});
+}
+} // namespace
+
 std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
     // The pages the inserts change stay in memory until the commit (SQLite's usual 2 MB would
     // write them out and read them back again and again), then the usual size again.
@@ -55,19 +80,28 @@ std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
             }
         }
     } usual{*m_connection, usualCache};
+    // The lines the shop holds, as counted when it was opened and by these calls since.
+    const std::size_t held = m_connection->rowCountHint({}, ArticleSchema::kTable);
+    // Many lines against those the shop holds: the label sums are made again once, from every
+    // line, instead of once per line by the file's triggers. A few into a large shop: the triggers
+    // count them into the labels they touch, without reading the others.
+    const bool bulk = inserts.size() >= kBulkInserts && inserts.size() * kBulkShare >= held;
     try {
-        return inTransaction(*m_connection, "BEGIN IMMEDIATE", [&] {
-            // Many lines: the label sums are made again once, from every line, instead of once per
-            // line (a line's sum row picks its label's lines again).
-            const bool bulk = inserts.size() >= kBulkInserts;
+        const std::size_t written = inTransaction(*m_connection, "BEGIN IMMEDIATE", [&] {
             if (bulk)
                 LabelSums::setAsideForBulkWrite(*m_connection);
             for (const LineWrite& insert : inserts)
-                writeLineInTransaction(*m_connection, insert, {});
+                if (isPlainInsert(insert))
+                    insertPlainLine(*m_connection, insert.line);
+                else
+                    writeLineInTransaction(*m_connection, insert, {});
             if (bulk)
                 LabelSums::ensure(*m_connection);
             return inserts.size();
         });
+        if (!bulk)
+            m_connection->setTableRowCount(ArticleSchema::kTable, held + written);
+        return written;
     } catch (...) {
         m_connection->inventoryIdentitiesVersion.reset(); // whatever was made of them is rolled back
         throw;

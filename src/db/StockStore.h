@@ -33,8 +33,10 @@ class StockStore {
 // A shop kept in its own file (the default).
 class SqliteStore final : public StockStore {
   public:
-    // From this many inserts at once, the label sums are made again from the lines in one pass.
+    // From this many inserts at once, and at least a `kBulkShare`th of the lines the shop holds,
+    // the label sums are made again from the lines in one pass.
     static constexpr std::size_t kBulkInserts = 200;
+    static constexpr std::size_t kBulkShare = 8;
 
     explicit SqliteStore(ConnectionPtr connection) : m_connection(std::move(connection)) {}
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;

@@ -42,6 +42,31 @@ QString withoutSpaces(QString value) {
     return value;
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Digits with an optional sign, a point among or before them: [+-]?(\d+\.?\d*|\.\d+) (toDouble
+// alone would take "1e5" or "inf").
+bool isPlainDecimal(QStringView value) {
+    qsizetype at = 0;
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < value.size() && isDigit(value[at]))
+            ++at;
+        return at - from;
+    };
+    if (at < value.size() && (value[at] == u'+' || value[at] == u'-'))
+        ++at;
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (at < value.size() && value[at] == u'.') {
+        ++at;
+        fraction = digits();
+    }
+    return at == value.size() && (whole > 0 || fraction > 0);
+}
+
 // A price with a known decimal mark: the other mark is refused (never a grouping of thousands).
 std::optional<double> readDecimal(const QString& cell, QChar mark) {
     QString value = withoutSpaces(cell.trimmed());
@@ -51,8 +76,7 @@ std::optional<double> readDecimal(const QString& cell, QChar mark) {
     if (value.contains(other))
         return std::nullopt;
     value.replace(mark, QLatin1Char('.'));
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
-    if (!number.match(value).hasMatch())
+    if (!isPlainDecimal(value))
         return std::nullopt;
     bool ok = false;
     const double read = value.toDouble(&ok);
@@ -61,25 +85,87 @@ std::optional<double> readDecimal(const QString& cell, QChar mark) {
     return read;
 }
 
+// The parts of d/m/yyyy or d/m/yy (d and m of one or two digits, "/", "." or "-" after each), maybe
+// followed by a time h:mm or h:mm:ss after a space or a "T".
+struct FrenchDate {
+    int day = 0, month = 0, year = 0, yearDigits = 0;
+    std::optional<int> hour;
+    int minute = 0, second = 0;
+};
+
+std::optional<FrenchDate> readFrenchDate(QStringView value) {
+    qsizetype at = 0;
+    // A number of `fewest` to `most` digits, and how many it had.
+    const auto number = [&](int fewest, int most) -> std::optional<std::pair<int, int>> {
+        int read = 0, count = 0;
+        while (at < value.size() && count < most && isDigit(value[at])) {
+            read = read * 10 + (value[at].unicode() - u'0');
+            ++at;
+            ++count;
+        }
+        if (count < fewest || (at < value.size() && isDigit(value[at])))
+            return std::nullopt;
+        return std::pair{read, count};
+    };
+    const auto separator = [&](QStringView among) {
+        if (at >= value.size() || !among.contains(value[at]))
+            return false;
+        ++at;
+        return true;
+    };
+    FrenchDate date;
+    const auto day = number(1, 2);
+    if (!day || !separator(u"/.-"))
+        return std::nullopt;
+    const auto month = number(1, 2);
+    if (!month || !separator(u"/.-"))
+        return std::nullopt;
+    const auto year = number(2, 4);
+    if (!year || year->second == 3)
+        return std::nullopt;
+    date.day = day->first;
+    date.month = month->first;
+    date.year = year->first;
+    date.yearDigits = year->second;
+    if (at == value.size())
+        return date;
+    if (!separator(u" T"))
+        return std::nullopt;
+    const auto hour = number(1, 2);
+    if (!hour || !separator(u":"))
+        return std::nullopt;
+    const auto minute = number(2, 2);
+    if (!minute)
+        return std::nullopt;
+    date.hour = hour->first;
+    date.minute = minute->first;
+    if (at < value.size()) {
+        const auto second = separator(u":") ? number(2, 2) : std::nullopt;
+        if (!second)
+            return std::nullopt;
+        date.second = second->first;
+    }
+    if (at != value.size())
+        return std::nullopt;
+    return date;
+}
+
 // A day and maybe a time: dd/mm/yyyy or dd/mm/yy as a spreadsheet writes it in French (or with "-"
 // or "."; a two-digit year from 00 to 29 is 20xx, from 30 on 19xx, as spreadsheets read it), ISO
 // 8601; a time after a space.
 std::optional<std::pair<QDate, std::optional<LocalDateTime>>> readDate(const QString& cell) {
     const QString value = cell.trimmed();
-    static const QRegularExpression french(QStringLiteral(
-        R"(^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4}|\d{2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    if (const auto match = french.match(value); match.hasMatch()) {
-        int year = match.captured(3).toInt();
-        if (match.captured(3).size() == 2)
+    if (const std::optional<FrenchDate> french = readFrenchDate(value)) {
+        int year = french->year;
+        if (french->yearDigits == 2)
             year += year < 30 ? 2000 : 1900;
-        const QDate day(year, match.captured(2).toInt(), match.captured(1).toInt());
+        const QDate day(year, french->month, french->day);
         if (!day.isValid())
             return std::nullopt;
-        if (match.captured(4).isEmpty())
+        if (!french->hour)
             return std::pair{day, std::optional<LocalDateTime>()};
-        const auto at =
-            LocalDateTime::fromParts(day.year(), day.month(), day.day(), match.captured(4).toInt(),
-                                     match.captured(5).toInt(), match.captured(6).toInt());
+        const auto at = LocalDateTime::fromParts(day.year(), day.month(), day.day(), *french->hour,
+                                                 french->minute, french->second);
         if (!at)
             return std::nullopt;
         return std::pair{day, at};
@@ -201,6 +287,7 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
     for (const QString& label : shop.labels)
         spellings.insert(labelIdentity(label), label);
     QHash<QString, int> inventoryInFile; // identity → line
+    QHash<QString, QString> identities;  // each label text of the file → its identity (folded once)
     const QChar mark = decimalMark();
     std::vector<Row> rows;
     rows.reserve(static_cast<std::size_t>(m_table.rows.size()));
@@ -259,7 +346,10 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
                                                    : now.onDay(read->first);
         }
         if (!label.isEmpty()) {
-            const QString identity = labelIdentity(label);
+            auto knownIdentity = identities.constFind(label);
+            if (knownIdentity == identities.constEnd())
+                knownIdentity = identities.insert(label, labelIdentity(label));
+            const QString identity = *knownIdentity;
             if (const auto known = spellings.constFind(identity); known != spellings.constEnd()) {
                 if (*known != label)
                     row.note =
@@ -286,7 +376,7 @@ std::vector<CsvImport::Row> CsvImport::readRows(const KnownLabels& shop, const L
             }
         }
         if (problems.isEmpty()) {
-            Article line = blankArticle();
+            Article line; // every field set below
             line.libelle = label;
             line.quantite = m_type == SaleLine ? -*quantity : *quantity;
             line.prix = *price;

@@ -138,9 +138,10 @@ Table read(const QByteArray& bytes) {
     int rowLine = 1;
     int quoteLine = 1;
     auto endCell = [&] {
-        row << cell;
-        rowHasText = rowHasText || !cell.trimmed().isEmpty();
-        cell.clear();
+        rowHasText =
+            rowHasText || std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return !c.isSpace(); });
+        row << std::move(cell);
+        cell = QString();
     };
     auto endRow = [&] {
         endCell();
@@ -178,7 +179,13 @@ Table read(const QByteArray& bytes) {
             ++line;
             rowLine = line;
         } else {
-            cell += c;
+            // The run of plain characters up to the next quote, separator or line end, at once.
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end] != QLatin1Char('"') && text[end] != table.separator &&
+                   text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
+                ++end;
+            cell += QStringView(text).mid(i, end - i);
+            i = end - 1;
         }
     }
     if (!cell.isEmpty() || !row.isEmpty())

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 // it is when it has no such groups. Surrounding white space is gone.
 QString withoutGroupSpaces(const QString& text) {
     QString trimmed = text.trimmed();
+    // Most texts have no space at all (every cell of an import): no grouping to look for.
+    if (!trimmed.contains(QLatin1Char(' ')) && !trimmed.contains(QChar(0x00A0)) &&
+        !trimmed.contains(QChar(0x202F)))
+        return trimmed;
     // Ordinary, no-break and narrow no-break spaces, as a French keyboard or spreadsheet puts them.
     static const QRegularExpression grouped(
         QStringLiteral(R"(^[+-]?\d{1,3}([ \x{00A0}\x{202F}]\d{3})+([.,]\d*)?$)"));
@@ -31,13 +36,20 @@ bool readsTwoWays(const QString& text, NumberStyle style) {
 }
 } // namespace
 
+bool isSignedDigits(QStringView text) {
+    if (text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')))
+        text = text.mid(1);
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 std::optional<std::int64_t> readQuantity(const QString& text) {
     const QString plain = withoutGroupSpaces(text);
     if (plain.isEmpty())
         return 0;
-    // Digits with an optional sign only: toLongLong alone would take "0x1F" or " 1" inside.
-    static const QRegularExpression form(QStringLiteral(R"(^[+-]?\d+$)"));
-    if (!form.match(plain).hasMatch())
+    // Digits with an optional sign only: toLongLong alone would take "0x1F" or " 1" inside (and
+    // reads no other digits than 0 to 9).
+    if (!isSignedDigits(plain))
         return std::nullopt;
     bool ok = false;
     const qlonglong value = plain.toLongLong(&ok);

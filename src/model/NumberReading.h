@@ -15,6 +15,8 @@ inline constexpr double kPriceLimit = 1e12;
 
 // A whole number between −10¹² and 10¹², with an optional sign ("2.5" is not one).
 std::optional<std::int64_t> readQuantity(const QString& text);
+// Digits from 0 to 9 with an optional sign before them, nothing else.
+bool isSignedDigits(QStringView text);
 // A finite number between −10¹² and 10¹², with "," or "." as decimal mark ("12,5" is 12.5). A
 // number that reads two ways is refused and not taken for either (see ambiguousPriceHint): in an
 // English window "1,500" is how the screens write fifteen hundred, so a lone mark followed by

@@ -200,3 +200,50 @@ TEST(CsvImportTest, ExportedLabelsComeBackAsTheyWere) {
         back << (row.article ? row.article->libelle : QStringLiteral("❌ ") + row.problem);
     EXPECT_EQ(back, labels);
 }
+
+// Each cell form a spreadsheet or a hand writes, read or refused (a file of one row each, prices
+// with a decimal comma; the import reads them without regular expressions).
+TEST(CsvImportTest, EachCellFormReadsOrIsRefused) {
+    struct Case {
+        const char* quantity;
+        const char* price;
+        const char* date;
+        const char* row;
+    };
+    const std::vector<Case> cases{
+        {"3", "2,5", "17/05/2024", "Riz|3|2.5|2024-05-17T15:30|0"},
+        {"+3", ",5", "1/2/2024", "Riz|3|0.5|2024-02-01T15:30|0"},
+        {"-0", "5,", "17.05.2024", "Riz|0|5|2024-05-17T15:30|0"},
+        {"1 000", "1 234,5", "17-05-24", "Riz|1000|1234.5|2024-05-17T15:30|0"},
+        {"2", "-0,25", "17/05/2024 09:15", "Riz|2|-0.25|2024-05-17T09:15|0"},
+        {"2", "", "17/05/24T9:15:30", "Riz|2|0|2024-05-17T09:15|0"},
+        {"2", "1", "2024-05-17", "Riz|2|1|2024-05-17T15:30|0"},
+        {"2", "1", "2024-05-17T08:05", "Riz|2|1|2024-05-17T08:05|0"},
+        {"2", "1", "", "Riz|2|1|2026-12-16T15:30|0"},
+        {"1.0", "1", "", "❌ Quantité — Nombre invalide"},
+        {"1e3", "1", "", "❌ Quantité — Nombre invalide"},
+        {"٣", "1", "", "❌ Quantité — Nombre invalide"},
+        {"+", "1", "", "❌ Quantité — Nombre invalide"},
+        {"2", "1e5", "", "❌ Prix — Nombre invalide"},
+        {"2", "inf", "", "❌ Prix — Nombre invalide"},
+        {"2", ",", "", "❌ Prix — Nombre invalide"},
+        {"2", "1,2,3", "", "❌ Prix — Nombre invalide"},
+        {"2", "1", "17/05/202", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "117/05/2024", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "32/01/2024", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "17/05/2024 9:5", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "17/05/2024 25:00", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "17/05/24 09:15:3", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "17/05/2024 09:15 ", "Riz|2|1|2024-05-17T09:15|0"}, // the cell trimmed
+        {"2", "1", "17/05/2024x", "❌ Date — Date invalide (jj/mm/aaaa)"},
+        {"2", "1", "17/٠٥/2024", "❌ Date — Date invalide (jj/mm/aaaa)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " / " + c.price + " / " + c.date);
+        const QByteArray file = QByteArray("Libellé;Quantité;Prix;Date\r\nRiz;") + c.quantity + ";" +
+                                c.price + ";" + c.date + "\r\nSel;1;1;\r\n";
+        const QStringList rows = read(file, PurchaseLine);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.front(), QString::fromUtf8(c.row));
+    }
+}
