@@ -861,6 +861,38 @@ See “boutiquier --help”.</translation>
         <source> · %1 ligne(s) refusée(s) gardée(s) dans %2 : corrigez-les, puis importez ce fichier</source>
         <translation> · %1 refused line(s) kept in %2: correct them, then import that file</translation>
     </message>
+    <message>
+        <source>Lignes écrites</source>
+        <translation>Lines written</translation>
+    </message>
+    <message>
+        <source>Annulation…</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message>
+        <source>Lecture des lignes…</source>
+        <translation>Reading the rows…</translation>
+    </message>
+    <message>
+        <source>Préparation des lignes…</source>
+        <translation>Preparing the lines…</translation>
+    </message>
+    <message>
+        <source>%1 / %2 lignes</source>
+        <translation>%1 / %2 lines</translation>
+    </message>
+    <message>
+        <source>Écriture de %1 ligne(s)…</source>
+        <translation>Writing %1 line(s)…</translation>
+    </message>
+    <message>
+        <source>⏹️ Import annulé : rien n&apos;a été enregistré</source>
+        <translation>⏹️ Import cancelled: nothing was saved</translation>
+    </message>
+    <message>
+        <source>Import annulé</source>
+        <translation>Import cancelled</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>

@@ -124,6 +124,7 @@ int main(int argc, char* argv[]) {
     const int status = app.exec();
     delete window;
     JournalSender::stopAllInBackground(); // what they had not sent waits in the journals
+    ImportWorker::shutdown();
     DatabaseWorker::shutdown();
     ServerWorker::shutdown();
     return status;

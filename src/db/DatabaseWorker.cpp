@@ -14,6 +14,14 @@ void DatabaseWorker::shutdown() {
     ProcessInstance<DatabaseWorker>::reset();
 }
 
+ImportWorker& ImportWorker::instance() {
+    return ProcessInstance<ImportWorker>::get();
+}
+
+void ImportWorker::shutdown() {
+    ProcessInstance<ImportWorker>::reset();
+}
+
 ServerWorker& ServerWorker::instance() {
     return ProcessInstance<ServerWorker>::get();
 }

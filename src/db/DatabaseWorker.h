@@ -85,6 +85,21 @@ class ServerWorker final : public JobThread {
     ServerWorker() : JobThread(QStringLiteral("server")) {}
 };
 
+// The thread that does the work of an import that needs no database (the file read into cells, its
+// rows checked, the lines to write and the refused rows' file made): a spreadsheet of a million
+// lines takes seconds, away from the window and from the shops' reads and writes.
+class ImportWorker final : public JobThread {
+  public:
+    static ImportWorker& instance();
+    // Runs every job already handed in, then stops the thread (at the end of the process).
+    static void shutdown();
+    ~ImportWorker() = default;
+
+  private:
+    friend class ProcessInstance<ImportWorker>;
+    ImportWorker() : JobThread(QStringLiteral("import")) {}
+};
+
 namespace detail {
 template <typename Result, typename Job> class WorkerAwaiter {
   public:

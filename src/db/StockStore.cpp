@@ -61,7 +61,7 @@ void insertPlainLine(Connection& connection, const Article& line) {
 }
 } // namespace
 
-std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
+std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts, InsertProgress* progress) {
     // The pages the inserts change stay in memory until the commit (SQLite's usual 2 MB would
     // write them out and read them back again and again), then the usual size again.
     sqlite3_stmt* asking = m_connection->prepare("PRAGMA cache_size");
@@ -90,11 +90,14 @@ std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
         const std::size_t written = inTransaction(*m_connection, "BEGIN IMMEDIATE", [&] {
             if (bulk)
                 LabelSums::setAsideForBulkWrite(*m_connection);
-            for (const LineWrite& insert : inserts)
-                if (isPlainInsert(insert))
-                    insertPlainLine(*m_connection, insert.line);
+            for (std::size_t done = 0; done < inserts.size(); ++done) {
+                reachedIn(progress, done, inserts.size());
+                if (isPlainInsert(inserts[done]))
+                    insertPlainLine(*m_connection, inserts[done].line);
                 else
-                    writeLineInTransaction(*m_connection, insert, {});
+                    writeLineInTransaction(*m_connection, inserts[done], {});
+            }
+            reachedIn(progress, inserts.size(), inserts.size());
             if (bulk)
                 LabelSums::ensure(*m_connection);
             return inserts.size();
@@ -108,10 +111,13 @@ std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts) {
     }
 }
 
-std::size_t ServerStore::insertAll(const std::vector<LineWrite>& inserts) {
+std::size_t ServerStore::insertAll(const std::vector<LineWrite>& inserts, InsertProgress* progress) {
     return inTransaction(*m_connection, [&] {
-        for (const LineWrite& insert : inserts)
-            writeServerLineInTransaction(*m_connection, m_shopId, insert, {});
+        for (std::size_t done = 0; done < inserts.size(); ++done) {
+            reachedIn(progress, done, inserts.size());
+            writeServerLineInTransaction(*m_connection, m_shopId, inserts[done], {});
+        }
+        reachedIn(progress, inserts.size(), inserts.size());
         return inserts.size();
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ArticleQueries.h"
+#include "db/InsertProgress.h"
 #include "db/ServerConnection.h"
 
 #include <memory>
@@ -20,8 +21,10 @@ class StockStore {
     // Every label the shop's lines carry, once each.
     virtual std::vector<QString> labels() = 0;
     // Every insert of `inserts` in one transaction, each checked as a single write is: all of them
-    // or none. Inserts sent again with their save keys store nothing more (server shops).
-    virtual std::size_t insertAll(const std::vector<LineWrite>& inserts) = 0;
+    // or none. Inserts sent again with their save keys store nothing more (server shops). With
+    // `progress`, each line is counted in, and a cancel rolls them all back (InsertCancelled).
+    virtual std::size_t insertAll(const std::vector<LineWrite>& inserts,
+                                  InsertProgress* progress = nullptr) = 0;
     // What `change` (another writer's) changed in each of `lists`, read in one snapshot.
     virtual std::vector<ListChange> readChange(const StoreChange& change,
                                                const std::vector<FetchParams>& lists) = 0;
@@ -42,7 +45,7 @@ class SqliteStore final : public StockStore {
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
-    std::size_t insertAll(const std::vector<LineWrite>& inserts) override;
+    std::size_t insertAll(const std::vector<LineWrite>& inserts, InsertProgress* progress = nullptr) override;
     std::vector<ListChange> readChange(const StoreChange& change,
                                        const std::vector<FetchParams>& lists) override;
     // PRAGMA data_version: never moved by this connection's own writes.
@@ -60,7 +63,7 @@ class ServerStore final : public StockStore {
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
-    std::size_t insertAll(const std::vector<LineWrite>& inserts) override;
+    std::size_t insertAll(const std::vector<LineWrite>& inserts, InsertProgress* progress = nullptr) override;
     std::vector<ListChange> readChange(const StoreChange& change,
                                        const std::vector<FetchParams>& lists) override;
 

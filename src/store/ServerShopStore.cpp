@@ -41,9 +41,10 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
     co_return std::move(outcome);
 }
 
-QCoro::Task<std::size_t> ServerShopStore::insertAll(std::vector<LineWrite> inserts) {
+QCoro::Task<std::size_t> ServerShopStore::insertAll(std::vector<LineWrite> inserts,
+                                                    std::shared_ptr<InsertProgress> progress) {
     const std::shared_ptr<ShopStore> keep = shared_from_this();
-    auto writing = m_sync->insertAll(std::move(inserts));
+    auto writing = m_sync->insertAll(std::move(inserts), std::move(progress));
     const std::size_t count = co_await std::move(writing);
     co_return count;
 }

@@ -57,9 +57,11 @@ QCoro::Task<std::vector<QString>> ShopStore::labels() {
     co_return std::move(labels);
 }
 
-QCoro::Task<std::size_t> ShopStore::insertAll(std::vector<LineWrite> inserts) {
-    auto writing =
-        run([inserts = std::move(inserts)](StockStore& store) { return store.insertAll(inserts); });
+QCoro::Task<std::size_t> ShopStore::insertAll(std::vector<LineWrite> inserts,
+                                              std::shared_ptr<InsertProgress> progress) {
+    auto writing = run([inserts = std::move(inserts), progress](StockStore& store) {
+        return store.insertAll(inserts, progress.get());
+    });
     const std::size_t count = co_await std::move(writing);
     co_return count;
 }

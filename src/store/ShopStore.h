@@ -51,7 +51,8 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
     // Every label of the shop's lines, once each.
     QCoro::Task<std::vector<QString>> labels();
     // Many inserts in one transaction, all or none (a file brought in): gives how many.
-    virtual QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts);
+    virtual QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts,
+                                               std::shared_ptr<InsertProgress> progress = {});
 
     // Tells `changed` of each change another writer makes, `lost` when some may have been missed,
     // until the store goes. Once per store.

@@ -534,13 +534,14 @@ QCoro::Task<> ShopSync::settle(WriteToReview reviewed, bool keepIt) {
         runDetached(self->readWaiting());
 }
 
-QCoro::Task<std::size_t> ShopSync::insertAll(std::vector<LineWrite> inserts) {
+QCoro::Task<std::size_t> ShopSync::insertAll(std::vector<LineWrite> inserts,
+                                             std::shared_ptr<InsertProgress> progress) {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     // Each insert carries its save key: sent again after a broken link, nothing is stored twice.
-    auto writing =
-        ServerWorker::instance().run([server = m_server, shopId = m_shopId, inserts = std::move(inserts)] {
+    auto writing = ServerWorker::instance().run(
+        [server = m_server, shopId = m_shopId, inserts = std::move(inserts), progress] {
             return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
-                return ServerStore(std::move(connection), shopId).insertAll(inserts);
+                return ServerStore(std::move(connection), shopId).insertAll(inserts, progress.get());
             });
         });
     const std::size_t count = co_await std::move(writing);

@@ -2,6 +2,7 @@
 
 #include "core/Observable.h"
 #include "db/ArticleQueries.h"
+#include "db/InsertProgress.h"
 #include "db/ShopJournal.h"
 #include "store/SyncState.h"
 
@@ -64,7 +65,8 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     // Many inserts straight to the server in one transaction, all or none (a file brought in is all
     // on the server or not at all), then into the copy. Throws ServerAwayError when the server
     // cannot be reached.
-    QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts);
+    QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts,
+                                       std::shared_ptr<InsertProgress> progress = {});
 
   private:
     ShopSync(QString shopId, QString server, QString journalPath);

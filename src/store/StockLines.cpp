@@ -279,9 +279,10 @@ QCoro::Task<> StockLines::remove(std::int64_t id) {
     co_await std::move(writing);
 }
 
-QCoro::Task<std::size_t> StockLines::insertAll(std::vector<LineWrite> inserts) {
+QCoro::Task<std::size_t> StockLines::insertAll(std::vector<LineWrite> inserts,
+                                               std::shared_ptr<InsertProgress> progress) {
     const std::shared_ptr<Shared> shared = m_shared;
-    auto writing = shared->store->insertAll(std::move(inserts));
+    auto writing = shared->store->insertAll(std::move(inserts), std::move(progress));
     const std::size_t count = co_await std::move(writing);
     StoreChange whole;
     whole.shopId = shared->store->shopId();

@@ -48,7 +48,8 @@ class StockLines final {
     QCoro::Task<> remove(std::int64_t id);
     // Many lines in one transaction, all or none (a file brought in), then every list and the
     // labels read again. Gives how many were written.
-    QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts);
+    QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts,
+                                       std::shared_ptr<InsertProgress> progress = {});
 
     // Every label of the shop, whatever the kind of its lines: read the first time it is asked
     // for (see ShopLabels::state), then kept up to date with the writes of this till and others.

@@ -2,6 +2,7 @@
 // lines; the same file twice is asked about; a write refused when it comes (another writer took
 // an inventory label after the preview) writes nothing at all.
 #include "screens/stock/ImportScreen.h"
+#include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
@@ -15,12 +16,16 @@
 #include "ui/TransientMessage.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFont>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
+
+#include <future>
 
 namespace {}
 
@@ -109,7 +114,7 @@ TEST_F(ImportScreenTest, AListExportedFromOneShopAndBroughtIntoAnotherGivesTheSa
     // The same file into the same list again: asked first; "no" brings nothing.
     confirmation.answer = false;
     click(find<QPushButton>("importButton"));
-    ASSERT_EQ(confirmation.questions.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return confirmation.questions.size() == 1; })); // once the file is read
     EXPECT_TRUE(confirmation.questions[0].startsWith(
         "Ce fichier a déjà été importé dans « Ventes » le 17/05/2024 (7"));
     QTest::qWait(50);
@@ -257,4 +262,65 @@ TEST_F(ImportScreenTest, TheValidRowsAreImportedAndTheRefusedOnesKeptInAFileToCo
     ASSERT_TRUE(waitUntil([&] { return again.count() == 1; }));
     EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT count(*) FROM articles"),
               QStringList{"4"});
+}
+
+// The rows are read again off the window's thread when the columns change; while the lines are
+// written a bar shows, and "Annuler" stops the write: nothing is written, the refused rows' file
+// goes too, and the page stays for another try, which writes every line once.
+TEST_F(ImportScreenTest, AWriteUnderWayShowsItsBarAndIsCancelledWithNothingWritten) {
+    const QString path = QDir(downloadsDir()).filePath("ventes.csv");
+    QDir().mkpath(downloadsDir());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray csv = "Libellé;Quantité;Prix;Date\r\n";
+    for (int i = 0; i < 500; ++i)
+        csv +=
+            "Riz n°" + QByteArray::number(i % 40) + ";" + QByteArray::number(1 + i % 3) + ";1,5;15/05/24\r\n";
+    csv += "Sucre;deux;1,2;15/05/24\r\n";
+    file.write(csv);
+    file.close();
+    openTab(Ventes);
+    ImportScreen* page = importFile(path);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->refusedRows(), 1u);
+
+    // The quantity taken from no column: every row asks for one; given back, one row is refused.
+    auto* quantity = page->findChild<QComboBox*>("mapQuantity");
+    ASSERT_NE(quantity, nullptr);
+    const int column = quantity->currentIndex();
+    quantity->setCurrentIndex(0);
+    emit quantity->activated(0);
+    ASSERT_TRUE(waitUntil([&] { return page->isReady() && page->refusedRows() == 501u; }));
+    quantity->setCurrentIndex(column);
+    emit quantity->activated(column);
+    ASSERT_TRUE(waitUntil([&] { return page->isReady() && page->refusedRows() == 1u; }));
+
+    // The database held up while the user changes his mind.
+    auto gate = std::make_shared<std::promise<void>>();
+    DatabaseWorker::instance().post([opened = gate->get_future().share()] { opened.wait(); });
+    QSignalSpy failed(page, &ImportScreen::importFailed);
+    click(page->findChild<QPushButton*>("importValidConfirm"));
+    auto* bar = page->findChild<QProgressBar*>("importProgress");
+    ASSERT_TRUE(waitUntil([&] {
+        return bar->isVisible() &&
+               page->findChild<QLabel*>("importSummary")->text() == "Écriture de 500 ligne(s)…";
+    }));
+    click(page->findChild<QPushButton*>("importCancel"));
+    gate->set_value();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed[0][0].toString(), "Import annulé");
+    EXPECT_EQ(TransientMessage::current(screen())->text(),
+              "⏹️ Import annulé : rien n'a été enregistré");
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT count(*) FROM articles"),
+              QStringList{"0"});
+    EXPECT_FALSE(QFileInfo::exists(QDir(downloadsDir()).filePath("ventes_à_corriger.csv")));
+    EXPECT_EQ(find<ImportScreen>("importScreen"), page);
+    EXPECT_FALSE(bar->isVisible());
+
+    // Asked again and let go.
+    click(page->findChild<QPushButton*>("importValidConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return find<ImportScreen>("importScreen") == nullptr; }));
+    EXPECT_EQ(sqliteRows(StockDatabase::shopFilePath("shop"), "SELECT count(*) FROM articles"),
+              QStringList{"500"});
+    EXPECT_TRUE(QFileInfo::exists(QDir(downloadsDir()).filePath("ventes_à_corriger.csv")));
 }

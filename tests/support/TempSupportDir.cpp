@@ -37,6 +37,10 @@ void resetProcessState() {
         !QTest::qWaitFor([] { return ServerWorker::instance().pendingAnswers() == 0; }, 10000))
         ADD_FAILURE() << "a task still waits for the server";
     ServerWorker::shutdown();
+    // Nothing of an import still on its way (its answers are awaited on this thread).
+    if (ProcessInstance<ImportWorker>::exists() &&
+        !QTest::qWaitFor([] { return ImportWorker::instance().pendingAnswers() == 0; }, 10000))
+        ADD_FAILURE() << "a task still waits for an import's work";
     ProcessInstance<StockDatabase>::reset();
     ProcessInstance<OpenedPreferences>::reset();
     ProcessInstance<AppStateNotifier>::reset();

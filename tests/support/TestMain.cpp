@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     installUiLanguage(UiLanguage::French);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    ImportWorker::shutdown();
     DatabaseWorker::shutdown();
     return result;
 }

@@ -3,8 +3,11 @@
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/Paths.h"
+#include "core/ReleaseOffThread.h"
 #include "core/RunDetached.h"
 #include "core/WholeFileWriter.h"
+#include "db/DatabaseWorker.h"
+#include "db/InsertProgress.h"
 #include "model/AmountFormat.h"
 #include "model/LabelFolding.h"
 #include "screens/stock/ArticleListView.h"
@@ -26,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QUuid>
@@ -44,7 +48,8 @@ QString count(std::size_t value) {
 ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QString listName,
                            QString filePath, QWidget* parent)
     : QWidget(parent), m_lines(std::move(lines)), m_listName(std::move(listName)), m_import(std::move(file)),
-      m_filePath(std::move(filePath)), m_saveKeyPrefix(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+      m_rows(std::make_shared<const std::vector<CsvImport::Row>>()), m_filePath(std::move(filePath)),
+      m_saveKeyPrefix(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     setObjectName(QStringLiteral("importScreen"));
     const std::int64_t type = m_import.type();
     auto* layout = new QVBoxLayout(this);
@@ -107,8 +112,13 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QS
     m_summary = new QLabel(tr("Chargement…"), this);
     m_summary->setObjectName(QStringLiteral("importSummary"));
     buttons->addWidget(m_summary, 1);
-    auto* cancel = new QPushButton(tr("Annuler"), this);
-    cancel->setObjectName(QStringLiteral("importCancel"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("importProgress"));
+    m_progress->setAccessibleName(tr("Lignes écrites"));
+    m_progress->setVisible(false);
+    buttons->addWidget(m_progress, 1);
+    m_cancel = new QPushButton(tr("Annuler"), this);
+    m_cancel->setObjectName(QStringLiteral("importCancel"));
     m_confirm = new QPushButton(tr("Importer"), this);
     m_confirm->setObjectName(QStringLiteral("importConfirm"));
     m_confirm->setProperty("raised", true);
@@ -116,7 +126,7 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QS
     m_confirmValid = new QPushButton(this);
     m_confirmValid->setObjectName(QStringLiteral("importValidConfirm"));
     m_confirmValid->setVisible(false);
-    buttons->addWidget(cancel);
+    buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirmValid);
     buttons->addWidget(m_confirm);
     layout->addLayout(buttons);
@@ -125,16 +135,28 @@ ImportScreen::ImportScreen(std::shared_ptr<StockLines> lines, CsvImport file, QS
     for (QComboBox* choice : m_choices)
         connect(choice, &QComboBox::activated, this, &ImportScreen::mappingChosen);
     connect(m_header, &QCheckBox::toggled, this, &ImportScreen::mappingChosen);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (PageStack* stack = PageStack::of(this))
-            stack->pop();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &ImportScreen::cancelClicked);
     connect(m_confirm, &QPushButton::clicked, this, [this] { runDetached(importRows(false)); });
     connect(m_confirmValid, &QPushButton::clicked, this, [this] { runDetached(importRows(true)); });
     runDetached(readShop());
 }
 
-ImportScreen::~ImportScreen() = default;
+ImportScreen::~ImportScreen() {
+    // A page closed while its lines are written (the shop left): the write is stopped, nothing in.
+    if (m_writing)
+        m_writing->cancel();
+}
+
+void ImportScreen::cancelClicked() {
+    if (m_writing) {
+        m_writing->cancel();
+        m_cancel->setEnabled(false);
+        m_summary->setText(tr("Annulation…"));
+        return;
+    }
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop();
+}
 
 void ImportScreen::showMapping() {
     const CsvImport::Mapping& mapping = m_import.mapping();
@@ -161,7 +183,7 @@ void ImportScreen::mappingChosen() {
     m_import.setMapping(mapping);
     if (headerChanged)
         showMapping(); // the columns' names come from the first row, or not
-    showRows();
+    runDetached(readRows());
 }
 
 QCoro::Task<> ImportScreen::readShop() {
@@ -192,6 +214,36 @@ QCoro::Task<> ImportScreen::readShop() {
     if (!self)
         co_return;
     m_shop = std::move(shop);
+    auto rows = readRows();
+    co_await std::move(rows);
+}
+
+QCoro::Task<> ImportScreen::readRows() {
+    QPointer<ImportScreen> self(this);
+    const std::uint64_t asked = ++m_rowsAsked;
+    m_ready = false;
+    m_confirm->setEnabled(false);
+    m_confirmValid->setEnabled(false);
+    m_summary->setText(tr("Lecture des lignes…"));
+    struct Read {
+        std::shared_ptr<const std::vector<CsvImport::Row>> rows;
+        std::size_t refused = 0;
+    };
+    auto reading =
+        ImportWorker::instance().run([import = m_import, shop = m_shop, now = Clock::current().now()] {
+            auto rows = std::make_shared<const std::vector<CsvImport::Row>>(import.readRows(shop, now));
+            const auto refused = static_cast<std::size_t>(std::count_if(
+                rows->begin(), rows->end(), [](const CsvImport::Row& row) { return !row.article; }));
+            return Read{std::move(rows), refused};
+        });
+    Read read = co_await std::move(reading);
+    if (!self || asked != m_rowsAsked)
+        co_return; // gone, or the columns changed again meanwhile
+    m_model->setRows(nullptr);
+    // The former rows are freed off the window's thread (a million of them take a while).
+    const std::size_t former = m_rows->size();
+    releaseOffThread(std::exchange(m_rows, std::move(read.rows)), former);
+    m_refused = read.refused;
     m_ready = true;
     showRows();
 }
@@ -199,11 +251,9 @@ QCoro::Task<> ImportScreen::readShop() {
 void ImportScreen::showRows() {
     if (!m_ready)
         return;
-    m_rows = m_import.readRows(m_shop, Clock::current().now());
-    m_refused = static_cast<std::size_t>(
-        std::count_if(m_rows.begin(), m_rows.end(), [](const CsvImport::Row& row) { return !row.article; }));
-    m_model->setRows(&m_rows);
-    const std::size_t ready = m_rows.size() - m_refused;
+    m_model->setRows(m_rows.get());
+    const std::vector<CsvImport::Row>& rows = *m_rows;
+    const std::size_t ready = rows.size() - m_refused;
     if (m_refused > 0)
         m_summary->setText(
             tr("%1 ligne(s) prête(s) · %2 illisible(s), marquée(s) en rouge : changez les colonnes, "
@@ -217,17 +267,19 @@ void ImportScreen::showRows() {
     m_confirmValid->setVisible(m_refused > 0 && ready > 0);
     m_confirmValid->setEnabled(!m_importing);
     // The first row that does not read, in view.
-    for (std::size_t r = 0; r < m_rows.size(); ++r)
-        if (!m_rows[r].article) {
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!rows[r].article) {
             m_table->scrollTo(m_model->index(static_cast<int>(r), 0));
             break;
         }
 }
 
-QString ImportScreen::writeRefusedRows(QString& error) const {
-    const QByteArray bytes = m_import.refusedRowsFile(m_rows);
-    const QFileInfo imported(m_filePath);
-    const QString name = imported.completeBaseName() + tr("_à_corriger");
+namespace {
+// The refused rows in a file beside the imported one (else in the downloads); its path, or the
+// error. Any thread.
+QString writeRefusedRows(const QByteArray& bytes, const QString& importedPath, QString& error) {
+    const QFileInfo imported(importedPath);
+    const QString name = imported.completeBaseName() + ImportScreen::tr("_à_corriger");
     QStringList folders{imported.absolutePath()};
     if (const QString downloads = Paths::downloadsDirectory(); !downloads.isEmpty())
         folders << downloads;
@@ -239,42 +291,88 @@ QString ImportScreen::writeRefusedRows(QString& error) const {
     }
     return {};
 }
+} // namespace
 
 QCoro::Task<> ImportScreen::importRows(bool validOnly) {
-    if (m_importing || (m_refused > 0 && !validOnly) || m_rows.size() == m_refused)
+    if (!m_ready || m_importing || (m_refused > 0 && !validOnly) || m_rows->size() == m_refused)
         co_return;
     QPointer<ImportScreen> self(this);
     QPointer<QWidget> window = this->window();
     m_importing = true;
     m_confirm->setEnabled(false);
     m_confirmValid->setEnabled(false);
-    std::vector<LineWrite> inserts;
-    inserts.reserve(m_rows.size());
-    for (const CsvImport::Row& row : m_rows)
-        if (row.article)
-            inserts.push_back(LineWrite{LineWrite::Insert, *row.article,
-                                        m_saveKeyPrefix + QLatin1Char(':') + QString::number(row.line)});
+    m_summary->setText(tr("Préparation des lignes…"));
+    // How far the write is, in the bar; "Annuler" stops it from here on.
+    QPointer<QProgressBar> bar = m_progress;
+    const auto progress = std::make_shared<InsertProgress>([bar](std::size_t done, std::size_t total) {
+        if (!bar)
+            return;
+        bar->setRange(0, 1000);
+        bar->setValue(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
+        bar->setFormat(ImportScreen::tr("%1 / %2 lignes").arg(count(done), count(total)));
+    });
+    m_writing = progress;
+    m_progress->setRange(0, 0);
+    m_progress->setVisible(true);
+    const std::size_t refused = validOnly ? m_refused : 0;
+    // The lines to write and the refused rows kept first (no valid row goes in while the others
+    // could be lost), off the window's thread.
+    struct Prepared {
+        std::vector<LineWrite> inserts;
+        QString refusedPath;
+        QString failure;
+    };
+    auto preparing = ImportWorker::instance().run([rows = m_rows, import = m_import, prefix = m_saveKeyPrefix,
+                                                   path = m_filePath, refused] {
+        Prepared prepared;
+        prepared.inserts.reserve(rows->size());
+        for (const CsvImport::Row& row : *rows)
+            if (row.article)
+                prepared.inserts.push_back(LineWrite{LineWrite::Insert, *row.article,
+                                                     prefix + QLatin1Char(':') + QString::number(row.line)});
+        if (refused > 0)
+            prepared.refusedPath = writeRefusedRows(import.refusedRowsFile(*rows), path, prepared.failure);
+        return prepared;
+    });
+    Prepared prepared = co_await std::move(preparing);
+    std::vector<LineWrite> inserts = std::move(prepared.inserts);
     const std::shared_ptr<StockLines> lines = m_lines;
     const QString shopId = lines->shopId();
     const std::int64_t type = m_import.type();
     const QByteArray fingerprint = m_import.fingerprint();
     const QString listName = m_listName;
     std::size_t written = 0;
-    QString failure;
-    // The refused rows are kept first: no valid row goes in while the others could be lost.
-    QString refusedPath;
-    const std::size_t refused = validOnly ? m_refused : 0;
-    if (refused > 0)
-        refusedPath = writeRefusedRows(failure);
-    if (failure.isEmpty()) {
+    QString failure = prepared.failure;
+    const QString refusedPath = prepared.refusedPath;
+    bool cancelled = progress->isCancelled();
+    if (failure.isEmpty() && !cancelled) {
+        if (self)
+            m_summary->setText(tr("Écriture de %1 ligne(s)…").arg(count(inserts.size())));
         try {
-            auto writing = lines->insertAll(std::move(inserts));
+            auto writing = lines->insertAll(std::move(inserts), progress);
             written = co_await std::move(writing);
+        } catch (const InsertCancelled&) {
+            cancelled = true;
         } catch (...) {
             failure = errorText(std::current_exception());
-            if (!refusedPath.isEmpty())
-                QFile::remove(refusedPath);
         }
+    }
+    if ((cancelled || !failure.isEmpty()) && !refusedPath.isEmpty())
+        QFile::remove(refusedPath);
+    if (self) {
+        m_writing.reset();
+        m_progress->setVisible(false);
+        m_cancel->setEnabled(true);
+    }
+    if (cancelled) {
+        logLine(QStringLiteral("⏹️ Import annulé, rien n'a été enregistré (« %1 »)").arg(listName));
+        TransientMessage::show(window, tr("⏹️ Import annulé : rien n'a été enregistré"));
+        if (self) {
+            m_importing = false;
+            showRows();
+            emit importFailed(tr("Import annulé"));
+        }
+        co_return;
     }
     if (!failure.isEmpty()) {
         logLine(QStringLiteral("❌ Import refusé, rien n'a été enregistré : ") + failure);

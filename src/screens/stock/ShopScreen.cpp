@@ -402,7 +402,13 @@ QCoro::Task<> ShopScreen::importFile() {
                       tr("❌ Fichier illisible : %1 (%2)").arg(Paths::shown(*path), file.errorString()));
         co_return;
     }
-    CsvImport import(file.readAll(), type);
+    // Read into cells off the window's thread: a spreadsheet of a million lines takes a second.
+    auto reading =
+        ImportWorker::instance().run([bytes = file.readAll(), type] { return CsvImport(bytes, type); });
+    file.close();
+    CsvImport import = co_await std::move(reading);
+    if (!self)
+        co_return;
     // A file that is no table is refused whole, before any question about it.
     if (const QString refusal = import.table().refusal; !refusal.isEmpty()) {
         reportFailure(window(), tr("❌ Fichier refusé : %1 — %2").arg(QFileInfo(*path).fileName(), refusal));
