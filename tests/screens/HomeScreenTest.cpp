@@ -340,3 +340,32 @@ TEST_F(HomeScreenTest, ASelectedShopTheRecordDoesNotListOpensTheChooserAndCannot
     await(selectBoutique("a"));
     EXPECT_EQ(AppState::instance().selectedBoutiqueId.value(), QStringLiteral("a"));
 }
+
+// A company of many shops: the chooser comes with the first screenful of cards, the others follow
+// a slice at a time; in the end every shop has its card, in order, and Tab goes through them from
+// the first (which has the focus) to "Ajouter une boutique".
+TEST_F(HomeScreenTest, ManyShopsGetEveryCardInOrderAndTabGoesThroughThem) {
+    QString shops;
+    QStringList titles;
+    for (int s = 0; s < 100; ++s) {
+        shops += QStringLiteral("%1{\"id\":\"b%2\",\"nom\":\"Boutique %2\",\"ville\":\"Lyon\"}")
+                     .arg(s == 0 ? "" : ",")
+                     .arg(s);
+        titles << QStringLiteral("Boutique %1").arg(s);
+    }
+    startHome(("{\"boutiques\":[" + shops + "],\"selectedBoutiqueId\":\"0\"}").toUtf8().constData());
+    ASSERT_TRUE(waitUntil([&] { return shopCardTitles().size() == 100; }));
+    EXPECT_EQ(shopCardTitles(), titles);
+    ASSERT_NE(card("Boutique 0"), nullptr);
+    EXPECT_TRUE(card("Boutique 0")->hasFocus());
+    QWidget* at = card("Boutique 0");
+    QStringList tabbed;
+    for (int s = 0; s < 100; ++s) {
+        tabbed << at->accessibleName();
+        do
+            at = at->nextInFocusChain();
+        while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisible());
+    }
+    EXPECT_EQ(tabbed, titles);
+    EXPECT_EQ(at, home()->findChild<QWidget*>("addShopButton"));
+}

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 std::vector<Boutique> HomeScreen::webLinks() {
@@ -179,19 +180,8 @@ void HomeScreen::rebuildShopCards(const QString& focusedShopId) {
         delete item;
     }
     // Tab goes in reading order: the shops, adding one, the web sites.
-    QWidget* previous = nullptr;
-    for (const Boutique& shop : m_shops) {
-        Card* card = makeCard(shop, m_shopArea);
-        m_shopFlow->addWidget(card);
-        card->show();
-        if (previous)
-            setTabOrder(previous, card);
-        previous = card;
-    }
-    if (previous)
-        setTabOrder(previous, m_addButton);
     setTabOrder(m_addButton, m_companyButton);
-    previous = m_companyButton;
+    QWidget* previous = m_companyButton;
     for (QWidget* link : m_linkCards) {
         setTabOrder(previous, link);
         previous = link;
@@ -199,14 +189,32 @@ void HomeScreen::rebuildShopCards(const QString& focusedShopId) {
     m_shopArea->setVisible(!m_shops.empty());
     m_emptyText->setVisible(m_shops.empty());
     m_companyButton->setEnabled(!m_shops.empty());
-    // The focus goes to the shop just added or changed, else to the first shop, else to adding one.
-    QWidget* focused = m_addButton;
-    for (int i = 0; i < m_shopFlow->count(); ++i) {
-        QWidget* card = m_shopFlow->itemAt(i)->widget();
-        if (i == 0 || card->property("recordId").toString() == focusedShopId)
-            focused = card;
+    if (m_shops.empty())
+        m_addButton->setFocus(Qt::OtherFocusReason);
+    addShopCards(++m_cardsGeneration, 0, focusedShopId);
+}
+
+void HomeScreen::addShopCards(std::uint64_t generation, std::size_t from, const QString& focusedShopId) {
+    if (generation != m_cardsGeneration)
+        return; // made again meanwhile
+    const std::size_t to = std::min(m_shops.size(), from + kCardsAtOnce);
+    QWidget* previous = from > 0 ? m_shopFlow->itemAt(static_cast<int>(from) - 1)->widget() : nullptr;
+    for (std::size_t s = from; s < to; ++s) {
+        Card* card = makeCard(m_shops[s], m_shopArea);
+        m_shopFlow->addWidget(card);
+        card->show();
+        if (previous)
+            setTabOrder(previous, card);
+        previous = card;
+        // The focus goes to the shop just added or changed, else to the first shop.
+        if (s == 0 || m_shops[s].id == focusedShopId)
+            card->setFocus(Qt::OtherFocusReason);
     }
-    focused->setFocus(Qt::OtherFocusReason);
+    if (previous)
+        setTabOrder(previous, m_addButton);
+    if (to < m_shops.size())
+        QTimer::singleShot(
+            0, this, [this, generation, to, focusedShopId] { addShopCards(generation, to, focusedShopId); });
 }
 
 QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {

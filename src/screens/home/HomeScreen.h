@@ -47,10 +47,15 @@ class HomeScreen final : public QWidget {
     // Makes the shop cards again; the keyboard focus goes to the card of `focusedShopId`, else to
     // the first card, else to "Ajouter une boutique".
     void rebuildShopCards(const QString& focusedShopId = {});
+    // The cards of shops `from` on, a screenful at most; the next ones after the window has had
+    // its turn (a company of 200 shops sees its chooser drawn before the last card is made).
+    void addShopCards(std::uint64_t generation, std::size_t from, const QString& focusedShopId);
     Card* makeCard(const Boutique& record, QWidget* parent);
+    static constexpr std::size_t kCardsAtOnce = 24;
 
     bool m_loading = true;
     std::vector<Boutique> m_shops;
+    std::uint64_t m_cardsGeneration = 0; // the cards being made belong to the latest rebuild
     QStackedLayout* m_stack;
     QScrollArea* m_scroll;
     QWidget* m_column;
