@@ -17,11 +17,12 @@ constexpr const char* kUsage =
     "  --runs R          runs per figure, their median kept (5 by default)\n"
     "  --data KIND       shop (as a shop's lines, by default) or uniform\n"
     "  --only PARTS      some parts alone, split by commas: fetch, switch, articles, view, offline,\n"
-    "                    server, replay, company, import, transfer, start (server and replay need\n"
-    "                    BOUTIQUIER_BENCH_PG, set by scripts/bench.sh)\n"
+    "                    server, replay, company, import, transfer, start, resident (server and\n"
+    "                    replay need BOUTIQUIER_BENCH_PG, set by scripts/bench.sh)\n"
     "  --help            this text\n";
-constexpr std::array<const char*, 11> kParts{"fetch",  "switch",  "articles", "view",     "offline", "server",
-                                             "replay", "company", "import",   "transfer", "start"};
+constexpr std::array<const char*, 12> kParts{"fetch",   "switch",   "articles", "view",
+                                             "offline", "server",   "replay",   "company",
+                                             "import",  "transfer", "start",    "resident"};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
     keepFreedMemoryForReuse(); // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--resident-child") == 0) {
+        const int status =
+            residentAfterEveryTab(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        DatabaseWorker::shutdown();
+        return status;
+    }
     std::vector<long long> sizes;
     int runs = 5;
     QStringList only;
@@ -82,6 +89,8 @@ int main(int argc, char** argv) {
             if (wanted("articles"))
                 measurePerLabel(n, runs, std::make_shared<StockLines>(QStringLiteral("mixed")), "");
             waitForTask(StockDatabase::instance().closeDatabase());
+            if (wanted("resident"))
+                measureResident(support, n, runs);
             if (wanted("view"))
                 measureView(support, n, runs);
             else if (wanted("server")) // the one-kind shop it moves

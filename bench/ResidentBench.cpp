@@ -1,0 +1,65 @@
+// "resident": the memory a shop's four tabs leave the process holding, in a process of its own.
+#include "BenchSupport.h"
+
+namespace bench {
+
+// In the child process: the shop `shopId` of `supportDir` opened as its screen opens it, each of
+// its four tabs shown in turn until its list is whole (a tab's list goes with it), then the
+// process's resident size printed ("resident <bytes>").
+int residentAfterEveryTab(const QString& supportDir, const QString& shopId) {
+    struct ChildLocations final : Locations {
+        QString folder;
+        QString supportDirectory() const override { return folder; }
+        QString downloadsDirectory() const override { return folder; }
+    } locations;
+    locations.folder = supportDir;
+    Locations::install(&locations);
+    {
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        auto lines = std::make_shared<StockLines>(shopId);
+        const ArticleListParams tabs[] = {
+            kArticlesTab,
+            {true, QStringLiteral("Ajouter un article"), false, false, EntryLine, std::nullopt},
+            {true, QStringLiteral("Ajouter un achat"), false, false, PurchaseLine, std::nullopt},
+            {true, QStringLiteral("Ajouter une vente"), false, false, SaleLine, std::nullopt},
+        };
+        for (const ArticleListParams& tab : tabs) {
+            auto* view = openList(tab, lines, &window);
+            waitUntilLoaded(view, 600000);
+            view->table()->viewport()->repaint();
+            delete view; // as the shop screen does on a tab change
+        }
+        // The last tab shown again: the screen keeps one list, the others' memory kept for reuse.
+        auto* view = openList(tabs[3], lines, &window);
+        waitUntilLoaded(view, 600000);
+        std::printf("resident %.0f\n", residentBytes());
+        std::fflush(stdout);
+        delete view;
+    }
+    waitForTask(StockDatabase::instance().closeDatabase());
+    Locations::install(nullptr);
+    return 0;
+}
+
+// The shop of every kind of `n` lines opened in a process of its own, `runs` times.
+void measureResident(const QString& supportDir, long long n, int runs) {
+    std::vector<double> sizes;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--resident-child"), supportDir, QStringLiteral("mixed")});
+        if (!child.waitForFinished(900000) || child.exitCode() != 0)
+            throw std::runtime_error("the process that opens the four tabs failed");
+        const QByteArray output = child.readAllStandardOutput();
+        const qsizetype at = output.lastIndexOf("resident ");
+        if (at < 0)
+            throw std::runtime_error("the process that opens the four tabs said no size");
+        sizes.push_back(output.mid(at + 9).trimmed().split('\n').value(0).toDouble() / (1024.0 * 1024.0));
+    }
+    record("resident_mb_after_every_tab", n, median(sizes), "MB");
+}
+
+} // namespace bench
