@@ -3,14 +3,14 @@
 
 namespace bench {
 
-// "Toute l'entreprise" over 20 shop files of `n` lines each: from the page's opening until its first
-// rows show, and until every shop's column is in; the first opening (the label sums built on the
-// way) apart from the next ones.
-void measureCompany(const QString& supportDir, long long n, int runs) {
-    constexpr int kShops = 20;
+namespace {
+// "Toute l'entreprise" over `kShops` shop files of `n` lines each: from the page's opening until its
+// first rows show, and until every shop's column is in; the first opening (the label sums built on
+// the way) apart from the next ones. The figures' names begin with `prefix`.
+void measureCompanyOf(const QString& supportDir, int kShops, long long n, int runs, const QString& prefix) {
     std::vector<Boutique> shops;
     for (int s = 0; s < kShops; ++s) {
-        const QString id = QStringLiteral("company-%1").arg(s);
+        const QString id = QStringLiteral("%1-%2").arg(prefix).arg(s);
         makeShop(Paths::join(supportDir, id + QStringLiteral(".db")), n, false, s);
         shops.push_back(Boutique{id, QStringLiteral("Boutique %1").arg(s + 1), QStringLiteral("Lyon")});
     }
@@ -36,14 +36,25 @@ void measureCompany(const QString& supportDir, long long n, int runs) {
         fulls.push_back(timer.nsecsElapsed() / 1e6);
         delete screen;
         if (i == 0) {
-            record("company_view_first_opening_first_rows_ms", kShops * n, firsts.back(), "ms");
-            record("company_view_first_opening_full_ms", kShops * n, fulls.back(), "ms");
+            record(prefix + QStringLiteral("_first_opening_first_rows_ms"), kShops * n, firsts.back(), "ms");
+            record(prefix + QStringLiteral("_first_opening_full_ms"), kShops * n, fulls.back(), "ms");
             firsts.clear();
             fulls.clear();
         }
     }
-    record("company_view_first_rows_shown_ms", kShops * n, median(firsts), "ms");
-    record("company_view_full_ms", kShops * n, median(fulls), "ms");
+    record(prefix + QStringLiteral("_first_rows_shown_ms"), kShops * n, median(firsts), "ms");
+    record(prefix + QStringLiteral("_full_ms"), kShops * n, median(fulls), "ms");
+    waitForTask(StockDatabase::instance().closeDatabase());
+    for (const Boutique& shop : shops)
+        QFile::remove(Paths::join(supportDir, shop.id + QStringLiteral(".db")));
+}
+} // namespace
+
+// 20 shops of `n` lines; 50 shops of `n` lines; 200 small shops (1,000 lines each).
+void measureCompany(const QString& supportDir, long long n, int runs) {
+    measureCompanyOf(supportDir, 20, n, runs, QStringLiteral("company_view"));
+    measureCompanyOf(supportDir, 50, n, runs, QStringLiteral("company_view_50_shops"));
+    measureCompanyOf(supportDir, 200, 1000, runs, QStringLiteral("company_view_200_small_shops"));
 }
 
 // A transfer of one unit of the most common label from the shop of every kind of `n` lines to a
