@@ -3,7 +3,8 @@
 # temporary home (two shops, a few dozen lines), drives it from the keyboard, and writes, for a
 # wide screen and a small one,
 #   docs/images/<1366x768|800x600>/chooser.png, articles.png, entry-list.png, critical.png,
-# docs/images/company.png ("Toute l'entreprise", wide screen only) and docs/images/transfer.png (its "Transférer")
+# docs/images/company.png ("Toute l'entreprise", wide screen only), docs/images/transfer.png (its "Transférer"),
+# docs/images/history.png (a shop's "Historique", wide screen only)
 # and docs/images/offline.png (a server shop on a throw-away PostgreSQL cluster, the cluster stopped,
 # two sales typed). Rerun it whenever a screen changes. `scripts/screenshots.sh 800x600` takes one
 # size only (and no offline picture).
@@ -120,6 +121,23 @@ if [ "$SCREEN_SIZE" = 1366x768 ]; then
   shot ../transfer
   key Return
   sleep 1
+  # "Historique": a sale deleted on this till, a line changed by another program.
+  key alt+Left
+  sleep 1
+  key Return
+  sleep 4
+  key ctrl+4
+  sleep 1
+  key ctrl+f Tab Down Delete
+  sleep 1
+  key Return
+  sleep 1
+  sqlite3 "$(ls "$data"/*.db | head -1)" "UPDATE articles SET quantite = quantite - 1 WHERE id = (SELECT max(id) FROM articles WHERE type = 2);"
+  sleep 1
+  key alt+h
+  sleep 1.5
+  key Down
+  shot ../history
 fi
 stop
 DRIVE

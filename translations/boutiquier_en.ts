@@ -58,6 +58,10 @@ The shops&apos; files were not touched.</translation>
         <source>Préférences vides</source>
         <translation>Empty preferences</translation>
     </message>
+    <message>
+        <source>❌ Lecture du nom de ce poste impossible : </source>
+        <translation>❌ This till&apos;s name could not be read: </translation>
+    </message>
 </context>
 <context>
     <name>Application</name>
@@ -643,6 +647,157 @@ See “boutiquier --help”.</translation>
     <message>
         <source>jj/mm/aaaa</source>
         <translation>dd/mm/yyyy</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryScreen</name>
+    <message>
+        <source>Historique de la ligne n° %1 de « %2 »</source>
+        <translation>History of line no. %1 of “%2”</translation>
+    </message>
+    <message>
+        <source>Historique de « %1 »</source>
+        <translation>History of “%1”</translation>
+    </message>
+    <message>
+        <source>Période</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Tout l&apos;historique</source>
+        <translation>The whole history</translation>
+    </message>
+    <message>
+        <source>Aujourd&apos;hui</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>7 derniers jours</source>
+        <translation>Last 7 days</translation>
+    </message>
+    <message>
+        <source>30 derniers jours</source>
+        <translation>Last 30 days</translation>
+    </message>
+    <message>
+        <source>Un jour…</source>
+        <translation>One day…</translation>
+    </message>
+    <message>
+        <source>Poste</source>
+        <translation>Till</translation>
+    </message>
+    <message>
+        <source>Tous les postes</source>
+        <translation>Every till</translation>
+    </message>
+    <message>
+        <source>Lecture de l&apos;historique…</source>
+        <translation>Reading the history…</translation>
+    </message>
+    <message>
+        <source>Quand</source>
+        <translation>When</translation>
+    </message>
+    <message>
+        <source>Compte</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Opération</source>
+        <translation>Operation</translation>
+    </message>
+    <message>
+        <source>La ligne avant</source>
+        <translation>The line before</translation>
+    </message>
+    <message>
+        <source>La ligne maintenant</source>
+        <translation>The line now</translation>
+    </message>
+    <message>
+        <source>Nom de ce poste</source>
+        <translation>Name of this till</translation>
+    </message>
+    <message>
+        <source>Le nom que portent dans l&apos;historique les modifications faites sur ce poste</source>
+        <translation>The name the changes made on this till carry in the history</translation>
+    </message>
+    <message>
+        <source>Renommer</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Rétablir</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Écrire de nouveau la ligne supprimée choisie (une nouvelle ligne, notée dans l&apos;historique)</source>
+        <translation>Write the chosen deleted line again (a new line, noted in the history)</translation>
+    </message>
+    <message>
+        <source>Modification</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Suppression</source>
+        <translation>Deletion</translation>
+    </message>
+    <message>
+        <source>Rétablissement</source>
+        <translation>Restoration</translation>
+    </message>
+    <message>
+        <source>Le jour des modifications</source>
+        <translation>The day of the changes</translation>
+    </message>
+    <message>
+        <source>Le %1</source>
+        <translation>On %1</translation>
+    </message>
+    <message>
+        <source>❌ Historique illisible : </source>
+        <translation>❌ The history could not be read: </translation>
+    </message>
+    <message>
+        <source>Cette boutique est tenue sur un serveur : son historique n&apos;est pas encore tenu sur ce poste.</source>
+        <translation>This shop is kept on a server: its history is not kept on this till yet.</translation>
+    </message>
+    <message>
+        <source>✅ Historique entier : aucune trace n&apos;en a été retirée ni modifiée.</source>
+        <translation>✅ The history is whole: no trace was removed or changed.</translation>
+    </message>
+    <message>
+        <source>⚠️ L&apos;historique n&apos;est plus entier à partir de sa trace n° %1 : un autre programme a retiré des traces. Ce qui précède est intact.</source>
+        <translation>⚠️ The history is no longer whole from its trace no. %1 on: another program removed traces. What comes before is intact.</translation>
+    </message>
+    <message>
+        <source>⚠️ L&apos;historique n&apos;est plus entier à partir de sa trace n° %1 (%2) : un autre programme a modifié ou retiré des traces. Ce qui précède est intact.</source>
+        <translation>⚠️ The history is no longer whole from its trace no. %1 (%2) on: another program changed or removed traces. What comes before is intact.</translation>
+    </message>
+    <message>
+        <source>(supprimée depuis)</source>
+        <translation>(deleted since)</translation>
+    </message>
+    <message>
+        <source>ligne n° %1</source>
+        <translation>line no. %1</translation>
+    </message>
+    <message>
+        <source>❌ Ligne non rétablie : </source>
+        <translation>❌ Line not restored: </translation>
+    </message>
+    <message>
+        <source>↩️ Ligne rétablie : %1</source>
+        <translation>↩️ Line restored: %1</translation>
+    </message>
+    <message>
+        <source>❌ Nom du poste non enregistré : </source>
+        <translation>❌ The till&apos;s name was not saved: </translation>
+    </message>
+    <message>
+        <source>✅ Ce poste s&apos;appelle désormais « %1 » dans l&apos;historique</source>
+        <translation>✅ This till is now called “%1” in the history</translation>
     </message>
 </context>
 <context>
@@ -1828,6 +1983,14 @@ Its content was lost (a power cut, a full disk, a copying tool).</translation>
     <message>
         <source>❌ Fichier refusé : %1 — %2</source>
         <translation>❌ File refused: %1 — %2</translation>
+    </message>
+    <message>
+        <source>Historique</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Qui a modifié ou supprimé quelle ligne, et quand ; rétablir une ligne supprimée (Alt+H ; Ctrl+H : l&apos;historique de la ligne choisie)</source>
+        <translation>Who changed or deleted which line, and when; restore a deleted line (Alt+H; Ctrl+H: the history of the chosen line)</translation>
     </message>
 </context>
 <context>

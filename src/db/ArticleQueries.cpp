@@ -1,4 +1,5 @@
 #include "db/ArticleQueries.h"
+#include "db/ShopHistory.h"
 
 #include "db/ArticleSchema.h"
 #include "db/LabelPool.h"
@@ -401,11 +402,21 @@ WriteOutcome writeLineInTransaction(Connection& connection, const LineWrite& wri
     if (write.kind != LineWrite::Delete && write.line.type == EntryLine)
         checkInventoryLabel(write, inventoryLinesLike(connection, write.line.libelle));
     std::int64_t id = write.line.id.value_or(0);
+    // A change or a deletion is noted in the shop's history by the file's triggers: named here as
+    // this till's, in the same transaction.
+    const std::optional<std::int64_t> historyBefore = connection.traced && write.kind != LineWrite::Insert
+                                                          ? std::optional(ShopHistory::lastRow(connection))
+                                                          : std::nullopt;
     switch (write.kind) {
     case LineWrite::Insert: {
         const BuiltStatement built = buildInsertStatement(write.line);
         outcome.changedRows = connection.execute(built.sql, built.values);
         id = sqlite3_last_insert_rowid(connection.handle());
+        if (write.restoresDeleted && connection.traced && outcome.changedRows > 0) {
+            Article restored = write.line;
+            restored.id = id;
+            ShopHistory::noteRestored(connection, restored);
+        }
         break;
     }
     case LineWrite::Update: {
@@ -419,6 +430,8 @@ WriteOutcome writeLineInTransaction(Connection& connection, const LineWrite& wri
         break;
     }
     }
+    if (historyBefore)
+        ShopHistory::nameAndSeal(connection, *historyBefore);
     readBackWrite(outcome, write, id, labels, lists, readBack);
     return outcome;
 }

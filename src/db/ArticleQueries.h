@@ -86,6 +86,8 @@ struct LineWrite {
     // The save's own key, made where it was typed: an insert sent again with the same key (its
     // answer was lost on the way) stores nothing more (server shops).
     std::optional<QString> clientKey;
+    // An insert that writes a deleted line again ("Rétablir"): noted so in the shop's history.
+    bool restoresDeleted = false;
 };
 
 // A write that would give a label a second inventory line (see labelIdentity): nothing is written.

@@ -64,6 +64,9 @@ class Connection final {
     // The file's data_version when this connection last made its inventory identities, none when
     // they are to be made again (ArticleQueries).
     std::optional<std::int64_t> inventoryIdentitiesVersion;
+    // This program's changes and deletions on this connection are named in the file's history
+    // (ShopHistory), a shop's file; a till's copy of a server shop keeps none.
+    bool traced = false;
 
   private:
     friend class ConnectionFactory;

@@ -4,6 +4,7 @@
 #include "db/ArticleSchema.h"
 #include "db/LabelSums.h"
 #include "db/ShopFileFormat.h"
+#include "db/ShopHistory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,6 +89,7 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
             connection->execute(ArticleSchema::kCreateInventoryIndex);
             connection->execute(ArticleSchema::kCreateTransfers);
             LabelSums::ensure(*connection);
+            ShopHistory::ensure(*connection);
         });
     } catch (...) {
         connection->close();

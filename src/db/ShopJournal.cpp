@@ -1,4 +1,5 @@
 #include "db/ShopJournal.h"
+#include "db/ShopHistory.h"
 
 #include "core/LogLine.h"
 #include "core/Paths.h"
@@ -108,6 +109,8 @@ QString filePath(const QString& shopId) {
 }
 
 void ensure(Connection& connection) {
+    // The copy follows the server's lines (rewritten whole at times): the server keeps the trace.
+    ShopHistory::stopTracing(connection);
     connection.execute("CREATE TABLE IF NOT EXISTS en_attente (ordre INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " cle TEXT NOT NULL UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT)");
     connection.execute("CREATE TABLE IF NOT EXISTS ids_serveur (locale INTEGER PRIMARY KEY, serveur INTEGER "

@@ -122,6 +122,10 @@ std::size_t ServerStore::insertAll(const std::vector<LineWrite>& inserts, Insert
     });
 }
 
+ShopHistory::Read SqliteStore::history(const ShopHistory::Query& query) {
+    return ShopHistory::read(*m_connection, query);
+}
+
 std::vector<QString> SqliteStore::labels() {
     // Through the label index alone.
     return textColumn(*m_connection, std::string("SELECT DISTINCT libelle FROM ") + ArticleSchema::kTable);

@@ -3,6 +3,7 @@
 #include "db/ArticleQueries.h"
 #include "db/InsertProgress.h"
 #include "db/ServerConnection.h"
+#include "db/ShopHistory.h"
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,12 @@ class StockStore {
     virtual WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) = 0;
     // Every label the shop's lines carry, once each.
     virtual std::vector<QString> labels() = 0;
+    // The changes and deletions of the shop's lines that `query` asks for (see ShopHistory); none,
+    // untraced, where the store keeps no history.
+    virtual ShopHistory::Read history(const ShopHistory::Query& query) {
+        (void)query;
+        return {};
+    }
     // Every insert of `inserts` in one transaction, each checked as a single write is: all of them
     // or none. Inserts sent again with their save keys store nothing more (server shops). With
     // `progress`, each line is counted in, and a cancel rolls them all back (InsertCancelled).
@@ -45,6 +52,7 @@ class SqliteStore final : public StockStore {
     FetchedLines fetch(const FetchParams& params, const ReadOptions& options = {}) override;
     WriteOutcome write(const LineWrite& write, const std::vector<FetchParams>& lists) override;
     std::vector<QString> labels() override;
+    ShopHistory::Read history(const ShopHistory::Query& query) override;
     std::size_t insertAll(const std::vector<LineWrite>& inserts, InsertProgress* progress = nullptr) override;
     std::vector<ListChange> readChange(const StoreChange& change,
                                        const std::vector<FetchParams>& lists) override;

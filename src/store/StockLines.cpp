@@ -248,15 +248,32 @@ QCoro::Task<> StockLines::reload(std::shared_ptr<StockList> list) {
     co_await std::move(loading);
 }
 
-QCoro::Task<Article> StockLines::insert(Article line, std::optional<QString> saveKey) {
-    LineWrite request{LineWrite::Insert, std::move(line), std::move(saveKey)};
-    auto writing = write(m_shared, std::move(request));
+namespace {
+// An insert's line as stored.
+QCoro::Task<Article> writeInsert(std::shared_ptr<StockLines::Shared> shared, LineWrite request) {
+    auto writing = write(std::move(shared), std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
     if (!outcome.written)
         throw std::runtime_error(
             QCoreApplication::translate("StockLines", "la ligne enregistrée est introuvable dans la base")
                 .toStdString());
     Article written = std::move(*outcome.written);
+    co_return written;
+}
+} // namespace
+
+QCoro::Task<Article> StockLines::insert(Article line, std::optional<QString> saveKey) {
+    auto writing = writeInsert(m_shared, LineWrite{LineWrite::Insert, std::move(line), std::move(saveKey)});
+    Article written = co_await std::move(writing);
+    co_return written;
+}
+
+QCoro::Task<Article> StockLines::restoreDeleted(Article line) {
+    line.id.reset();
+    LineWrite request{LineWrite::Insert, std::move(line), std::nullopt};
+    request.restoresDeleted = true;
+    auto writing = writeInsert(m_shared, std::move(request));
+    Article written = co_await std::move(writing);
     co_return written;
 }
 

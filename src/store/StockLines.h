@@ -45,6 +45,8 @@ class StockLines final {
     QCoro::Task<Article> insert(Article line, std::optional<QString> saveKey = std::nullopt);
     // Throws when the line is no longer in the file (it then leaves the lists).
     QCoro::Task<Article> update(Article line);
+    // A deleted line written again as a new line ("Rétablir"), noted so in the shop's history.
+    QCoro::Task<Article> restoreDeleted(Article line);
     QCoro::Task<> remove(std::int64_t id);
     // Many lines in one transaction, all or none (a file brought in), then every list and the
     // labels read again. Gives how many were written.

@@ -279,7 +279,9 @@ TEST_F(LabelSumsTest, SumsThatDoNotMatchTheLinesAreMadeAgainAtOpen) {
         for (const Article& a : await(fetchLines(kArticles)).lines)
             shown << QStringLiteral("%1=%2").arg(a.libelle).arg(a.quantite);
         EXPECT_EQ(shown, QStringList({"Sel=1", "Riz=2"}));
-        EXPECT_EQ(sqliteRows(path(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"),
+        EXPECT_EQ(sqliteRows(path(),
+                             "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                             "'sommes\\_%' ESCAPE '\\'"),
                   QStringList{"4"});
         close();
     }

@@ -1,5 +1,9 @@
 #include "support/SqliteFile.h"
 
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -48,4 +52,14 @@ QStringList sqliteRows(const QString& path, const QString& sql) {
 
 void sqliteExec(const QString& path, const QString& sql) {
     sqliteRows(path, sql);
+}
+
+void sqliteShell(const QString& path, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {path});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(sql.toUtf8());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }

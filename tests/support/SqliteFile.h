@@ -7,3 +7,5 @@
 // Runs the statements and gives every row as its columns joined by "|".
 QStringList sqliteRows(const QString& path, const QString& sql);
 void sqliteExec(const QString& path, const QString& sql);
+// The sqlite3 shell, another program, running `sql` on the file (a failure fails the test).
+void sqliteShell(const QString& path, const QString& sql);

@@ -14,6 +14,7 @@
 #include "screens/common/TransferDialog.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
+#include "screens/stock/HistoryScreen.h"
 #include "screens/stock/ImportScreen.h"
 #include "screens/stock/ListExport.h"
 #include "screens/stock/ReviewScreen.h"
@@ -90,6 +91,9 @@ ShopScreen::ShopScreen(QWidget* parent)
     m_importButton->setToolTip(
         tr("Ajouter à la liste affichée les lignes d'un fichier CSV (tableur ou export) (Alt+I)"));
     m_transferButton = m_bar->addTextButton(QStringLiteral("transferButton"), tr("Transférer"));
+    auto* history = m_bar->addTextButton(QStringLiteral("historyButton"), tr("Historique"));
+    history->setToolTip(tr("Qui a modifié ou supprimé quelle ligne, et quand ; rétablir une ligne supprimée "
+                           "(Alt+H ; Ctrl+H : l'historique de la ligne choisie)"));
     m_transferButton->setToolTip(
         tr("Faire passer du stock de l'article choisi dans « Articles » à une autre boutique (Alt+T)"));
     accounts->setToolTip(tr("Revenir au choix des boutiques (Alt+Début)"));
@@ -101,7 +105,8 @@ ShopScreen::ShopScreen(QWidget* parent)
                                        std::pair{urgent, QKeySequence(Qt::ALT | Qt::Key_U)},
                                        std::pair{backup, QKeySequence(Qt::ALT | Qt::Key_S)},
                                        std::pair{m_importButton, QKeySequence(Qt::ALT | Qt::Key_I)},
-                                       std::pair{m_transferButton, QKeySequence(Qt::ALT | Qt::Key_T)}}) {
+                                       std::pair{m_transferButton, QKeySequence(Qt::ALT | Qt::Key_T)},
+                                       std::pair{history, QKeySequence(Qt::ALT | Qt::Key_H)}}) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     }
@@ -145,6 +150,9 @@ ShopScreen::ShopScreen(QWidget* parent)
     connect(backup, &QPushButton::clicked, this, &ShopScreen::backUp);
     connect(m_importButton, &QPushButton::clicked, this, [this] { runDetached(importFile()); });
     connect(m_transferButton, &QPushButton::clicked, this, &ShopScreen::startTransfer);
+    connect(history, &QPushButton::clicked, this, [this] { showHistory(false); });
+    auto* lineHistory = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(lineHistory, &QShortcut::activated, this, [this] { showHistory(true); });
     connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
     // Tabs from the keyboard, and by swiping the page sideways.
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
@@ -366,6 +374,22 @@ void ShopScreen::showTab(int index) {
     if (isVisible())
         m_list->show();
     m_list->focusFirstField();
+}
+
+void ShopScreen::showHistory(bool currentLine) {
+    std::optional<std::int64_t> line;
+    if (currentLine) {
+        // A line of a list of lines; a row of "Articles" is a label's sum, not a line.
+        const QModelIndex current = m_list ? m_list->table()->currentIndex() : QModelIndex();
+        if (!current.isValid() || m_tabs->currentIndex() == 0)
+            return;
+        line = m_list->model()->lineAt(current.row()).id;
+        if (!line)
+            return;
+    }
+    const auto shop = currentBoutique();
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new HistoryScreen(m_lines, shop ? shop->nom : m_lines->shopId(), line));
 }
 
 void ShopScreen::startTransfer() {

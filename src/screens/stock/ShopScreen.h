@@ -47,6 +47,8 @@ class ShopScreen final : public QWidget {
     QCoro::Task<> importFile();
     // "Transférer" the label of the current row of "Articles" to another shop.
     void startTransfer();
+    // "Historique": the shop's, or (`currentLine`) that of the line chosen in a list of lines.
+    void showHistory(bool currentLine);
     // Where a server shop's sync stands (the server away, the copy first read), and its writes to
     // review.
     void buildSyncBanner();
