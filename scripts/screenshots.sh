@@ -121,25 +121,29 @@ if [ "$SCREEN_SIZE" = 1366x768 ]; then
   shot ../transfer
   key Return
   sleep 1
+fi
+stop
+if [ "$SCREEN_SIZE" = 1366x768 ]; then
   # "Historique": a sale deleted on this till, a line changed by another program.
-  key alt+Left
-  sleep 1
+  start
   key Return
   sleep 4
   key ctrl+4
   sleep 1
-  key ctrl+f Tab Down Delete
+  key ctrl+f Tab Tab Down Delete
   sleep 1
   key Return
-  sleep 1
-  sqlite3 "$(ls "$data"/*.db | head -1)" "UPDATE articles SET quantite = quantite - 1 WHERE id = (SELECT max(id) FROM articles WHERE type = 2);"
+  sleep 2
+  for shop in "$data"/*.db; do
+    sqlite3 "$shop" "UPDATE articles SET quantite = quantite - 1 WHERE id = (SELECT max(id) FROM articles WHERE type = 2);"
+  done
   sleep 1
   key alt+h
   sleep 1.5
   key Down
   shot ../history
+  stop
 fi
-stop
 DRIVE
 chmod +x "$work/drive.sh"
 mkdir -p "docs/images/$size"

@@ -799,6 +799,26 @@ See “boutiquier --help”.</translation>
         <source>✅ Ce poste s&apos;appelle désormais « %1 » dans l&apos;historique</source>
         <translation>✅ This till is now called “%1” in the history</translation>
     </message>
+    <message>
+        <source>Exporter</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Exporter l&apos;historique affiché : tableur, PDF (Alt+E) ou impression (Ctrl+P)</source>
+        <translation>Export the history shown: spreadsheet, PDF (Alt+E) or print (Ctrl+P)</translation>
+    </message>
+    <message>
+        <source>Historique de la ligne n° %1</source>
+        <translation>History of line no. %1</translation>
+    </message>
+    <message>
+        <source>Historique</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>dossier des téléchargements introuvable</source>
+        <translation>downloads folder not found</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>

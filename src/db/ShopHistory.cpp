@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QHostInfo>
 
 #include <sqlite3.h>
@@ -139,7 +140,13 @@ Article lineAt(sqlite3_stmt* statement, int first) {
 Writer defaultWriter() {
     Writer writer;
     writer.till = QHostInfo::localHostName();
-    writer.account = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    // The account's name as the system gives it (USERNAME on Windows); the home folder's name when
+    // no variable says it (a program started without a login's environment).
+    for (const char* variable : {"USER", "LOGNAME", "USERNAME"})
+        if (writer.account.isEmpty())
+            writer.account = qEnvironmentVariable(variable);
+    if (writer.account.isEmpty())
+        writer.account = QDir::home().dirName();
     return writer;
 }
 

@@ -9,7 +9,9 @@
 #include "support/TwoShopsFixture.h"
 #include "ui/TransientMessage.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,13 +71,28 @@ TEST_F(HistoryScreenTest, WhoDeletedThisSaleWhenAndWhatItWasAndRestoringIt) {
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[0].contains(" | autre programme | Modification | Vente · Thé · quantité 1 · prix 2,5"))
         << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].endsWith("Vente · Thé · quantité 2 · prix 2,5 · 2024-05-17 14:03"))
+    EXPECT_TRUE(shown[0].endsWith("Vente · Thé · quantité 2 · prix 2,5 · 17/05/2024 14:03"))
         << shown[0].toStdString();
     EXPECT_EQ(shown[1],
               "17/05/2024 14:03:22 | Caisse 1 | Suppression | Vente · Sucre · quantité 3 · prix 2,5 · "
-              "2024-05-17 14:03 | ");
+              "17/05/2024 14:03 | ");
     EXPECT_EQ(page()->findChild<QLabel*>("historyIntegrity")->text(),
               "✅ Historique entier : aucune trace n'en a été retirée ni modifiée.");
+    // Exported as the lists are: a file a spreadsheet opens.
+    page()->findChild<QAction*>("exportCsvAction")->trigger();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* message = TransientMessage::current(root());
+        return message && message->text().startsWith("Export réussi ✅ : ");
+    }));
+    QFile csv(TransientMessage::current(root())->text().mid(QString("Export réussi ✅ : ").size()));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList exported =
+        QString::fromUtf8(csv.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(exported.size(), 3);
+    EXPECT_EQ(exported[0], "Quand;Poste;Compte;Opération;La ligne avant;La ligne maintenant");
+    EXPECT_EQ(exported[2],
+              "17/05/2024 14:03:22;Caisse 1;marie;Suppression;Vente · Sucre · quantité 3 · prix 2,5 · "
+              "17/05/2024 14:03;");
     // One till's changes.
     auto* till = page()->findChild<QComboBox*>("historyTill");
     ASSERT_EQ(till->findText("Caisse 1"), 1);
@@ -116,7 +133,7 @@ TEST_F(HistoryScreenTest, WhoDeletedThisSaleWhenAndWhatItWasAndRestoringIt) {
     EXPECT_EQ(more.libelle, "Sucre"); // the line given back, newest
     ASSERT_EQ(rows().size(), 2);
     EXPECT_TRUE(rows()[0].contains("| Comptoir | Modification | Vente · Sucre · quantité 3"));
-    EXPECT_TRUE(rows()[0].endsWith("Vente · Sucre · quantité 4 · prix 2,5 · 2024-05-17 14:03"));
+    EXPECT_TRUE(rows()[0].endsWith("Vente · Sucre · quantité 4 · prix 2,5 · 17/05/2024 14:03"));
     EXPECT_TRUE(rows()[1].contains("| Caisse 1 | Rétablissement | Vente · Sucre · quantité 3"));
 }
 

@@ -3,6 +3,9 @@
 #include "core/Clock.h"
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
+#include "core/WholeFileWriter.h"
+#include "model/CsvFormat.h"
+#include "screens/stock/ListExport.h"
 #include "screens/stock/ReviewScreen.h"
 #include "store/StockLines.h"
 #include "store/TillName.h"
@@ -12,6 +15,7 @@
 #include "ui/RunShown.h"
 #include "ui/TransientMessage.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,7 +41,7 @@ QString shownMoment(const QString& stored) {
 
 HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName,
                              std::optional<std::int64_t> line, QWidget* parent)
-    : QWidget(parent), m_lines(std::move(lines)), m_line(line) {
+    : QWidget(parent), m_lines(std::move(lines)), m_line(line), m_shopName(shopName) {
     setObjectName(QStringLiteral("historyScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,6 +103,17 @@ HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName
     m_tillName->setAccessibleName(tillNameCaption->text());
     m_tillName->setToolTip(tr("Le nom que portent dans l'historique les modifications faites sur ce poste"));
     tillNameCaption->setBuddy(m_tillName);
+    auto* exporting = new QPushButton(tr("Exporter"), this);
+    exporting->setObjectName(QStringLiteral("historyExportButton"));
+    exporting->setToolTip(tr("Exporter l'historique affiché : tableur, PDF (Alt+E) ou impression (Ctrl+P)"));
+    const ListExport::MenuActions exports = ListExport::addMenu(exporting);
+    connect(exports.csv, &QAction::triggered, this,
+            [this] { ListExport::writeShown(window(), [this] { return writeCsv(); }); });
+    connect(exports.pdf, &QAction::triggered, this, [this] {
+        ListExport::writeShown(window(), [this] { return ListExport::writeReportPdf(report()); });
+    });
+    connect(exports.print, &QAction::triggered, this,
+            [this] { ListExport::printReport(report(), window()); });
     auto* rename = new QPushButton(tr("Renommer"), this);
     rename->setObjectName(QStringLiteral("renameTillButton"));
     m_restore = new QPushButton(tr("Rétablir"), this);
@@ -111,6 +126,7 @@ HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName
     buttons->addWidget(m_tillName);
     buttons->addWidget(rename);
     buttons->addStretch(1);
+    buttons->addWidget(exporting);
     buttons->addWidget(m_restore);
     layout->addLayout(buttons);
 
@@ -240,6 +256,53 @@ void HistoryScreen::showRows() {
     if (m_table->rowCount() > 0)
         m_table->selectRow(0);
     currentChanged();
+}
+
+ListReport::Content HistoryScreen::report() const {
+    ListReport::Content content;
+    content.shop = m_shopName;
+    content.list = m_line ? tr("Historique de la ligne n° %1").arg(*m_line) : tr("Historique");
+    QStringList filters{m_period->currentText()};
+    if (m_till->currentIndex() > 0)
+        filters << m_till->currentText();
+    content.searches = filters.join(QStringLiteral(" · "));
+    content.day = Clock::current().now().date();
+    for (int column = 0; column < m_table->columnCount(); ++column)
+        content.titles << m_table->horizontalHeaderItem(column)->text();
+    content.numeric.assign(static_cast<std::size_t>(m_table->columnCount()), false);
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < m_table->columnCount(); ++column)
+            cells << m_table->item(row, column)->text();
+        content.rows.push_back(cells);
+        content.critical.push_back(m_read.entries[static_cast<std::size_t>(row)].kind ==
+                                   QLatin1String(ShopHistory::kDeleted));
+    }
+    content.totals = m_integrity->text();
+    return content;
+}
+
+QString HistoryScreen::writeCsv() const {
+    const ListReport::Content content = report();
+    const QString path =
+        ListExport::downloadPath(content.shop, content.list, content.day, QStringLiteral(".csv"));
+    if (path.isEmpty())
+        throw std::runtime_error(tr("dossier des téléchargements introuvable").toStdString());
+    QStringList titles;
+    for (const QString& title : content.titles)
+        titles << Csv::text(title);
+    QString text = Csv::line(titles);
+    for (const QStringList& row : content.rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells << Csv::text(cell);
+        text += Csv::line(cells);
+    }
+    if (const QString error = WholeFileWriter::writeAll(path, Csv::kByteOrderMark + text.toUtf8(),
+                                                        WholeFileWriter::Access::OwnerOnly);
+        !error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+    return path;
 }
 
 void HistoryScreen::currentChanged() {

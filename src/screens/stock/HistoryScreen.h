@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ShopHistory.h"
+#include "screens/stock/ListReport.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -45,9 +46,13 @@ class HistoryScreen final : public QWidget {
     ShopHistory::Query query() const;
     void showRows();
     void currentChanged();
+    // The rows shown, as the printed report and the CSV file give them.
+    ListReport::Content report() const;
+    QString writeCsv() const;
 
     std::shared_ptr<StockLines> m_lines;
     std::optional<std::int64_t> m_line;
+    QString m_shopName;
     ShopHistory::Read m_read;
     bool m_loaded = false;
     std::uint64_t m_reads = 0; // the latest read: an earlier one's answer is dropped

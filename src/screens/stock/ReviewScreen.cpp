@@ -84,7 +84,7 @@ QString ReviewScreen::describe(const Article& line) {
     return tr("%1 · %2 · quantité %3 · prix %4 · %5")
         .arg(kind, line.libelle, QString::number(shownQuantity(line.quantite, line.type == SaleLine)),
              formatAmount(line.prix),
-             line.date.toIsoText().left(16).replace(QLatin1Char('T'), QLatin1Char(' ')));
+             LocalDateTime::dayText(line.date.date()) + QLatin1Char(' ') + line.date.toIsoText().mid(11, 5));
 }
 
 QCoro::Task<> ReviewScreen::reload() {

@@ -20,7 +20,7 @@ class ReviewScreen final : public QWidget {
   public:
     explicit ReviewScreen(std::shared_ptr<ShopSync> sync, QWidget* parent = nullptr);
 
-    // A line as the table shows it: "Vente · Riz · quantité -2 · prix 2,5 · 17/05/2024 14:03".
+    // A line as the table shows it: "Vente · Riz · quantité 2 · prix 2,5 · 17/05/2024 14:03".
     static QString describe(const Article& line);
     // "Ajout", "Modification", "Suppression".
     static QString describeKind(LineWrite::Kind kind);
