@@ -59,8 +59,8 @@ The shops&apos; files were not touched.</translation>
         <translation>Empty preferences</translation>
     </message>
     <message>
-        <source>❌ Lecture du nom de ce poste impossible : </source>
-        <translation>❌ This till&apos;s name could not be read: </translation>
+        <source>❌ Lecture des réglages de l&apos;historique impossible : </source>
+        <translation>❌ The history&apos;s settings could not be read: </translation>
     </message>
 </context>
 <context>
@@ -818,6 +818,30 @@ See “boutiquier --help”.</translation>
     <message>
         <source>dossier des téléchargements introuvable</source>
         <translation>downloads folder not found</translation>
+    </message>
+    <message>
+        <source>Garder</source>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source> mois</source>
+        <translation> months</translation>
+    </message>
+    <message>
+        <source>Mois d&apos;historique gardés</source>
+        <translation>Months of history kept</translation>
+    </message>
+    <message>
+        <source>Les traces plus anciennes sont résumées (combien de modifications, de suppressions) à la prochaine ouverture de la boutique</source>
+        <translation>Older traces are summed up (how many changes, deletions) when the shop is next opened</translation>
+    </message>
+    <message>
+        <source>❌ Durée de l&apos;historique non enregistrée : </source>
+        <translation>❌ The history&apos;s length was not saved: </translation>
+    </message>
+    <message>
+        <source> Les traces jusqu&apos;au %1 sont résumées (l&apos;historique garde %2 mois) : %3 modification(s), %4 suppression(s), %5 rétablissement(s).</source>
+        <translation> The traces up to %1 are summed up (the history keeps %2 months): %3 change(s), %4 deletion(s), %5 restoration(s).</translation>
     </message>
 </context>
 <context>

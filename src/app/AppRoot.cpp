@@ -4,9 +4,9 @@
 #include "core/RunDetached.h"
 #include "screens/home/HomeScreen.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/HistorySettings.h"
 #include "store/PreferencesStore.h"
 #include "store/Startup.h"
-#include "store/TillName.h"
 #include "ui/ButtonKeys.h"
 #include "ui/PageStack.h"
 #include "ui/Pickers.h"
@@ -46,8 +46,8 @@ AppRoot::AppRoot(QWidget* parent) : QWidget(parent) {
     runShown(this, tr("❌ Lecture de l'entreprise impossible : "), loadEntreprise());
     runShown(this, tr("❌ Lecture de la boutique sélectionnée impossible : "), loadSelectedBoutique());
     QTimer::singleShot(0, this, [this] { runDetached(tellAboutDamagedPreferences()); });
-    // The name this till's changes carry in the shops' history.
-    runShown(this, tr("❌ Lecture du nom de ce poste impossible : "), TillName::load());
+    // The name this till's changes carry in the shops' history, and how long the history keeps.
+    runShown(this, tr("❌ Lecture des réglages de l'historique impossible : "), HistorySettings::load());
 }
 
 QCoro::Task<> AppRoot::tellAboutDamagedPreferences() {

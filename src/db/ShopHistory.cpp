@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 
@@ -117,6 +118,47 @@ std::mutex& writerLock() {
     return lock;
 }
 
+std::atomic<int>& heldKeptMonths() {
+    static std::atomic<int> months = kDefaultKeptMonths;
+    return months;
+}
+
+// The one row of what was summed up: the last row taken away, its hash, the counts.
+constexpr const char* kCreateSummary =
+    "CREATE TABLE IF NOT EXISTS historique_resume (id INTEGER PRIMARY KEY CHECK (id = 1), jusqu_a INTEGER "
+    "NOT "
+    "NULL, empreinte TEXT NOT NULL, moment TEXT NOT NULL, modifications INTEGER NOT NULL, suppressions "
+    "INTEGER NOT NULL, retablissements INTEGER NOT NULL)";
+
+struct Kept {
+    std::int64_t through = 0; // the last row summed up (0: none)
+    QString hash;
+    Summary summary;
+};
+
+bool hasSummary(Connection& connection) {
+    return !schemaText(connection, "table", "historique_resume").empty();
+}
+
+Kept summed(Connection& connection) {
+    Kept kept;
+    if (!hasSummary(connection))
+        return kept;
+    sqlite3_stmt* statement =
+        connection.prepare("SELECT jusqu_a, empreinte, moment, modifications, suppressions, "
+                           "retablissements FROM historique_resume WHERE id = 1");
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        kept.through = sqlite3_column_int64(statement, 0);
+        kept.hash = text(statement, 1);
+        kept.summary.until = text(statement, 2);
+        kept.summary.changes = sqlite3_column_int64(statement, 3);
+        kept.summary.deletions = sqlite3_column_int64(statement, 4);
+        kept.summary.restorations = sqlite3_column_int64(statement, 5);
+    }
+    sqlite3_reset(statement);
+    return kept;
+}
+
 Writer& heldWriter() {
     static Writer held = defaultWriter();
     return held;
@@ -134,6 +176,57 @@ Article lineAt(sqlite3_stmt* statement, int first) {
     line.type = sqlite3_column_int64(statement, first + 4);
     line.quantite_minimale = sqlite3_column_int64(statement, first + 5);
     return line;
+}
+} // namespace
+
+void setKeptMonths(int months) {
+    heldKeptMonths() = std::max(1, months);
+}
+
+int keptMonths() {
+    return heldKeptMonths();
+}
+
+namespace {
+// The rows older than the months kept go into the summary, while the chain up to them holds.
+void sumUpOldRows(Connection& connection) {
+    // Day by day: every row of the first day kept stays.
+    const QString cutoff = Clock::current().now().date().addMonths(-keptMonths()).toString(Qt::ISODate);
+    // The rows before the first one to keep (or not sealed yet), in id order.
+    sqlite3_stmt* bound = connection.prepare(
+        "SELECT coalesce((SELECT min(id) FROM historique WHERE moment >= ? OR empreinte IS NULL), "
+        "(SELECT coalesce(max(id), 0) + 1 FROM historique)) - 1");
+    connection.bind(bound, {cutoff});
+    std::int64_t last = 0;
+    if (sqlite3_step(bound) == SQLITE_ROW)
+        last = sqlite3_column_int64(bound, 0);
+    sqlite3_reset(bound);
+    const Kept kept = summed(connection);
+    if (last <= kept.through)
+        return;
+    const Integrity integrity = check(connection);
+    if (!integrity.whole && integrity.brokenFrom && *integrity.brokenFrom <= last)
+        return; // the rows that show where the history was changed stay
+    sqlite3_stmt* counting = connection.prepare(
+        "SELECT sum(sorte = ?), sum(sorte = ?), sum(sorte = ?), (SELECT empreinte FROM historique "
+        "WHERE id = ?), (SELECT moment FROM historique WHERE id = ?) FROM historique WHERE id <= ?");
+    connection.bind(counting, {QString::fromLatin1(kChanged), QString::fromLatin1(kDeleted),
+                               QString::fromUtf8(kRestored), last, last, last});
+    Kept now = kept;
+    if (sqlite3_step(counting) == SQLITE_ROW) {
+        now.summary.changes += sqlite3_column_int64(counting, 0);
+        now.summary.deletions += sqlite3_column_int64(counting, 1);
+        now.summary.restorations += sqlite3_column_int64(counting, 2);
+        now.hash = text(counting, 3);
+        now.summary.until = text(counting, 4);
+    }
+    sqlite3_reset(counting);
+    connection.execute(
+        "INSERT OR REPLACE INTO historique_resume (id, jusqu_a, empreinte, moment, modifications, "
+        "suppressions, retablissements) VALUES (1, ?, ?, ?, ?, ?, ?)",
+        {last, now.hash, now.summary.until, now.summary.changes, now.summary.deletions,
+         now.summary.restorations});
+    connection.execute("DELETE FROM historique WHERE id <= ?", {last});
 }
 } // namespace
 
@@ -172,7 +265,9 @@ void ensure(Connection& connection) {
             connection.execute(std::string("DROP TRIGGER IF EXISTS ") + trigger.name);
             connection.execute(trigger.sql);
         }
+    connection.execute(kCreateSummary);
     seal(connection);
+    sumUpOldRows(connection);
     connection.traced = true;
 }
 
@@ -216,8 +311,9 @@ Integrity check(Connection& connection) {
     Integrity integrity;
     sqlite3_stmt* statement = connection.prepare(std::string("SELECT id, ") + kChainedText +
                                                  ", empreinte, moment FROM historique ORDER BY id");
-    QString previous;
-    std::int64_t expectedId = 1;
+    const Kept kept = summed(connection);
+    QString previous = kept.hash;
+    std::int64_t expectedId = kept.through + 1;
     std::optional<std::pair<std::int64_t, QString>> unsealed; // the first row not sealed yet
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -319,6 +415,7 @@ Read read(Connection& connection, const Query& query) {
         result.tills.push_back(text(tills, 0));
     sqlite3_reset(tills);
     result.integrity = check(connection);
+    result.summary = summed(connection).summary;
     return result;
 }
 } // namespace ShopHistory

@@ -41,8 +41,17 @@ void setWriter(const Writer& writer);
 Writer writer();
 Writer defaultWriter();
 
-// Makes the table and its triggers when missing or not ours, and seals the rows another program
-// wrote since (in the caller's transaction, the open's). Marks the connection as traced.
+// How many months of rows a shop file keeps (24 unless said): older rows are summed up in the
+// table "historique_resume" (how many changes, deletions and lines given back, and till when),
+// which also keeps the hash of the last row summed up, so that the chain is still checked from
+// there. Any thread.
+inline constexpr int kDefaultKeptMonths = 24;
+void setKeptMonths(int months);
+int keptMonths();
+
+// Makes the table and its triggers when missing or not ours, seals the rows another program wrote
+// since and sums up the rows older than the months kept, while the chain up to them holds (in the
+// caller's transaction, the open's). Marks the connection as traced.
 void ensure(Connection& connection);
 // The triggers go (a till's copy of a server shop: the sync rewrites it whole); the table stays.
 void stopTracing(Connection& connection);
@@ -79,8 +88,15 @@ struct Integrity {
     QString brokenMoment;                   // its moment, as stored (empty when it was removed)
 };
 
+// The rows summed up: how many of each kind, up to which moment.
+struct Summary {
+    std::int64_t changes = 0, deletions = 0, restorations = 0;
+    QString until; // the last row summed up's moment; empty when none was
+};
+
 struct Read {
-    bool traced = false;        // the file keeps a history (a till's copy of a server shop does not)
+    bool traced = false; // the file keeps a history (a till's copy of a server shop does not)
+    Summary summary;
     std::vector<Entry> entries; // newest first
     std::vector<QString> tills; // every till named in the history, for the filter
     Integrity integrity;

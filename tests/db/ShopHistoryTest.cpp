@@ -5,6 +5,7 @@
 #include "db/StockDatabase.h"
 #include "store/OpenShopStore.h"
 #include "support/Await.h"
+#include "support/Fakes.h"
 #include "support/ShopLists.h"
 #include "support/SqliteFile.h"
 #include "support/StoreLines.h"
@@ -141,4 +142,52 @@ TEST_F(ShopHistoryTest, AHistoryRowChangedOrRemovedByAnotherProgramIsFoundFromTh
         EXPECT_FALSE(integrity.whole);
         EXPECT_EQ(integrity.brokenFrom, c.brokenFrom);
     }
+}
+
+// The history keeps the months asked for: older rows are summed up (how many of each kind, till
+// when) when the file opens, the chain checked on from the last of them; a chain broken among
+// them keeps them.
+TEST_F(ShopHistoryTest, RowsOlderThanTheMonthsKeptAreSummedUpAndTheChainStillChecked) {
+    FakeClock clock(*LocalDateTime::fromParts(2022, 1, 10, 10, 0, 0));
+    ShopHistory::setKeptMonths(24);
+    const auto reopen = [&] {
+        store.reset();
+        await(StockDatabase::instance().closeDatabase());
+        store = openShopStore(QStringLiteral("shop"), std::nullopt);
+        return history();
+    };
+    Article riz = stockLine("Riz", 10, 2.5, SaleLine);
+    riz.id = insert(riz);
+    const std::int64_t sel = insert(stockLine("Sel", -1, 1.0, SaleLine));
+    for (const std::int64_t quantity : {11, 12}) {
+        riz.quantite = quantity;
+        await(store->write(LineWrite{LineWrite::Update, riz, std::nullopt}, {}));
+    }
+    clock.set(*LocalDateTime::fromParts(2023, 6, 1, 9, 0, 0));
+    riz.quantite = 13;
+    await(store->write(LineWrite{LineWrite::Update, riz, std::nullopt}, {}));
+    LineWrite removal;
+    removal.kind = LineWrite::Delete;
+    removal.line.id = sel;
+    await(store->write(removal, {}));
+    EXPECT_EQ(reopen().entries.size(), 4u); // nothing older than 24 months yet
+
+    clock.set(*LocalDateTime::fromParts(2024, 3, 1, 9, 0, 0));
+    const ShopHistory::Read read = reopen();
+    EXPECT_EQ(summary(read),
+              (QStringList{"suppression Sel -1 Caisse 1 marie", "modification Riz 12 Caisse 1 marie"}));
+    EXPECT_EQ(read.summary.changes, 2);
+    EXPECT_EQ(read.summary.deletions, 0);
+    EXPECT_TRUE(read.summary.until.startsWith("2022-01-10T10:00")) << read.summary.until.toStdString();
+    EXPECT_TRUE(read.integrity.whole);
+    EXPECT_EQ(reopen().entries.size(), 2u); // summed up once
+
+    // A kept row changed afterwards is still found.
+    sqliteShell(path(), "UPDATE historique SET quantite = 99 WHERE id = 3;");
+    EXPECT_EQ(history().integrity.brokenFrom, 3);
+
+    // A chain broken among the rows to sum up keeps them.
+    clock.set(*LocalDateTime::fromParts(2026, 3, 1, 9, 0, 0));
+    EXPECT_EQ(reopen().entries.size(), 2u);
+    ShopHistory::setKeptMonths(ShopHistory::kDefaultKeptMonths);
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 class HistoryScreenTest : public TwoShopsFixture {
@@ -28,6 +29,7 @@ class HistoryScreenTest : public TwoShopsFixture {
     void TearDown() override {
         store.reset();
         ShopHistory::setWriter(ShopHistory::defaultWriter());
+        ShopHistory::setKeptMonths(ShopHistory::kDefaultKeptMonths);
         TwoShopsFixture::TearDown();
     }
     HistoryScreen* page() const { return find<HistoryScreen>("historyScreen"); }
@@ -118,6 +120,12 @@ TEST_F(HistoryScreenTest, WhoDeletedThisSaleWhenAndWhatItWasAndRestoringIt) {
     name->setText("Comptoir");
     click(page()->findChild<QPushButton*>("renameTillButton"));
     ASSERT_TRUE(waitUntil([&] { return ShopHistory::writer().till == "Comptoir"; }));
+    // How long the history keeps, kept with the preferences.
+    auto* months = page()->findChild<QSpinBox*>("historyKeptMonths");
+    EXPECT_EQ(months->value(), 24);
+    months->setValue(6);
+    emit months->editingFinished();
+    ASSERT_TRUE(waitUntil([&] { return ShopHistory::keptMonths() == 6; }));
     QTest::keyClick(page(), Qt::Key_Left, Qt::AltModifier); // back to the shop
     ASSERT_TRUE(waitUntil([&] { return page() == nullptr; }));
     openTab(Ventes);

@@ -7,8 +7,8 @@
 #include "model/CsvFormat.h"
 #include "screens/stock/ListExport.h"
 #include "screens/stock/ReviewScreen.h"
+#include "store/HistorySettings.h"
 #include "store/StockLines.h"
-#include "store/TillName.h"
 #include "ui/AppBar.h"
 #include "ui/PageStack.h"
 #include "ui/Pickers.h"
@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -98,7 +99,7 @@ HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 0, 12, 12);
     auto* tillNameCaption = new QLabel(tr("Nom de ce poste"), this);
-    m_tillName = new QLineEdit(TillName::current(), this);
+    m_tillName = new QLineEdit(HistorySettings::tillName(), this);
     m_tillName->setObjectName(QStringLiteral("tillName"));
     m_tillName->setAccessibleName(tillNameCaption->text());
     m_tillName->setToolTip(tr("Le nom que portent dans l'historique les modifications faites sur ce poste"));
@@ -114,6 +115,16 @@ HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName
     });
     connect(exports.print, &QAction::triggered, this,
             [this] { ListExport::printReport(report(), window()); });
+    auto* keptCaption = new QLabel(tr("Garder"), this);
+    m_keptMonths = new QSpinBox(this);
+    m_keptMonths->setObjectName(QStringLiteral("historyKeptMonths"));
+    m_keptMonths->setRange(1, 240);
+    m_keptMonths->setSuffix(tr(" mois"));
+    m_keptMonths->setValue(HistorySettings::keptMonths());
+    m_keptMonths->setAccessibleName(tr("Mois d'historique gardés"));
+    m_keptMonths->setToolTip(tr("Les traces plus anciennes sont résumées (combien de modifications, de "
+                                "suppressions) à la prochaine ouverture de la boutique"));
+    keptCaption->setBuddy(m_keptMonths);
     auto* rename = new QPushButton(tr("Renommer"), this);
     rename->setObjectName(QStringLiteral("renameTillButton"));
     m_restore = new QPushButton(tr("Rétablir"), this);
@@ -125,6 +136,9 @@ HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName
     buttons->addWidget(tillNameCaption);
     buttons->addWidget(m_tillName);
     buttons->addWidget(rename);
+    buttons->addSpacing(12);
+    buttons->addWidget(keptCaption);
+    buttons->addWidget(m_keptMonths);
     buttons->addStretch(1);
     buttons->addWidget(exporting);
     buttons->addWidget(m_restore);
@@ -136,6 +150,11 @@ HistoryScreen::HistoryScreen(std::shared_ptr<StockLines> lines, QString shopName
     connect(m_restore, &QPushButton::clicked, this, [this] { runDetached(restoreCurrent()); });
     connect(rename, &QPushButton::clicked, this, [this] { runDetached(renameTill()); });
     connect(m_tillName, &QLineEdit::returnPressed, this, [this] { runDetached(renameTill()); });
+    connect(m_keptMonths, &QSpinBox::editingFinished, this, [this] {
+        if (m_keptMonths->value() != HistorySettings::keptMonths())
+            runShown(this, tr("❌ Durée de l'historique non enregistrée : "),
+                     HistorySettings::setKeptMonths(m_keptMonths->value()));
+    });
     runDetached(reload());
 }
 
@@ -219,6 +238,16 @@ void HistoryScreen::showRows() {
     if (!chosen.isEmpty())
         m_till->setCurrentIndex(std::max(0, m_till->findText(chosen)));
 
+    QString summed;
+    if (!m_read.summary.until.isEmpty())
+        summed =
+            tr(" Les traces jusqu'au %1 sont résumées (l'historique garde %2 mois) : %3 modification(s), "
+               "%4 suppression(s), %5 rétablissement(s).")
+                .arg(shownMoment(m_read.summary.until).left(10))
+                .arg(HistorySettings::keptMonths())
+                .arg(m_read.summary.changes)
+                .arg(m_read.summary.deletions)
+                .arg(m_read.summary.restorations);
     if (!m_read.traced)
         m_integrity->setText(tr("Cette boutique est tenue sur un serveur : son historique n'est pas encore "
                                 "tenu sur ce poste."));
@@ -284,8 +313,7 @@ ListReport::Content HistoryScreen::report() const {
 
 QString HistoryScreen::writeCsv() const {
     const ListReport::Content content = report();
-    const QString path =
-        ListExport::downloadPath(content.shop, content.list, content.day, QStringLiteral(".csv"));
+    QString path = ListExport::downloadPath(content.shop, content.list, content.day, QStringLiteral(".csv"));
     if (path.isEmpty())
         throw std::runtime_error(tr("dossier des téléchargements introuvable").toStdString());
     QStringList titles;
@@ -346,14 +374,15 @@ QCoro::Task<> HistoryScreen::renameTill() {
     QPointer<QWidget> window = this->window();
     const QString name = m_tillName->text();
     try {
-        auto naming = TillName::set(name);
+        auto naming = HistorySettings::setTillName(name);
         co_await std::move(naming);
     } catch (...) {
         reportFailure(window, tr("❌ Nom du poste non enregistré : ") + errorText(std::current_exception()));
         co_return;
     }
     TransientMessage::show(
-        window, tr("✅ Ce poste s'appelle désormais « %1 » dans l'historique").arg(TillName::current()));
+        window,
+        tr("✅ Ce poste s'appelle désormais « %1 » dans l'historique").arg(HistorySettings::tillName()));
     if (self)
-        m_tillName->setText(TillName::current());
+        m_tillName->setText(HistorySettings::tillName());
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 class StockLines;
 
@@ -62,4 +63,5 @@ class HistoryScreen final : public QWidget {
     QTableWidget* m_table;
     QPushButton* m_restore;
     QLineEdit* m_tillName;
+    QSpinBox* m_keptMonths;
 };
