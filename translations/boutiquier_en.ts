@@ -843,6 +843,10 @@ See “boutiquier --help”.</translation>
         <source> Les traces jusqu&apos;au %1 sont résumées (l&apos;historique garde %2 mois) : %3 modification(s), %4 suppression(s), %5 rétablissement(s).</source>
         <translation> The traces up to %1 are summed up (the history keeps %2 months): %3 change(s), %4 deletion(s), %5 restoration(s).</translation>
     </message>
+    <message>
+        <source>Le fichier de cette boutique a une table « historique » d&apos;un autre programme, laissée telle quelle : l&apos;historique n&apos;y est pas tenu.</source>
+        <translation>This shop&apos;s file has a table “historique” of another program, left as it is: no history is kept in it.</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>

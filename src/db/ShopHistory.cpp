@@ -113,6 +113,20 @@ bool hasTable(Connection& connection) {
     return !schemaText(connection, "table", kTable).empty();
 }
 
+// The columns the triggers and this program write, whatever else the table has.
+bool hasOurColumns(Connection& connection) {
+    std::set<std::string> columns;
+    sqlite3_stmt* statement = connection.prepare("SELECT name FROM pragma_table_info('historique')");
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_reset(statement);
+    for (const char* needed : {"id", "ligne", "sorte", "libelle", "quantite", "prix", "date", "type",
+                               "quantite_minimale", "moment", "poste", "compte", "empreinte"})
+        if (!columns.contains(needed))
+            return false;
+    return true;
+}
+
 std::mutex& writerLock() {
     static std::mutex lock;
     return lock;
@@ -254,11 +268,13 @@ Writer writer() {
 }
 
 void ensure(Connection& connection) {
-    if (schemaText(connection, "table", kTable) != kCreateTable) {
-        if (!hasTable(connection))
-            connection.execute(kCreateTable);
-        // A table of the same name another program made: kept as it is, and read as far as it
-        // reads; the triggers below still need its columns, which it may not have.
+    if (!hasTable(connection)) {
+        connection.execute(kCreateTable);
+    } else if (schemaText(connection, "table", kTable) != kCreateTable && !hasOurColumns(connection)) {
+        // A table of that name another program made for its own use: left as it is, and no
+        // history kept (the triggers would make every change fail on its columns).
+        stopTracing(connection);
+        return;
     }
     for (const Trigger& trigger : triggers())
         if (schemaText(connection, "trigger", trigger.name) != trigger.sql) {
@@ -362,8 +378,8 @@ Integrity check(Connection& connection) {
 
 Read read(Connection& connection, const Query& query) {
     Read result;
-    if (!hasTable(connection))
-        return result;
+    if (!hasTable(connection) || !hasOurColumns(connection))
+        return result; // none kept (another program's table of that name is not ours to read)
     result.traced = connection.traced;
     std::string sql =
         std::string("SELECT h.id, h.ligne, h.sorte, h.libelle, h.quantite, h.prix, h.date, h.type, "

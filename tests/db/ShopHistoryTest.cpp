@@ -2,6 +2,7 @@
 // the sqlite3 shell on the same file), kept with the line as it was, when and by whom; a deleted
 // line written again; a history row another program changes or removes breaks the chain from it.
 #include "db/ShopHistory.h"
+#include "db/ArticleSchema.h"
 #include "db/StockDatabase.h"
 #include "store/OpenShopStore.h"
 #include "support/Await.h"
@@ -190,4 +191,23 @@ TEST_F(ShopHistoryTest, RowsOlderThanTheMonthsKeptAreSummedUpAndTheChainStillChe
     clock.set(*LocalDateTime::fromParts(2026, 3, 1, 9, 0, 0));
     EXPECT_EQ(reopen().entries.size(), 2u);
     ShopHistory::setKeptMonths(ShopHistory::kDefaultKeptMonths);
+}
+
+// Another program's own table named "historique": left as it is, the lines changed as before, no
+// history kept (and the page says so).
+TEST_F(ShopHistoryTest, AnotherProgramsTableOfThatNameIsLeftAloneAndChangesStillWork) {
+    store.reset();
+    await(StockDatabase::instance().closeDatabase());
+    QFile::remove(path());
+    sqliteShell(path(), QString::fromStdString(ArticleSchema::createTable()) +
+                            ";CREATE TABLE historique (quand TEXT, note TEXT);"
+                            "INSERT INTO historique VALUES ('hier', 'inventaire fait');"
+                            "INSERT INTO articles (libelle, quantite, prix, date, type) VALUES "
+                            "('Riz', 3, 1.0, '2024-05-17T10:00:00.000', 2);");
+    store = openShopStore(QStringLiteral("shop"), std::nullopt);
+    Article riz = stockLine("Riz", 4, 1.0, SaleLine);
+    riz.id = 1;
+    EXPECT_EQ(await(store->write(LineWrite{LineWrite::Update, riz, std::nullopt}, {})).changedRows, 1);
+    EXPECT_EQ(sqliteRows(path(), "SELECT * FROM historique"), QStringList{"hier|inventaire fait"});
+    EXPECT_FALSE(history().traced);
 }

@@ -248,9 +248,13 @@ void HistoryScreen::showRows() {
                 .arg(m_read.summary.changes)
                 .arg(m_read.summary.deletions)
                 .arg(m_read.summary.restorations);
-    if (!m_read.traced)
+    if (!m_read.traced && m_lines->isOnServer())
         m_integrity->setText(tr("Cette boutique est tenue sur un serveur : son historique n'est pas encore "
                                 "tenu sur ce poste."));
+    else if (!m_read.traced)
+        m_integrity->setText(
+            tr("Le fichier de cette boutique a une table « historique » d'un autre programme, "
+               "laissée telle quelle : l'historique n'y est pas tenu."));
     else if (m_read.integrity.whole)
         m_integrity->setText(tr("✅ Historique entier : aucune trace n'en a été retirée ni modifiée."));
     else if (m_read.integrity.brokenMoment.isEmpty())
