@@ -154,6 +154,7 @@ void measureImport(const QString& supportDir, long long n, int runs);
 void measureStart(const QString& home, int runs);
 void measureResident(const QString& supportDir, long long n, int runs);
 void measureHistory(const QString& supportDir, long long n, int runs);
+void measureForeignOpening(const QString& supportDir, long long n, int runs);
 // The child process of measureResident.
 int residentAfterEveryTab(const QString& supportDir, const QString& shopId);
 

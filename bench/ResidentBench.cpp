@@ -62,4 +62,44 @@ void measureResident(const QString& supportDir, long long n, int runs) {
     record("resident_mb_after_every_tab", n, median(sizes), "MB");
 }
 
+// A copy of the shop of every kind of `n` lines as another program (or an older version) leaves
+// it: no label sums, index or history. Opened as the shop screen opens it (on "Articles") until its
+// first screenful is drawn; then "Ventes" on the file opened since.
+void measureForeignOpening(const QString& supportDir, long long n, int runs) {
+    std::vector<double> articles, sales;
+    for (int run = 0; run < runs; ++run) {
+        const QString shop = QStringLiteral("foreign-%1").arg(run);
+        const QString path = Paths::join(supportDir, shop + QStringLiteral(".db"));
+        QFile::remove(path);
+        if (!QFile::copy(Paths::join(supportDir, QStringLiteral("mixed.db")), path))
+            throw std::runtime_error("the shop of every kind could not be copied");
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+            throw std::runtime_error("the copy could not be opened");
+        exec(db, "DROP TABLE IF EXISTS sommes_par_libelle; DROP TABLE IF EXISTS historique; DROP TABLE IF "
+                 "EXISTS historique_resume; DROP TABLE IF EXISTS transferts; DROP INDEX IF EXISTS "
+                 "articles_libelle; DROP INDEX IF EXISTS articles_inventaire; DROP TRIGGER IF EXISTS "
+                 "sommes_ajout; DROP TRIGGER IF EXISTS sommes_retrait; DROP TRIGGER IF EXISTS "
+                 "sommes_changement_simple; DROP TRIGGER IF EXISTS sommes_changement; DROP TRIGGER IF EXISTS "
+                 "historique_modification; DROP TRIGGER IF EXISTS historique_suppression; PRAGMA "
+                 "user_version = 0");
+        sqlite3_close(db);
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        auto lines = std::make_shared<StockLines>(shop);
+        QElapsedTimer timer;
+        timer.start();
+        auto* view = openList(kArticlesTab, lines, &window);
+        waitForFirstScreenful(view);
+        articles.push_back(timer.nsecsElapsed() / 1e6);
+        waitUntilLoaded(view, 600000);
+        delete view;
+        lines.reset();
+        waitForTask(StockDatabase::instance().closeDatabase());
+        QFile::remove(path);
+    }
+    record("first_open_foreign_first_rows_shown_ms", n, median(articles), "ms");
+}
+
 } // namespace bench

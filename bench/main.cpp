@@ -17,12 +17,12 @@ constexpr const char* kUsage =
     "  --runs R          runs per figure, their median kept (5 by default)\n"
     "  --data KIND       shop (as a shop's lines, by default) or uniform\n"
     "  --only PARTS      some parts alone, split by commas: fetch, switch, articles, view, offline,\n"
-    "                    server, replay, company, import, transfer, start, resident, history\n"
-    "                    (server and replay need BOUTIQUIER_BENCH_PG, set by scripts/bench.sh)\n"
+    "                    server, replay, company, import, transfer, start, resident, history,\n"
+    "                    foreign (server and replay need BOUTIQUIER_BENCH_PG, set by scripts/bench.sh)\n"
     "  --help            this text\n";
-constexpr std::array<const char*, 13> kParts{"fetch",  "switch",   "articles", "view",   "offline",
+constexpr std::array<const char*, 14> kParts{"fetch",  "switch",   "articles", "view",   "offline",
                                              "server", "replay",   "company",  "import", "transfer",
-                                             "start",  "resident", "history"};
+                                             "start",  "resident", "history",  "foreign"};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
                 measureResident(support, n, runs);
             if (wanted("history"))
                 measureHistory(support, n, runs);
+            if (wanted("foreign"))
+                measureForeignOpening(support, n, runs);
             if (wanted("view"))
                 measureView(support, n, runs);
             else if (wanted("server")) // the one-kind shop it moves
