@@ -113,6 +113,10 @@ void ensure(Connection& connection) {
     ShopHistory::stopTracing(connection);
     connection.execute("CREATE TABLE IF NOT EXISTS en_attente (ordre INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " cle TEXT NOT NULL UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT)");
+    // The keys of the last inserts the server took, with the offline id they were saved under: the
+    // same save sent again after its answer was lost still finds its line once it left the journal.
+    connection.execute(
+        "CREATE TABLE IF NOT EXISTS cles_envoyees (cle TEXT PRIMARY KEY, locale INTEGER NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS ids_serveur (locale INTEGER PRIMARY KEY, serveur INTEGER "
                        "NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS copie (remplie_le TEXT NOT NULL)");
@@ -219,6 +223,12 @@ std::int64_t pendingCount(Connection& connection) {
 }
 
 void confirm(Connection& connection, const QString& key) {
+    connection.execute(
+        "INSERT OR REPLACE INTO cles_envoyees (cle, locale) SELECT cle, ? + ordre FROM en_attente "
+        "WHERE cle = ? AND sorte = ?",
+        {kOfflineIdBase, key, std::int64_t{LineWrite::Insert}});
+    connection.execute("DELETE FROM cles_envoyees WHERE rowid <= (SELECT max(rowid) FROM cles_envoyees) - ?",
+                       {kKeysKept});
     connection.execute("DELETE FROM en_attente WHERE cle = ?", {key});
 }
 
@@ -507,10 +517,22 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                                return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
                            },
                            {*write.clientKey});
-                if (!earlier.empty()) {
+                // Already sent and taken: the line under its offline id, or the server's.
+                const std::vector<std::int64_t> sent =
+                    earlier.empty()
+                        ? rowsOf(connection, "SELECT locale FROM cles_envoyees WHERE cle = ?",
+                                 [](sqlite3_stmt* statement) {
+                                     return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
+                                 },
+                                 {*write.clientKey})
+                        : std::vector<std::int64_t>{kOfflineIdBase + earlier.front()};
+                if (!sent.empty()) {
                     WriteOutcome outcome;
                     outcome.changes.resize(lists.size()); // nothing changed in any list
-                    outcome.written = copiedLine(connection, kOfflineIdBase + earlier.front());
+                    outcome.written = copiedLine(connection, sent.front());
+                    for (const std::int64_t other : otherIds(connection, sent.front()))
+                        if (!outcome.written)
+                            outcome.written = copiedLine(connection, other);
                     if (outcome.written)
                         return outcome;
                 }

@@ -40,6 +40,8 @@ namespace ShopJournal {
 // A line saved while the server was away gets an id from here up (the server's ids stay far below):
 // it shows in the lists at once, newest first, and the server gives it its own id once it takes it.
 inline constexpr std::int64_t kOfflineIdBase = 4'000'000'000'000'000'000;
+// How many keys of inserts the server took the journal remembers (a save sent again soon after).
+inline constexpr std::int64_t kKeysKept = 1000;
 inline bool isOfflineId(std::optional<std::int64_t> id) {
     return id && *id >= kOfflineIdBase;
 }

@@ -68,6 +68,12 @@ TEST_F(ServerShopLinesTest, ASaveSentAgainWithItsKeyIsStoredOnce) {
     const Article again = await(lines.insert(stockLine("Sel", -2, 1, SaleLine), key));
     EXPECT_EQ(first.id, again.id);
     EXPECT_EQ(sales->rowCount(), 1);
+    // Sent again once the server took it and it left the journal: still the one line.
+    ASSERT_TRUE(upToDateWithServer(lines.store()));
+    const Article late = await(lines.insert(stockLine("Sel", -2, 1, SaleLine), key));
+    EXPECT_EQ(late.libelle, "Sel");
+    EXPECT_EQ(sales->rowCount(), 1);
+    EXPECT_EQ(fresh(plain(SaleLine)), QStringList{"Sel=-2"});
 }
 
 // A server out of reach from the first opening (no copy of the shop read yet): the till sells all
