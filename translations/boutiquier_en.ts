@@ -190,6 +190,18 @@ Your files were not changed.</translation>
         <source>inventaire de %1 du %2</source>
         <translation>inventory of %1 on %2</translation>
     </message>
+    <message>
+        <source>Modifier</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Historique de la ligne</source>
+        <translation>History of the line</translation>
+    </message>
 </context>
 <context>
     <name>ArticleQueries</name>

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -143,6 +144,18 @@ TEST_F(HistoryScreenTest, WhoDeletedThisSaleWhenAndWhatItWasAndRestoringIt) {
     EXPECT_TRUE(rows()[0].contains("| Comptoir | Modification | Vente · Sucre · quantité 3"));
     EXPECT_TRUE(rows()[0].endsWith("Vente · Sucre · quantité 4 · prix 2,5 · 17/05/2024 14:03"));
     EXPECT_TRUE(rows()[1].contains("| Caisse 1 | Rétablissement | Vente · Sucre · quantité 3"));
+
+    // The same from the row's menu.
+    QTest::keyClick(page(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return page() == nullptr; }));
+    list()->table()->setCurrentIndex(list()->model()->index(0, 0));
+    list()->table()->setFocus();
+    QTest::keyClick(list()->table(), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = root()->findChild<QMenu*>("lineMenu")) != nullptr; }));
+    menu->findChild<QAction*>("lineHistoryAction")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->isLoaded(); }));
+    EXPECT_EQ(rows().size(), 2);
 }
 
 TEST_F(HistoryScreenTest, ATraceAnotherProgramChangedIsSaidFromThatTraceOn) {

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -249,6 +250,22 @@ void ArticleListView::buildTable() {
         });
         connect(delegate, &ActionsDelegate::deleteRequested, this,
                 [this](int r) { confirmDelete(m_model->lineAt(r)); });
+        // A row's menu (right click, the Menu key, Shift+F10): change, delete, its history.
+        m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            const QModelIndex index =
+                m_table->indexAt(at).isValid() ? m_table->indexAt(at) : m_table->currentIndex();
+            if (index.isValid())
+                showLineMenu(index.row(), m_table->viewport()->mapToGlobal(at));
+        });
+        auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), m_table, nullptr, nullptr,
+                                      Qt::WidgetShortcut);
+        connect(menuKey, &QShortcut::activated, this, [this] {
+            const QModelIndex current = m_table->currentIndex();
+            if (current.isValid())
+                showLineMenu(current.row(),
+                             m_table->viewport()->mapToGlobal(m_table->visualRect(current).bottomLeft()));
+        });
     }
     m_table->setMinimumHeight(kRowHeight * 3);
     // An empty list says what to do, in the table's place for rows.
@@ -257,6 +274,33 @@ void ArticleListView::buildTable() {
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     m_emptyText->hide();
+}
+
+void ArticleListView::showLineMenu(int row, const QPoint& at) {
+    const Article line = m_model->lineAt(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("lineMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(tr("Modifier"));
+    edit->setObjectName(QStringLiteral("editLineAction"));
+    edit->setShortcut(QKeySequence(Qt::Key_F2));
+    QAction* remove = menu->addAction(tr("Supprimer"));
+    remove->setObjectName(QStringLiteral("deleteLineAction"));
+    remove->setShortcut(QKeySequence::Delete);
+    menu->addSeparator();
+    QAction* history = menu->addAction(tr("Historique de la ligne"));
+    history->setObjectName(QStringLiteral("lineHistoryAction"));
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(edit, &QAction::triggered, this, [this, line] {
+        if (m_panel)
+            m_panel->editLine(line);
+    });
+    connect(remove, &QAction::triggered, this, [this, line] { confirmDelete(line); });
+    connect(history, &QAction::triggered, this, [this, line] {
+        if (line.id)
+            emit lineHistoryRequested(*line.id);
+    });
+    menu->popup(at);
 }
 
 QString ArticleListView::emptyText() const {

@@ -65,6 +65,8 @@ class ArticleListView final : public QWidget {
     void linesShown();
     // A load failed; the list shows why and "Réessayer".
     void linesFailed();
+    // "Historique de la ligne" in a row's menu: the versions of line `id`.
+    void lineHistoryRequested(std::int64_t id);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +75,8 @@ class ArticleListView final : public QWidget {
 
   private:
     void buildFilterBar();
+    // The menu of row `row` at `at` (the screen's coordinates).
+    void showLineMenu(int row, const QPoint& at);
     // What an empty list says, as the list and its searches stand.
     QString emptyText() const;
     // The model highlights the row of the table's current cell.

@@ -365,6 +365,7 @@ void ShopScreen::showTab(int index) {
         delete m_list;
     }
     m_list = new ArticleListView(tabParams(index), m_lines, this);
+    connect(m_list, &ArticleListView::lineHistoryRequested, this, &ShopScreen::openHistory);
     // A file is brought into a list of lines, never into "Articles" (its rows are sums).
     m_importButton->setEnabled(index > 0);
     // A transfer moves a label's stock: from its row of "Articles".
@@ -387,6 +388,10 @@ void ShopScreen::showHistory(bool currentLine) {
         if (!line)
             return;
     }
+    openHistory(line);
+}
+
+void ShopScreen::openHistory(std::optional<std::int64_t> line) {
     const auto shop = currentBoutique();
     if (PageStack* stack = PageStack::of(this))
         stack->push(new HistoryScreen(m_lines, shop ? shop->nom : m_lines->shopId(), line));

@@ -49,6 +49,8 @@ class ShopScreen final : public QWidget {
     void startTransfer();
     // "Historique": the shop's, or (`currentLine`) that of the line chosen in a list of lines.
     void showHistory(bool currentLine);
+    // The history page: the shop's, or line `line`'s.
+    void openHistory(std::optional<std::int64_t> line);
     // Where a server shop's sync stands (the server away, the copy first read), and its writes to
     // review.
     void buildSyncBanner();
