@@ -859,6 +859,10 @@ See “boutiquier --help”.</translation>
         <source>Le fichier de cette boutique a une table « historique » d&apos;un autre programme, laissée telle quelle : l&apos;historique n&apos;y est pas tenu.</source>
         <translation>This shop&apos;s file has a table “historique” of another program, left as it is: no history is kept in it.</translation>
     </message>
+    <message>
+        <source> Seules les %1 traces les plus récentes sont montrées : choisissez une période ou un poste pour voir les autres.</source>
+        <translation> Only the %1 newest traces are shown: choose a period or a till to see the others.</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>

@@ -403,7 +403,7 @@ Read read(Connection& connection, const Query& query) {
         sql += " AND h.poste = ?";
         values.emplace_back(*query.till);
     }
-    sql += " ORDER BY h.id DESC";
+    sql += " ORDER BY h.id DESC LIMIT " + std::to_string(kMostEntries + 1);
     sqlite3_stmt* statement = connection.prepare(sql);
     connection.bind(statement, values);
     int rc;
@@ -421,10 +421,14 @@ Read read(Connection& connection, const Query& query) {
             entry.now = lineAt(statement, 13);
             entry.now->id = sqlite3_column_int64(statement, 12);
         }
+        if (result.entries.size() == kMostEntries) {
+            result.more = true;
+            break;
+        }
         result.entries.push_back(std::move(entry));
     }
     sqlite3_reset(statement);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE && !result.more)
         connection.fail("historique");
     sqlite3_stmt* tills = connection.prepare("SELECT DISTINCT poste FROM historique ORDER BY poste");
     while (sqlite3_step(tills) == SQLITE_ROW)

@@ -94,10 +94,15 @@ struct Summary {
     QString until; // the last row summed up's moment; empty when none was
 };
 
+// The most rows a read gives (another program changing a million lines at once leaves a million):
+// the newest, the period or the till narrowing the rest.
+inline constexpr std::size_t kMostEntries = 10'000;
+
 struct Read {
     bool traced = false; // the file keeps a history (a till's copy of a server shop does not)
     Summary summary;
-    std::vector<Entry> entries; // newest first
+    std::vector<Entry> entries; // newest first, at most kMostEntries
+    bool more = false;          // the query asks for more rows than those
     std::vector<QString> tills; // every till named in the history, for the filter
     Integrity integrity;
 };

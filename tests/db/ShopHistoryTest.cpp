@@ -211,3 +211,22 @@ TEST_F(ShopHistoryTest, AnotherProgramsTableOfThatNameIsLeftAloneAndChangesStill
     EXPECT_EQ(sqliteRows(path(), "SELECT * FROM historique"), QStringList{"hier|inventaire fait"});
     EXPECT_FALSE(history().traced);
 }
+
+// Another program changing many lines at once leaves as many rows: a read gives the newest
+// kMostEntries and says there are more; the chain holds.
+TEST_F(ShopHistoryTest, ManyChangesAtOnceAreReadTheNewestFirstAndSaidToBeMore) {
+    insert(stockLine("Riz", -1, 1.0, SaleLine));
+    const int lines = static_cast<int>(ShopHistory::kMostEntries) + 50;
+    sqliteShell(path(), QStringLiteral(
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO articles (libelle, quantite, prix, date, type) SELECT 'Thé ' || i, "
+                            "-1, 2.0, '2024-05-17T10:00:00.000', 2 FROM n;"
+                            "UPDATE articles SET prix = prix * 2;")
+                            .arg(lines - 1));
+    const ShopHistory::Read read = history();
+    EXPECT_EQ(read.entries.size(), ShopHistory::kMostEntries);
+    EXPECT_TRUE(read.more);
+    EXPECT_EQ(read.entries.front().row, lines);
+    EXPECT_TRUE(read.integrity.whole);
+    EXPECT_FALSE(history({1, std::nullopt, std::nullopt, std::nullopt}).more);
+}

@@ -4,6 +4,7 @@
 #include "screens/stock/HistoryScreen.h"
 #include "db/StockDatabase.h"
 #include "store/OpenShopStore.h"
+#include "store/ShopOperations.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
 #include "support/TwoShopsFixture.h"
@@ -172,4 +173,33 @@ TEST_F(HistoryScreenTest, ATraceAnotherProgramChangedIsSaidFromThatTraceOn) {
         "⚠️ L'historique n'est plus entier à partir de sa trace n° 1 (17/05/2024 14:03:22) : un autre "
         "programme a modifié ou retiré des traces. Ce qui précède est intact.");
     EXPECT_EQ(rows().size(), 2);
+}
+
+// Traces older than the months kept are summed up when the shop is opened again, and the page says
+// how many and up to when.
+TEST_F(HistoryScreenTest, OldTracesAreSummedUpWhenTheShopOpensAgainAndTheCountsSaid) {
+    ShopHistory::setKeptMonths(1);
+    clock->set(*LocalDateTime::fromParts(2024, 3, 1, 9, 30, 0));
+    Article sel = line("Sel", -1, SaleLine);
+    for (int change = 2; change <= 3; ++change) {
+        sel.quantite = -change;
+        await(store->write(LineWrite{LineWrite::Update, sel, std::nullopt}, {}));
+    }
+    clock->set(*LocalDateTime::fromParts(2024, 5, 17, 14, 3, 22));
+    sel.quantite = -4;
+    await(store->write(LineWrite{LineWrite::Update, sel, std::nullopt}, {}));
+    // The shop left and opened again: its file opens anew.
+    store.reset();
+    await(selectBoutique("0"));
+    ASSERT_TRUE(waitUntil([&] { return screen() == nullptr; }));
+    await(StockDatabase::instance().closeDatabase());
+    await(selectBoutique("shop"));
+    ASSERT_TRUE(waitUntil([&] { return screen() && list() && !list()->isLoading(); }));
+    openHistory();
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_EQ(
+        page()->findChild<QLabel*>("historyIntegrity")->text(),
+        "✅ Historique entier : aucune trace n'en a été retirée ni modifiée. Les traces jusqu'au 01/03/2024 "
+        "sont résumées (l'historique garde 1 mois) : 2 modification(s), 0 suppression(s), 0 "
+        "rétablissement(s).");
 }

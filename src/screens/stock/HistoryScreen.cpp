@@ -4,6 +4,7 @@
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "core/WholeFileWriter.h"
+#include "model/AmountFormat.h"
 #include "model/CsvFormat.h"
 #include "screens/stock/ListExport.h"
 #include "screens/stock/ReviewScreen.h"
@@ -268,6 +269,14 @@ void HistoryScreen::showRows() {
                "autre programme a modifié ou retiré des traces. Ce qui précède est intact.")
                 .arg(*m_read.integrity.brokenFrom)
                 .arg(shownMoment(m_read.integrity.brokenMoment)));
+    if (m_read.traced)
+        m_integrity->setText(m_integrity->text() + summed);
+    if (m_read.more)
+        m_integrity->setText(
+            m_integrity->text() +
+            tr(" Seules les %1 traces les plus récentes sont montrées : choisissez une période ou "
+               "un poste pour voir les autres.")
+                .arg(formatAmount(static_cast<double>(ShopHistory::kMostEntries))));
 
     m_table->setRowCount(static_cast<int>(m_read.entries.size()));
     for (int row = 0; row < m_table->rowCount(); ++row) {
