@@ -772,10 +772,6 @@ See “boutiquier --help”.</translation>
         <translation>❌ The history could not be read: </translation>
     </message>
     <message>
-        <source>Cette boutique est tenue sur un serveur : son historique n&apos;est pas encore tenu sur ce poste.</source>
-        <translation>This shop is kept on a server: its history is not kept on this till yet.</translation>
-    </message>
-    <message>
         <source>✅ Historique entier : aucune trace n&apos;en a été retirée ni modifiée.</source>
         <translation>✅ The history is whole: no trace was removed or changed.</translation>
     </message>

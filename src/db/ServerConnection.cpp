@@ -1,4 +1,5 @@
 #include "db/ServerConnection.h"
+#include "db/ShopHistory.h"
 
 #include <QCoreApplication>
 
@@ -158,8 +159,19 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
                           nullptr};
     // A server that does not answer is given up after 10 seconds (sooner with a shorter read limit).
     const std::string connectLimit = std::to_string(std::clamp((readLimitMs() + 999) / 1000, 2, 10));
-    const char* values[] = {text.c_str(), connectLimit.c_str(), "Boutiquier", "UTF8", "1", "5", "3", "3",
-                            "15000",      secret.c_str(),       nullptr};
+    m_till = ShopHistory::writer().till;
+    const std::string application = (QString::fromLatin1(kApplicationPrefix) + m_till).toStdString();
+    const char* values[] = {text.c_str(),
+                            connectLimit.c_str(),
+                            application.c_str(),
+                            "UTF8",
+                            "1",
+                            "5",
+                            "3",
+                            "3",
+                            "15000",
+                            secret.c_str(),
+                            nullptr};
     if (secret.empty())
         keys[9] = nullptr; // from libpq's password file, if the server asks
     m_connection = PQconnectdbParams(keys, values, 1);
@@ -512,4 +524,13 @@ std::int64_t ServerConnection::copyIn(const std::string& copy, std::size_t rowCo
 
 std::int64_t ServerConnection::execute(const std::string& sql, const std::vector<SqlValue>& values) {
     return query(sql, values).changedRows();
+}
+
+void ServerConnection::nameTill() {
+    const QString till = ShopHistory::writer().till;
+    if (till == m_till)
+        return;
+    execute("SELECT set_config('application_name', $1, false)",
+            {QString::fromLatin1(kApplicationPrefix) + till});
+    m_till = till;
 }

@@ -128,6 +128,12 @@ class ServerConnection final {
     static int readLimitMs();
     static void setReadLimitMs(int milliseconds);
 
+    // The application name this program's connections carry, the till's name after it: the
+    // server's history names the till by it (see ServerHistory).
+    static constexpr const char* kApplicationPrefix = "Boutiquier: ";
+    // The application name follows the till's name when it changed since the connection was made.
+    void nameTill();
+
   private:
     [[noreturn]] void fail(const std::string& context) const;
     // Throws when the link was lost before: a statement is not even sent.
@@ -142,6 +148,7 @@ class ServerConnection final {
     pg_conn* m_connection = nullptr;
     bool m_broken = false;
     bool m_silent = false;
+    QString m_till; // the till's name the application name carries
 };
 
 // Runs `work` in one transaction: committed when it returns, rolled back when it throws.

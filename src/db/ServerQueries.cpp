@@ -4,6 +4,7 @@
 #include "db/ListDescription.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerChanges.h"
+#include "db/ServerHistory.h"
 #include "db/ServerLabelSums.h"
 #include "db/ServerSchema.h"
 #include "db/TransferKey.h"
@@ -69,6 +70,7 @@ void prepareServerDatabase(ServerConnection& connection) {
         }
         ServerLabelSums::ensure(connection);
         ServerChanges::ensure(connection);
+        ServerHistory::ensure(connection);
     });
 }
 
@@ -349,6 +351,7 @@ WriteOutcome writeServerLine(ServerConnection& connection, const QString& shopId
 WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QString& shopId,
                                           const LineWrite& write, const std::vector<FetchParams>& lists,
                                           const std::optional<Article>& expected) {
+    connection.nameTill(); // the server's history names the till that writes
     WriteOutcome outcome;
     bool takenBefore = false; // sent before, its answer lost: nothing more is written
     if (expected && write.kind != LineWrite::Insert && write.line.id) {

@@ -2,6 +2,8 @@
 
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnection.h"
+#include "db/ServerConnections.h"
+#include "db/ServerHistory.h"
 #include "db/StockStore.h"
 
 #include <QUuid>
@@ -39,6 +41,16 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
     auto told = m_sync->written();
     co_await std::move(told);
     co_return std::move(outcome);
+}
+
+QCoro::Task<ShopHistory::Read> ServerShopStore::history(ShopHistory::Query query) {
+    auto reading = ServerWorker::instance().run([server = server(), shopId = shopId(), query] {
+        return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+            return ServerHistory::read(*connection, shopId, query);
+        });
+    });
+    ShopHistory::Read read = co_await std::move(reading);
+    co_return read;
 }
 
 QCoro::Task<std::size_t> ServerShopStore::insertAll(std::vector<LineWrite> inserts,

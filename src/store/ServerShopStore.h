@@ -22,6 +22,8 @@ class ServerShopStore final : public ShopStore {
                                     std::function<std::vector<FetchParams>()> lists) override;
     // Straight to the server, never into the journal: a file brought in is all on the server or
     // not at all. Throws ServerAwayError when the server cannot be reached.
+    // Read from the server, which keeps it (the till's copy keeps none).
+    QCoro::Task<ShopHistory::Read> history(ShopHistory::Query query) override;
     QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts,
                                        std::shared_ptr<InsertProgress> progress = {}) override;
     void watch(ChangeHandler changed, LostHandler lost) override;

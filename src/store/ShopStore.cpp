@@ -57,6 +57,12 @@ QCoro::Task<std::vector<QString>> ShopStore::labels() {
     co_return std::move(labels);
 }
 
+QCoro::Task<ShopHistory::Read> ShopStore::history(ShopHistory::Query query) {
+    auto reading = run([query](StockStore& store) { return store.history(query); });
+    ShopHistory::Read read = co_await std::move(reading);
+    co_return read;
+}
+
 QCoro::Task<std::size_t> ShopStore::insertAll(std::vector<LineWrite> inserts,
                                               std::shared_ptr<InsertProgress> progress) {
     auto writing = run([inserts = std::move(inserts), progress](StockStore& store) {

@@ -51,6 +51,9 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
     // Every label of the shop's lines, once each.
     QCoro::Task<std::vector<QString>> labels();
     // Many inserts in one transaction, all or none (a file brought in): gives how many.
+    // The changes and deletions of the shop's lines `query` asks for (see ShopHistory): a shop
+    // file's own history; a server shop's, from the server.
+    virtual QCoro::Task<ShopHistory::Read> history(ShopHistory::Query query);
     virtual QCoro::Task<std::size_t> insertAll(std::vector<LineWrite> inserts,
                                                std::shared_ptr<InsertProgress> progress = {});
 

@@ -2,10 +2,13 @@
 // till and the sqlite3 shell alike; a deleted sale given back with "Rétablir"; one line's versions
 // from its row (Ctrl+H); the till renamed; a trace another program changed is said.
 #include "screens/stock/HistoryScreen.h"
+#include "db/ServerConnection.h"
+#include "db/ServerQueries.h"
 #include "db/StockDatabase.h"
 #include "store/OpenShopStore.h"
 #include "store/ShopOperations.h"
 #include "support/Await.h"
+#include "support/ServerShopWindow.h"
 #include "support/SqliteFile.h"
 #include "support/TwoShopsFixture.h"
 #include "ui/TransientMessage.h"
@@ -202,4 +205,48 @@ TEST_F(HistoryScreenTest, OldTracesAreSummedUpWhenTheShopOpensAgainAndTheCountsS
         "✅ Historique entier : aucune trace n'en a été retirée ni modifiée. Les traces jusqu'au 01/03/2024 "
         "sont résumées (l'historique garde 1 mois) : 2 modification(s), 0 suppression(s), 0 "
         "rétablissement(s).");
+}
+
+// A server shop's history comes from the server, whoever wrote; with the server away the page
+// says why it cannot read it.
+class ServerShopHistoryTest : public ServerShopWindow {
+  protected:
+    ServerShopHistoryTest() : ServerShopWindow(false) {}
+};
+
+TEST_F(ServerShopHistoryTest, TheHistoryOfAServerShopIsTheServersAndAwaySaysSo) {
+    if (server.isEmpty())
+        return;
+    ASSERT_TRUE(upToDate());
+    ShopHistory::setWriter({"Caisse 2", "paul"});
+    {
+        ServerConnection other(server);
+        const WriteOutcome made =
+            writeServerLine(other, shopId, {LineWrite::Insert, stockLine("Riz", -2, 1.5, SaleLine), {}}, {});
+        Article changed = *made.written;
+        changed.quantite = -5;
+        writeServerLine(other, shopId, {LineWrite::Update, changed, {}}, {});
+    }
+    click(find<QPushButton>("historyButton"));
+    HistoryScreen* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = find<HistoryScreen>("historyScreen")) && page->isLoaded(); }));
+    auto* table = page->findChild<QTableWidget*>("historyTable");
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 1)->text(), "Caisse 2");
+    EXPECT_EQ(table->item(0, 3)->text(), "Modification");
+    EXPECT_TRUE(table->item(0, 4)->text().startsWith("Vente · Riz · quantité 2"));
+    EXPECT_EQ(page->findChild<QLabel*>("historyIntegrity")->text(),
+              "✅ Historique entier : aucune trace n'en a été retirée ni modifiée.");
+    ShopHistory::setWriter(ShopHistory::defaultWriter());
+
+    proxy->stop();
+    auto* period = page->findChild<QComboBox*>("historyPeriod");
+    period->setCurrentIndex(1);
+    emit period->activated(1);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* message = TransientMessage::current(root());
+            return message && message->text().startsWith("❌ Historique illisible : ");
+        },
+        20000));
 }

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableView>
 
 class TransferListsTest : public TwoShopsFixture {
   protected:

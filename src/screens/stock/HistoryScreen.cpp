@@ -213,8 +213,7 @@ QCoro::Task<> HistoryScreen::reload() {
     m_loaded = false;
     ShopHistory::Read read;
     try {
-        auto reading =
-            m_lines->store()->run([query = query()](StockStore& store) { return store.history(query); });
+        auto reading = m_lines->store()->history(query());
         read = co_await std::move(reading);
     } catch (...) {
         if (self)
@@ -249,10 +248,7 @@ void HistoryScreen::showRows() {
                 .arg(m_read.summary.changes)
                 .arg(m_read.summary.deletions)
                 .arg(m_read.summary.restorations);
-    if (!m_read.traced && m_lines->isOnServer())
-        m_integrity->setText(tr("Cette boutique est tenue sur un serveur : son historique n'est pas encore "
-                                "tenu sur ce poste."));
-    else if (!m_read.traced)
+    if (!m_read.traced)
         m_integrity->setText(
             tr("Le fichier de cette boutique a une table « historique » d'un autre programme, "
                "laissée telle quelle : l'historique n'y est pas tenu."));

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "db/ShopHistory.h"
+
+class ServerConnection;
+
+// The history of a server shop's lines (see ShopHistory), kept by the server itself: triggers of
+// the lines' table note every change and deletion, whoever makes it (a till, psql, a script), with
+// the line as it was, the moment, the till (the client's application name, "Boutiquier: <till>",
+// see ServerConnection::kApplicationPrefix;
+// "autre programme" for another client) and the server account; each row chained to the shop's
+// previous one by a hash the server computes (SHA-256), so that a row changed or removed afterwards
+// breaks the chain from there. Server worker only.
+namespace ServerHistory {
+inline constexpr const char* kTable = "boutiquier_historique";
+
+// Makes the table, its functions and triggers when missing or not ours (in the caller's
+// transaction, the schema's preparation).
+void ensure(ServerConnection& connection);
+// The rows of shop `shopId` that `query` asks for, newest first, and whether the shop's chain holds.
+ShopHistory::Read read(ServerConnection& connection, const QString& shopId, const ShopHistory::Query& query);
+} // namespace ServerHistory
