@@ -859,6 +859,10 @@ See “boutiquier --help”.</translation>
         <source> Seules les %1 traces les plus récentes sont montrées : choisissez une période ou un poste pour voir les autres.</source>
         <translation> Only the %1 newest traces are shown: choose a period or a till to see the others.</translation>
     </message>
+    <message>
+        <source>⚠️ L&apos;historique n&apos;est plus entier : un autre programme a retiré la trace de la suppression de la ligne n° %1.</source>
+        <translation>⚠️ The history is no longer whole: another program removed the trace of the deletion of line no. %1.</translation>
+    </message>
 </context>
 <context>
     <name>HomeScreen</name>

@@ -20,8 +20,9 @@ constexpr const char* kFingerprintArguments =
     "precedente text, boutique text, ligne bigint, sorte text, libelle text, quantite bigint, prix double "
     "precision, date text, type bigint, quantite_minimale bigint, moment timestamp, poste text, compte text";
 
-// The line as it was, noted after a change of its values or its deletion, whoever made it; one
-// writer at a time per shop, so that the chain follows the rows' order.
+// The line as it was, noted after a change of its values or its deletion, whoever made it, chained
+// to the line's previous row: the writer holds the line's own lock, so the rows of one line follow
+// each other in id order without holding up the writers of other lines.
 constexpr const char* kNoteBody =
     "\n"
     "DECLARE\n"
@@ -30,9 +31,8 @@ constexpr const char* kNoteBody =
     "  v_sorte text := CASE WHEN TG_OP = 'DELETE' THEN 'suppression' ELSE 'modification' END;\n"
     "  v_moment timestamp := clock_timestamp()::timestamp;\n"
     "BEGIN\n"
-    "  PERFORM pg_advisory_xact_lock(hashtext('boutiquier_historique'), hashtext(OLD.boutique));\n"
     "  SELECT h.empreinte INTO v_precedente FROM boutiquier_historique h WHERE h.boutique = OLD.boutique\n"
-    "    ORDER BY h.id DESC LIMIT 1;\n"
+    "    AND h.ligne = OLD.id ORDER BY h.id DESC LIMIT 1;\n"
     "  v_poste := CASE WHEN left(v_poste, 12) = 'Boutiquier: ' THEN substr(v_poste, 13) ELSE 'autre "
     "programme' "
     "END;\n"
@@ -56,7 +56,8 @@ constexpr const char* kChangedValues =
 bool historyInPlace(ServerConnection& connection) {
     return connection
                .query(
-                   "SELECT to_regclass('boutiquier_historique') IS NOT NULL AND (SELECT count(*) FROM "
+                   "SELECT to_regclass('boutiquier_historique') IS NOT NULL AND "
+                   "to_regclass('boutiquier_historique_debut') IS NOT NULL AND (SELECT count(*) FROM "
                    "pg_proc "
                    "WHERE (proname = 'boutiquier_empreinte' AND prosrc = $1) OR (proname = "
                    "'boutiquier_noter_historique' AND prosrc = $2)) = 2 AND (SELECT count(*) FROM pg_trigger "
@@ -82,6 +83,14 @@ void ensure(ServerConnection& connection) {
         "NULL, poste text NOT NULL, compte text NOT NULL, empreinte text NOT NULL)");
     connection.execute("CREATE INDEX IF NOT EXISTS boutiquier_historique_boutique ON boutiquier_historique "
                        "(boutique, id)");
+    connection.execute("CREATE INDEX IF NOT EXISTS boutiquier_historique_ligne ON boutiquier_historique "
+                       "(boutique, ligne, id)");
+    // From when deletions are traced: a deletion the server noted since (boutiquier_retraits) has
+    // its row in the history.
+    connection.execute("CREATE TABLE IF NOT EXISTS boutiquier_historique_debut (ecriture bigint NOT NULL)");
+    connection.execute(
+        "INSERT INTO boutiquier_historique_debut (ecriture) SELECT txid_current() WHERE NOT EXISTS "
+        "(SELECT 1 FROM boutiquier_historique_debut)");
     connection.execute(std::string("CREATE OR REPLACE FUNCTION boutiquier_empreinte(") +
                        kFingerprintArguments + ") RETURNS text LANGUAGE sql STABLE AS $$" + kFingerprintBody +
                        "$$");
@@ -166,12 +175,13 @@ ShopHistory::Read read(ServerConnection& connection, const QString& shopId, cons
                 .query("SELECT DISTINCT poste FROM boutiquier_historique WHERE boutique = $1 ORDER BY poste",
                        {shopId})
                 .texts(0);
-        // The chain recomputed row by row from each one's predecessor: the first that does not
+        // Each line's chain recomputed row by row from its predecessor: the first row that does not
         // follow (changed, or the one after a removed row).
         const ServerResult broken = connection.query(
             std::string(
                 "SELECT c.id, to_char(c.moment, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS') FROM (SELECT h.id, h.moment, "
-                "h.empreinte, boutiquier_empreinte(lag(h.empreinte) OVER (ORDER BY h.id), h.boutique, "
+                "h.empreinte, boutiquier_empreinte(lag(h.empreinte) OVER (PARTITION BY h.ligne ORDER BY "
+                "h.id), h.boutique, "
                 "h.ligne, "
                 "h.sorte, h.libelle, h.quantite, h.prix, h.date, h.type, h.quantite_minimale, h.moment, "
                 "h.poste, h.compte) AS attendue FROM boutiquier_historique h WHERE h.boutique = $1) c WHERE "
@@ -183,6 +193,20 @@ ShopHistory::Read read(ServerConnection& connection, const QString& shopId, cons
             const std::string_view moment = broken.text(0, 1);
             result.integrity.brokenMoment =
                 QString::fromUtf8(moment.data(), static_cast<qsizetype>(moment.size()));
+        }
+        // The last row of a line's chain removed leaves the chain whole: a deletion the server noted
+        // since the history began whose row is gone says it.
+        const ServerResult removed = connection.query(
+            "SELECT r.id FROM boutiquier_retraits r WHERE r.boutique = $1 AND r.id IS NOT NULL AND "
+            "r.ecriture >= "
+            "(SELECT min(ecriture) FROM boutiquier_historique_debut) AND NOT EXISTS (SELECT 1 FROM "
+            "boutiquier_historique h WHERE h.boutique = r.boutique AND h.ligne = r.id AND h.sorte = "
+            "'suppression') "
+            "ORDER BY r.ecriture LIMIT 1",
+            {shopId});
+        if (removed.rows() > 0) {
+            result.integrity.whole = false;
+            result.integrity.deletionRemovedOf = removed.integer(0, 0);
         }
         return result;
     });

@@ -8,9 +8,10 @@ class ServerConnection;
 // the lines' table note every change and deletion, whoever makes it (a till, psql, a script), with
 // the line as it was, the moment, the till (the client's application name, "Boutiquier: <till>",
 // see ServerConnection::kApplicationPrefix;
-// "autre programme" for another client) and the server account; each row chained to the shop's
-// previous one by a hash the server computes (SHA-256), so that a row changed or removed afterwards
-// breaks the chain from there. Server worker only.
+// "autre programme" for another client) and the server account; each row chained to the previous
+// row of the same line by a hash the server computes (SHA-256), so that a row changed or removed
+// afterwards breaks that line's chain from there (a chain per line, so that writers of different
+// lines never wait for each other). Server worker only.
 namespace ServerHistory {
 inline constexpr const char* kTable = "boutiquier_historique";
 

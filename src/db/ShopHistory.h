@@ -86,6 +86,8 @@ struct Integrity {
     bool whole = true;
     std::optional<std::int64_t> brokenFrom; // the first row that does not follow
     QString brokenMoment;                   // its moment, as stored (empty when it was removed)
+    // A line the server saw deleted whose deletion is no longer in the history (its trace removed).
+    std::optional<std::int64_t> deletionRemovedOf;
 };
 
 // The rows summed up: how many of each kind, up to which moment.

@@ -1,6 +1,6 @@
 // The history of a server shop's lines, kept by the server: every change and deletion of this
 // program's tills and of another client (psql) with the line as it was, when, the till and the
-// server account; a row another client changes or removes afterwards breaks the shop's chain from
+// server account; a row another client changes or removes afterwards breaks its line's chain from
 // there; a change that leaves the line's values alone is none. Needs the test cluster.
 #include "db/ServerHistory.h"
 #include "db/ServerConnection.h"
@@ -108,8 +108,19 @@ TEST_F(ServerHistoryTest, EveryChangeAndDeletionOfEachClientIsKeptAndATamperedRo
     psql(QStringLiteral("UPDATE boutiquier_historique SET quantite = -2 WHERE id = %1;"
                         "DELETE FROM boutiquier_historique WHERE id = %2;")
              .arg(second)
-             .arg(read.entries[3].row));
+             .arg(read.entries.back().row));
     read = history();
     EXPECT_FALSE(read.integrity.whole);
-    EXPECT_EQ(read.integrity.brokenFrom, read.entries[read.entries.size() - 2].row);
+    // Each line has its chain: the row after the removed one of "Riz" (the till renamed) no
+    // longer follows.
+    EXPECT_EQ(summary(read).front(), "modification Riz 12 Comptoir");
+    EXPECT_EQ(read.integrity.brokenFrom, read.entries.front().row);
+    EXPECT_FALSE(read.integrity.deletionRemovedOf);
+
+    // The trace of a deletion, the last of its line's chain, removed: the server's own note of the
+    // deletion says it.
+    psql(QStringLiteral("DELETE FROM boutiquier_historique WHERE boutique = :'shop' AND ligne = %1;")
+             .arg(*sel.id));
+    read = history();
+    EXPECT_EQ(read.integrity.deletionRemovedOf, *sel.id);
 }

@@ -254,6 +254,11 @@ void HistoryScreen::showRows() {
                "laissée telle quelle : l'historique n'y est pas tenu."));
     else if (m_read.integrity.whole)
         m_integrity->setText(tr("✅ Historique entier : aucune trace n'en a été retirée ni modifiée."));
+    else if (m_read.integrity.deletionRemovedOf && !m_read.integrity.brokenFrom)
+        m_integrity->setText(
+            tr("⚠️ L'historique n'est plus entier : un autre programme a retiré la trace de la "
+               "suppression de la ligne n° %1.")
+                .arg(*m_read.integrity.deletionRemovedOf));
     else if (m_read.integrity.brokenMoment.isEmpty())
         m_integrity->setText(
             tr("⚠️ L'historique n'est plus entier à partir de sa trace n° %1 : un autre "
