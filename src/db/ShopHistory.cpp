@@ -89,54 +89,6 @@ QString hashBefore(Connection& connection, std::int64_t row) {
     return hash;
 }
 
-// Every row not sealed yet gets its hash, in id order.
-void seal(Connection& connection) {
-    sqlite3_stmt* statement = connection.prepare(std::string("SELECT id, ") + kChainedText +
-                                                 " FROM historique WHERE empreinte IS NULL ORDER BY id");
-    std::vector<std::pair<std::int64_t, QString>> rows;
-    int rc;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-        rows.emplace_back(sqlite3_column_int64(statement, 0), text(statement, 1));
-    sqlite3_reset(statement);
-    if (rc != SQLITE_DONE)
-        connection.fail("historique");
-    if (rows.empty())
-        return;
-    QString previous = hashBefore(connection, rows.front().first);
-    for (const auto& [row, contents] : rows) {
-        previous = chained(previous, contents);
-        connection.execute("UPDATE historique SET empreinte = ? WHERE id = ?", {previous, row});
-    }
-}
-
-bool hasTable(Connection& connection) {
-    return !schemaText(connection, "table", kTable).empty();
-}
-
-// The columns the triggers and this program write, whatever else the table has.
-bool hasOurColumns(Connection& connection) {
-    std::set<std::string> columns;
-    sqlite3_stmt* statement = connection.prepare("SELECT name FROM pragma_table_info('historique')");
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_reset(statement);
-    for (const char* needed : {"id", "ligne", "sorte", "libelle", "quantite", "prix", "date", "type",
-                               "quantite_minimale", "moment", "poste", "compte", "empreinte"})
-        if (!columns.contains(needed))
-            return false;
-    return true;
-}
-
-std::mutex& writerLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::atomic<int>& heldKeptMonths() {
-    static std::atomic<int> months = kDefaultKeptMonths;
-    return months;
-}
-
 // The one row of what was summed up: the last row taken away, its hash, the counts.
 constexpr const char* kCreateSummary =
     "CREATE TABLE IF NOT EXISTS historique_resume (id INTEGER PRIMARY KEY CHECK (id = 1), jusqu_a INTEGER "
@@ -171,6 +123,57 @@ Kept summed(Connection& connection) {
     }
     sqlite3_reset(statement);
     return kept;
+}
+
+// Every row not sealed yet gets its hash, in id order.
+void seal(Connection& connection) {
+    sqlite3_stmt* statement = connection.prepare(std::string("SELECT id, ") + kChainedText +
+                                                 " FROM historique WHERE empreinte IS NULL ORDER BY id");
+    std::vector<std::pair<std::int64_t, QString>> rows;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        rows.emplace_back(sqlite3_column_int64(statement, 0), text(statement, 1));
+    sqlite3_reset(statement);
+    if (rc != SQLITE_DONE)
+        connection.fail("historique");
+    if (rows.empty())
+        return;
+    // The row before, else the last one summed up (see sumUpOldRows), else none.
+    QString previous = hashBefore(connection, rows.front().first);
+    if (previous.isEmpty())
+        previous = summed(connection).hash;
+    for (const auto& [row, contents] : rows) {
+        previous = chained(previous, contents);
+        connection.execute("UPDATE historique SET empreinte = ? WHERE id = ?", {previous, row});
+    }
+}
+
+bool hasTable(Connection& connection) {
+    return !schemaText(connection, "table", kTable).empty();
+}
+
+// The columns the triggers and this program write, whatever else the table has.
+bool hasOurColumns(Connection& connection) {
+    std::set<std::string> columns;
+    sqlite3_stmt* statement = connection.prepare("SELECT name FROM pragma_table_info('historique')");
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_reset(statement);
+    for (const char* needed : {"id", "ligne", "sorte", "libelle", "quantite", "prix", "date", "type",
+                               "quantite_minimale", "moment", "poste", "compte", "empreinte"})
+        if (!columns.contains(needed))
+            return false;
+    return true;
+}
+
+std::mutex& writerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::atomic<int>& heldKeptMonths() {
+    static std::atomic<int> months = kDefaultKeptMonths;
+    return months;
 }
 
 Writer& heldWriter() {

@@ -230,3 +230,25 @@ TEST_F(ShopHistoryTest, ManyChangesAtOnceAreReadTheNewestFirstAndSaidToBeMore) {
     EXPECT_TRUE(read.integrity.whole);
     EXPECT_FALSE(history({1, std::nullopt, std::nullopt, std::nullopt}).more);
 }
+
+// Every row summed up, then another program changes a line: its row is sealed on from the summary,
+// and the chain holds.
+TEST_F(ShopHistoryTest, ARowAfterEverythingWasSummedUpIsChainedToTheSummary) {
+    FakeClock clock(*LocalDateTime::fromParts(2022, 1, 10, 10, 0, 0));
+    Article riz = stockLine("Riz", 10, 2.5, SaleLine);
+    riz.id = insert(riz);
+    riz.quantite = 11;
+    await(store->write(LineWrite{LineWrite::Update, riz, std::nullopt}, {}));
+    clock.set(*LocalDateTime::fromParts(2024, 6, 1, 9, 0, 0));
+    store.reset();
+    await(StockDatabase::instance().closeDatabase());
+    store = openShopStore(QStringLiteral("shop"), std::nullopt);
+    ASSERT_TRUE(history().entries.empty());
+    ASSERT_EQ(history().summary.changes, 1);
+    sqliteShell(path(), "UPDATE articles SET quantite = 12;");
+    riz.quantite = 13;
+    await(store->write(LineWrite{LineWrite::Update, riz, std::nullopt}, {})); // seals the shell's row
+    const ShopHistory::Read read = history();
+    EXPECT_EQ(read.entries.size(), 2u);
+    EXPECT_TRUE(read.integrity.whole) << *read.integrity.brokenFrom;
+}

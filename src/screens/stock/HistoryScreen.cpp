@@ -293,8 +293,11 @@ void HistoryScreen::showRows() {
                                 describeKind(entry.kind),
                                 ReviewScreen::describe(entry.before),
                                 now};
-        for (int column = 0; column < texts.size(); ++column)
-            m_table->setItem(row, column, new QTableWidgetItem(texts[column]));
+        for (int column = 0; column < texts.size(); ++column) {
+            auto* item = new QTableWidgetItem(texts[column]);
+            item->setToolTip(texts[column]); // a line's whole text, where the column cuts it
+            m_table->setItem(row, column, item);
+        }
     }
     if (m_table->rowCount() > 0)
         m_table->selectRow(0);
