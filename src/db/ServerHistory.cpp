@@ -26,24 +26,29 @@ constexpr const char* kFingerprintArguments =
 constexpr const char* kNoteBody =
     "\n"
     "DECLARE\n"
+    "  v_ligne boutiquier_lignes%ROWTYPE;\n"
     "  v_precedente text;\n"
     "  v_poste text := current_setting('application_name');\n"
-    "  v_sorte text := CASE WHEN TG_OP = 'DELETE' THEN 'suppression' ELSE 'modification' END;\n"
+    "  v_sorte text := CASE TG_OP WHEN 'DELETE' THEN 'suppression' WHEN 'INSERT' THEN 'rétablissement'\n"
+    "    ELSE 'modification' END;\n"
     "  v_moment timestamp := clock_timestamp()::timestamp;\n"
     "BEGIN\n"
-    "  SELECT h.empreinte INTO v_precedente FROM boutiquier_historique h WHERE h.boutique = OLD.boutique\n"
-    "    AND h.ligne = OLD.id ORDER BY h.id DESC LIMIT 1;\n"
-    "  v_poste := CASE WHEN left(v_poste, 12) = 'Boutiquier: ' THEN substr(v_poste, 13) ELSE 'autre "
-    "programme' "
-    "END;\n"
+    "  IF TG_OP = 'INSERT' THEN v_ligne := NEW; ELSE v_ligne := OLD; END IF;\n"
+    "  SELECT h.empreinte INTO v_precedente FROM boutiquier_historique h WHERE h.boutique = "
+    "v_ligne.boutique\n"
+    "    AND h.ligne = v_ligne.id ORDER BY h.id DESC LIMIT 1;\n"
+    "  v_poste := CASE WHEN left(v_poste, 12) = 'Boutiquier: ' THEN substr(v_poste, 13)\n"
+    "    ELSE 'autre programme' END;\n"
     "  INSERT INTO boutiquier_historique (boutique, ligne, sorte, libelle, quantite, prix, date, type,\n"
-    "    quantite_minimale, moment, poste, compte, empreinte) VALUES (OLD.boutique, OLD.id, v_sorte, "
-    "OLD.libelle,\n"
-    "    OLD.quantite, OLD.prix, OLD.date, OLD.type, OLD.quantite_minimale, v_moment, v_poste, "
-    "session_user,\n"
-    "    boutiquier_empreinte(v_precedente, OLD.boutique, OLD.id, v_sorte, OLD.libelle, OLD.quantite, "
-    "OLD.prix,\n"
-    "      OLD.date, OLD.type, OLD.quantite_minimale, v_moment, v_poste, session_user::text));\n"
+    "    quantite_minimale, moment, poste, compte, empreinte) VALUES (v_ligne.boutique, v_ligne.id, "
+    "v_sorte,\n"
+    "    v_ligne.libelle, v_ligne.quantite, v_ligne.prix, v_ligne.date, v_ligne.type, "
+    "v_ligne.quantite_minimale,\n"
+    "    v_moment, v_poste, session_user, boutiquier_empreinte(v_precedente, v_ligne.boutique, v_ligne.id, "
+    "v_sorte,\n"
+    "    v_ligne.libelle, v_ligne.quantite, v_ligne.prix, v_ligne.date, v_ligne.type, "
+    "v_ligne.quantite_minimale,\n"
+    "    v_moment, v_poste, session_user::text));\n"
     "  RETURN NULL;\n"
     "END\n";
 
@@ -63,7 +68,8 @@ bool historyInPlace(ServerConnection& connection) {
                    "'boutiquier_noter_historique' AND prosrc = $2)) = 2 AND (SELECT count(*) FROM pg_trigger "
                    "WHERE tgrelid = to_regclass('boutiquier_lignes') AND tgenabled IN ('O', 'A') AND tgname "
                    "IN "
-                   "('boutiquier_historique_modification', 'boutiquier_historique_suppression')) = 2",
+                   "('boutiquier_historique_modification', 'boutiquier_historique_suppression', "
+                   "'boutiquier_historique_retablissement')) = 3",
                    {QString::fromUtf8(kFingerprintBody), QString::fromUtf8(kNoteBody)})
                .text(0, 0) == "t";
 }
@@ -105,6 +111,11 @@ void ensure(ServerConnection& connection) {
     connection.execute(
         "CREATE TRIGGER boutiquier_historique_suppression AFTER DELETE ON boutiquier_lignes FOR "
         "EACH ROW EXECUTE FUNCTION boutiquier_noter_historique()");
+    // A deleted line written again ("Rétablir") comes with a save key that says so.
+    connection.execute("DROP TRIGGER IF EXISTS boutiquier_historique_retablissement ON boutiquier_lignes");
+    connection.execute(std::string("CREATE TRIGGER boutiquier_historique_retablissement AFTER INSERT ON "
+                                   "boutiquier_lignes FOR EACH ROW WHEN (NEW.cle LIKE '") +
+                       kRestoredKeyPrefix + "%') EXECUTE FUNCTION boutiquier_noter_historique()");
 }
 
 ShopHistory::Read read(ServerConnection& connection, const QString& shopId, const ShopHistory::Query& query) {

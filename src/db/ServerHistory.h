@@ -14,6 +14,8 @@ class ServerConnection;
 // lines never wait for each other). Server worker only.
 namespace ServerHistory {
 inline constexpr const char* kTable = "boutiquier_historique";
+// How the save key of a deleted line written again begins: the server notes it "rétablissement".
+inline constexpr const char* kRestoredKeyPrefix = "retablissement:";
 
 // Makes the table, its functions and triggers when missing or not ours (in the caller's
 // transaction, the schema's preparation).

@@ -3,9 +3,11 @@
 #include "core/LogLine.h"
 #include "core/ReleaseOffThread.h"
 #include "core/RunDetached.h"
+#include "db/ServerHistory.h"
 #include "store/OpenShopStore.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 
 #include <algorithm>
 #include <utility>
@@ -270,7 +272,10 @@ QCoro::Task<Article> StockLines::insert(Article line, std::optional<QString> sav
 
 QCoro::Task<Article> StockLines::restoreDeleted(Article line) {
     line.id.reset();
-    LineWrite request{LineWrite::Insert, std::move(line), std::nullopt};
+    // A server shop's server notes the line given back by its save key.
+    LineWrite request{LineWrite::Insert, std::move(line),
+                      QString::fromLatin1(ServerHistory::kRestoredKeyPrefix) +
+                          QUuid::createUuid().toString(QUuid::WithoutBraces)};
     request.restoresDeleted = true;
     auto writing = writeInsert(m_shared, std::move(request));
     Article written = co_await std::move(writing);

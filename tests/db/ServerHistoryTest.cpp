@@ -93,6 +93,17 @@ TEST_F(ServerHistoryTest, EveryChangeAndDeletionOfEachClientIsKeptAndATamperedRo
     EXPECT_EQ(history({std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Caisse 1")}).entries.size(),
               2u);
 
+    // A deleted line written again ("Rétablir") says so by its save key.
+    Article again = read.entries[2].before;
+    again.id.reset();
+    ServerStore(connection, shopId)
+        .write(
+            LineWrite{LineWrite::Insert, again, QString::fromLatin1(ServerHistory::kRestoredKeyPrefix) + "1"},
+            {});
+    const ShopHistory::Read restored = history();
+    EXPECT_EQ(summary(restored).front(), "rétablissement Sel -2 Caisse 1");
+    EXPECT_TRUE(restored.integrity.whole);
+
     // The till renamed: its next change carries the new name on the same connection.
     ShopHistory::setWriter({QStringLiteral("Comptoir"), QStringLiteral("marie")});
     riz.quantite = 13;
