@@ -445,6 +445,8 @@ ServerResult ServerConnection::query(const std::string& sql, const std::vector<S
 }
 
 void ServerConnection::rollBack() noexcept {
+    // An application name set in the transaction goes with it: set again at the next write.
+    m_till.clear();
     if (!isUsable())
         return;
     try {
