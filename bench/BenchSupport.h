@@ -65,6 +65,20 @@
 
 namespace bench {
 
+// The shops of the benchmark (and the files it writes) live in `folder`, installed while it lives.
+class BenchLocations final : public Locations {
+  public:
+    explicit BenchLocations(QString folder) : m_folder(std::move(folder)) { Locations::install(this); }
+    ~BenchLocations() override { Locations::install(nullptr); }
+    BenchLocations(const BenchLocations&) = delete;
+    BenchLocations& operator=(const BenchLocations&) = delete;
+    QString supportDirectory() const override { return m_folder; }
+    QString downloadsDirectory() const override { return m_folder; }
+
+  private:
+    QString m_folder;
+};
+
 // One measured figure: the median of its runs (or the one value).
 struct Figure {
     QString name;

@@ -7,13 +7,7 @@ namespace bench {
 // its four tabs shown in turn until its list is whole (a tab's list goes with it), then the
 // process's resident size printed ("resident <bytes>").
 int residentAfterEveryTab(const QString& supportDir, const QString& shopId) {
-    struct ChildLocations final : Locations {
-        QString folder;
-        QString supportDirectory() const override { return folder; }
-        QString downloadsDirectory() const override { return folder; }
-    } locations;
-    locations.folder = supportDir;
-    Locations::install(&locations);
+    const BenchLocations locations(supportDir);
     {
         QWidget window;
         window.resize(1280, 800);
@@ -39,7 +33,6 @@ int residentAfterEveryTab(const QString& supportDir, const QString& shopId) {
         delete view;
     }
     waitForTask(StockDatabase::instance().closeDatabase());
-    Locations::install(nullptr);
     return 0;
 }
 

@@ -70,13 +70,7 @@ int main(int argc, char** argv) {
         const QString support = root.filePath(QStringLiteral("support"));
         QDir().mkpath(support);
         // The shops of the benchmark live in the temporary folder.
-        struct BenchLocations final : Locations {
-            QString folder;
-            QString supportDirectory() const override { return folder; }
-            QString downloadsDirectory() const override { return folder; }
-        } locations;
-        locations.folder = support;
-        Locations::install(&locations);
+        const BenchLocations locations(support);
         std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
         const QString server = qEnvironmentVariable("BOUTIQUIER_BENCH_PG");
         auto wanted = [&](const char* part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
@@ -117,7 +111,6 @@ int main(int argc, char** argv) {
             measureTransfer(support, sizes.back(), runs);
         if (wanted("start"))
             measureStart(root.filePath(QStringLiteral("home")), runs);
-        Locations::install(nullptr);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "could not measure: %s\n", error.what());
         ServerWorker::shutdown();

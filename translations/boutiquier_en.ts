@@ -1112,6 +1112,10 @@ See “boutiquier --help”.</translation>
         <source>Import annulé</source>
         <translation>Import cancelled</translation>
     </message>
+    <message>
+        <source>Lignes du fichier illisibles : %1</source>
+        <translation>The file&apos;s rows could not be read: %1</translation>
+    </message>
 </context>
 <context>
     <name>InstanceLock</name>

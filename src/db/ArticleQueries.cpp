@@ -174,6 +174,12 @@ std::vector<TransferMark> readTransferMarks(Connection& connection) {
     return marks;
 }
 
+void writeTransferMark(Connection& connection, const TransferMark& mark, const std::string& schema) {
+    connection.execute("INSERT OR REPLACE INTO " + schema + "." + ArticleSchema::kTransfersTable +
+                           " (ligne, boutique, nom) VALUES (?, ?, ?)",
+                       {mark.line, mark.otherShopId, mark.otherShop});
+}
+
 FetchedLines readArticles(Connection& connection, const BuiltStatement& built, const ReadOptions& options) {
     const ReadInterruption::Running running(options.interruption, connection.handle());
     sqlite3_stmt* statement = connection.prepare(built.sql);

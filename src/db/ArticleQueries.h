@@ -73,6 +73,8 @@ struct ReadOptions {
 
 // The transfer marks of a shop's file (its opening makes their table). Worker thread.
 std::vector<TransferMark> readTransferMarks(Connection& connection);
+// Notes line `mark.line` of the file attached as `schema` as a transfer's (replacing a mark it had).
+void writeTransferMark(Connection& connection, const TransferMark& mark, const std::string& schema = "main");
 
 // Runs a query on the worker thread and reads every row it can (worker thread only). Throws
 // ReadInterrupted when `options.interruption` stopped it.

@@ -13,7 +13,6 @@ class ServerConnection;
 // afterwards breaks that line's chain from there (a chain per line, so that writers of different
 // lines never wait for each other). Server worker only.
 namespace ServerHistory {
-inline constexpr const char* kTable = "boutiquier_historique";
 // How the save key of a deleted line written again begins: the server notes it "rétablissement".
 inline constexpr const char* kRestoredKeyPrefix = "retablissement:";
 

@@ -373,12 +373,6 @@ void setServerPoint(Connection& connection, std::optional<std::int64_t> point) {
 } // namespace
 
 namespace {
-void insertTransferMark(Connection& connection, const TransferMark& mark) {
-    static const std::string sql = std::string("INSERT OR REPLACE INTO ") + ArticleSchema::kTransfersTable +
-                                   " (ligne, boutique, nom) VALUES (?, ?, ?)";
-    connection.execute(sql, {mark.line, mark.otherShopId, mark.otherShop});
-}
-
 void removeTransferMark(Connection& connection, std::int64_t line) {
     static const std::string sql =
         std::string("DELETE FROM ") + ArticleSchema::kTransfersTable + " WHERE ligne = ?";
@@ -414,9 +408,9 @@ bool replaceCopy(Connection& connection, const std::vector<Article>& lines, std:
         connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTransfersTable);
         for (const TransferMark& mark : transfers)
             if (!held.contains(mark.line))
-                insertTransferMark(connection, mark);
+                writeTransferMark(connection, mark);
         for (const TransferMark& mark : keptMarks)
-            insertTransferMark(connection, mark);
+            writeTransferMark(connection, mark);
         connection.execute(ArticleSchema::kCreateLabelIndex);
         connection.execute(ArticleSchema::kCreateInventoryIndex);
         LabelSums::ensure(connection);
@@ -450,7 +444,7 @@ void takeServerLines(Connection& connection, const std::vector<std::int64_t>& re
     }
     for (const TransferMark& mark : transfers)
         if (!held.contains(mark.line))
-            insertTransferMark(connection, mark);
+            writeTransferMark(connection, mark);
 }
 } // namespace
 

@@ -83,9 +83,7 @@ Article writeSide(Connection& connection, const std::string& schema, const Trans
         connection.execute(insert.sql, insert.values);
         write.line.id = sqlite3_last_insert_rowid(connection.handle());
     }
-    connection.execute("INSERT OR REPLACE INTO " + schema + "." + ArticleSchema::kTransfersTable +
-                           " (ligne, boutique, nom) VALUES (?, ?, ?)",
-                       {*write.line.id, other.shopId, other.shopName});
+    writeTransferMark(connection, TransferMark{*write.line.id, other.shopName, other.shopId}, schema);
     return write.line;
 }
 } // namespace

@@ -87,11 +87,9 @@ TEST_F(HistoryScreenTest, WhoDeletedThisSaleWhenAndWhatItWasAndRestoringIt) {
               "✅ Historique entier : aucune trace n'en a été retirée ni modifiée.");
     // Exported as the lists are: a file a spreadsheet opens.
     page()->findChild<QAction*>("exportCsvAction")->trigger();
-    ASSERT_TRUE(waitUntil([&] {
-        auto* message = TransientMessage::current(root());
-        return message && message->text().startsWith("Export réussi ✅ : ");
-    }));
-    QFile csv(TransientMessage::current(root())->text().mid(QString("Export réussi ✅ : ").size()));
+    const QString exportedPath = exportedFile(root());
+    ASSERT_FALSE(exportedPath.isEmpty());
+    QFile csv(exportedPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QStringList exported =
         QString::fromUtf8(csv.readAll()).remove(QChar(0xFEFF)).split("\r\n", Qt::SkipEmptyParts);

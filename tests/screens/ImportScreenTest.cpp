@@ -57,12 +57,9 @@ class ImportScreenTest : public TwoShopsFixture {
     }
     QString exportShown() {
         screen()->findChild<QAction*>("exportCsvAction")->trigger();
-        EXPECT_TRUE(waitUntil([&] {
-            auto* message = TransientMessage::current(screen());
-            return message && message->text().startsWith("Export réussi ✅ : ");
-        }));
-        return QDir::fromNativeSeparators(
-            TransientMessage::current(screen())->text().mid(QString("Export réussi ✅ : ").size()));
+        const QString path = exportedFile(screen());
+        EXPECT_FALSE(path.isEmpty());
+        return QDir::fromNativeSeparators(path);
     }
     static QStringList shown(const ArticleListView* view) {
         QStringList rows;

@@ -87,11 +87,9 @@ TEST_F(TransferListsTest, ATransfersLinesReadAsATransferInEveryListAndFile) {
         prices << row.at(price);
     EXPECT_EQ(prices, QStringList({"⇄ Transfert vers Port", "0,0"}));
     screen()->findChild<QAction*>("exportCsvAction")->trigger();
-    ASSERT_TRUE(waitUntil([&] {
-        auto* message = TransientMessage::current(screen());
-        return message && message->text().startsWith("Export réussi ✅ : ");
-    }));
-    QFile csv(TransientMessage::current(screen())->text().mid(QString("Export réussi ✅ : ").size()));
+    const QString exportedPath = exportedFile(screen());
+    ASSERT_FALSE(exportedPath.isEmpty());
+    QFile csv(exportedPath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString exported = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(exported.contains(";Riz;3;Transfert vers Port;")) << exported.toStdString();

@@ -7,6 +7,7 @@
 #include "store/Startup.h"
 #include "support/Await.h"
 #include "support/SqliteFile.h"
+#include "ui/TransientMessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +38,15 @@ AppRoot* GuiFixture::startWith(const QString& jsonText) {
     m_root->show();
     QTest::qWait(1);
     return m_root.get();
+}
+
+QString GuiFixture::exportedFile(QWidget* window) {
+    const QString done = QStringLiteral("Export réussi ✅ : ");
+    const auto said = [&] {
+        auto* message = TransientMessage::current(window);
+        return message && message->text().startsWith(done) ? message->text().mid(done.size()) : QString();
+    };
+    return waitUntil([&] { return !said().isEmpty(); }) ? said() : QString();
 }
 
 void GuiFixture::click(QWidget* widget) {

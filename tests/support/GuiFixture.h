@@ -29,6 +29,9 @@ class GuiFixture : public TempSupportDir {
         return QTest::qWaitFor(done, timeoutMs);
     }
     void click(QWidget* widget);
+    // The file an export just wrote, once `window` says "Export réussi ✅ : <path>" (at most 5 s);
+    // empty when it does not.
+    static QString exportedFile(QWidget* window);
     void type(QWidget* widget, const QString& text);
 
     // Answers the questions asked before a removal or a replacement ("yes" unless told).

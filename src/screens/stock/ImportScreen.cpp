@@ -236,7 +236,17 @@ QCoro::Task<> ImportScreen::readRows() {
                 rows->begin(), rows->end(), [](const CsvImport::Row& row) { return !row.article; }));
             return Read{std::move(rows), refused};
         });
-    Read read = co_await std::move(reading);
+    Read read;
+    try {
+        read = co_await std::move(reading);
+    } catch (...) {
+        if (self && asked == m_rowsAsked) {
+            m_summary->setText(
+                tr("Lignes du fichier illisibles : %1").arg(errorText(std::current_exception())));
+            reportFailure(window(), tr("❌ Import impossible : ") + errorText(std::current_exception()));
+        }
+        co_return;
+    }
     if (!self || asked != m_rowsAsked)
         co_return; // gone, or the columns changed again meanwhile
     m_model->setRows(nullptr);
@@ -334,7 +344,12 @@ QCoro::Task<> ImportScreen::importRows(bool validOnly) {
             prepared.refusedPath = writeRefusedRows(import.refusedRowsFile(*rows), path, prepared.failure);
         return prepared;
     });
-    Prepared prepared = co_await std::move(preparing);
+    Prepared prepared;
+    try {
+        prepared = co_await std::move(preparing);
+    } catch (...) {
+        prepared.failure = errorText(std::current_exception()); // said below, nothing written
+    }
     std::vector<LineWrite> inserts = std::move(prepared.inserts);
     const std::shared_ptr<StockLines> lines = m_lines;
     const QString shopId = lines->shopId();

@@ -435,9 +435,18 @@ QCoro::Task<> ShopScreen::importFile() {
     auto reading =
         ImportWorker::instance().run([bytes = file.readAll(), type] { return CsvImport(bytes, type); });
     file.close();
-    CsvImport import = co_await std::move(reading);
+    std::optional<CsvImport> read;
+    try {
+        read = co_await std::move(reading);
+    } catch (...) {
+        if (self)
+            reportFailure(window(), tr("❌ Fichier illisible : %1 (%2)")
+                                        .arg(Paths::shown(*path), errorText(std::current_exception())));
+        co_return;
+    }
     if (!self)
         co_return;
+    CsvImport import = std::move(*read);
     // A file that is no table is refused whole, before any question about it.
     if (const QString refusal = import.table().refusal; !refusal.isEmpty()) {
         reportFailure(window(), tr("❌ Fichier refusé : %1 — %2").arg(QFileInfo(*path).fileName(), refusal));
