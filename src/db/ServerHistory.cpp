@@ -20,17 +20,17 @@ constexpr const char* kFingerprintArguments =
     "precedente text, boutique text, ligne bigint, sorte text, libelle text, quantite bigint, prix double "
     "precision, date text, type bigint, quantite_minimale bigint, moment timestamp, poste text, compte text";
 
-// The line as it was, noted after a change of its values or its deletion, whoever made it, chained
-// to the line's previous row: the writer holds the line's own lock, so the rows of one line follow
-// each other in id order without holding up the writers of other lines.
+// The line as it was, noted after a change of its values (or a line given back, see
+// kRestoredKeyPrefix), whoever made it, chained to the line's previous row: the writer holds the
+// line's own lock, so the rows of one line follow each other in id order without holding up the
+// writers of other lines.
 constexpr const char* kNoteBody =
     "\n"
     "DECLARE\n"
     "  v_ligne boutiquier_lignes%ROWTYPE;\n"
     "  v_precedente text;\n"
     "  v_poste text := current_setting('application_name');\n"
-    "  v_sorte text := CASE TG_OP WHEN 'DELETE' THEN 'suppression' WHEN 'INSERT' THEN 'rétablissement'\n"
-    "    ELSE 'modification' END;\n"
+    "  v_sorte text := CASE TG_OP WHEN 'INSERT' THEN 'rétablissement' ELSE 'modification' END;\n"
     "  v_moment timestamp := clock_timestamp()::timestamp;\n"
     "BEGIN\n"
     "  IF TG_OP = 'INSERT' THEN v_ligne := NEW; ELSE v_ligne := OLD; END IF;\n"
@@ -52,6 +52,29 @@ constexpr const char* kNoteBody =
     "  RETURN NULL;\n"
     "END\n";
 
+// The lines a statement deleted, noted all at once (a shop emptied, a script): each deletion is the
+// newest row of its line's chain, chained to that line's previous row.
+constexpr const char* kNoteDeletionsBody =
+    "\n"
+    "DECLARE\n"
+    "  v_poste text := current_setting('application_name');\n"
+    "  v_moment timestamp := clock_timestamp()::timestamp;\n"
+    "BEGIN\n"
+    "  v_poste := CASE WHEN left(v_poste, 12) = 'Boutiquier: ' THEN substr(v_poste, 13)\n"
+    "    ELSE 'autre programme' END;\n"
+    "  INSERT INTO boutiquier_historique (boutique, ligne, sorte, libelle, quantite, prix, date, type,\n"
+    "    quantite_minimale, moment, poste, compte, empreinte)\n"
+    "  SELECT a.boutique, a.id, 'suppression', a.libelle, a.quantite, a.prix, a.date, a.type,\n"
+    "    a.quantite_minimale, v_moment, v_poste, session_user, boutiquier_empreinte(p.empreinte, "
+    "a.boutique,\n"
+    "    a.id, 'suppression', a.libelle, a.quantite, a.prix, a.date, a.type, a.quantite_minimale, v_moment,\n"
+    "    v_poste, session_user::text)\n"
+    "  FROM anciennes a LEFT JOIN LATERAL (SELECT h.empreinte FROM boutiquier_historique h\n"
+    "    WHERE h.boutique = a.boutique AND h.ligne = a.id ORDER BY h.id DESC LIMIT 1) p ON true\n"
+    "  ORDER BY a.boutique, a.id;\n"
+    "  RETURN NULL;\n"
+    "END\n";
+
 constexpr const char* kChangedValues =
     "(OLD.libelle, OLD.quantite, OLD.prix, OLD.date, OLD.type, OLD.quantite_minimale, OLD.id, OLD.boutique) "
     "IS "
@@ -65,12 +88,15 @@ bool historyInPlace(ServerConnection& connection) {
                    "to_regclass('boutiquier_historique_debut') IS NOT NULL AND (SELECT count(*) FROM "
                    "pg_proc "
                    "WHERE (proname = 'boutiquier_empreinte' AND prosrc = $1) OR (proname = "
-                   "'boutiquier_noter_historique' AND prosrc = $2)) = 2 AND (SELECT count(*) FROM pg_trigger "
+                   "'boutiquier_noter_historique' AND prosrc = $2) OR (proname = "
+                   "'boutiquier_noter_suppressions' "
+                   "AND prosrc = $3)) = 3 AND (SELECT count(*) FROM pg_trigger "
                    "WHERE tgrelid = to_regclass('boutiquier_lignes') AND tgenabled IN ('O', 'A') AND tgname "
                    "IN "
                    "('boutiquier_historique_modification', 'boutiquier_historique_suppression', "
                    "'boutiquier_historique_retablissement')) = 3",
-                   {QString::fromUtf8(kFingerprintBody), QString::fromUtf8(kNoteBody)})
+                   {QString::fromUtf8(kFingerprintBody), QString::fromUtf8(kNoteBody),
+                    QString::fromUtf8(kNoteDeletionsBody)})
                .text(0, 0) == "t";
 }
 
@@ -103,14 +129,18 @@ void ensure(ServerConnection& connection) {
     connection.execute(std::string("CREATE OR REPLACE FUNCTION boutiquier_noter_historique() RETURNS trigger "
                                    "LANGUAGE plpgsql AS $$") +
                        kNoteBody + "$$");
+    connection.execute(
+        std::string("CREATE OR REPLACE FUNCTION boutiquier_noter_suppressions() RETURNS trigger "
+                    "LANGUAGE plpgsql AS $$") +
+        kNoteDeletionsBody + "$$");
     connection.execute("DROP TRIGGER IF EXISTS boutiquier_historique_modification ON boutiquier_lignes");
     connection.execute(std::string("CREATE TRIGGER boutiquier_historique_modification AFTER UPDATE ON "
                                    "boutiquier_lignes FOR EACH ROW WHEN (") +
                        kChangedValues + ") EXECUTE FUNCTION boutiquier_noter_historique()");
     connection.execute("DROP TRIGGER IF EXISTS boutiquier_historique_suppression ON boutiquier_lignes");
     connection.execute(
-        "CREATE TRIGGER boutiquier_historique_suppression AFTER DELETE ON boutiquier_lignes FOR "
-        "EACH ROW EXECUTE FUNCTION boutiquier_noter_historique()");
+        "CREATE TRIGGER boutiquier_historique_suppression AFTER DELETE ON boutiquier_lignes REFERENCING OLD "
+        "TABLE AS anciennes FOR EACH STATEMENT EXECUTE FUNCTION boutiquier_noter_suppressions()");
     // A deleted line written again ("Rétablir") comes with a save key that says so.
     connection.execute("DROP TRIGGER IF EXISTS boutiquier_historique_retablissement ON boutiquier_lignes");
     connection.execute(std::string("CREATE TRIGGER boutiquier_historique_retablissement AFTER INSERT ON "
