@@ -202,6 +202,10 @@ Your files were not changed.</translation>
         <source>Historique de la ligne</source>
         <translation>History of the line</translation>
     </message>
+    <message>
+        <source>Totaux en cours de calcul…</source>
+        <translation>Totals being counted…</translation>
+    </message>
 </context>
 <context>
     <name>ArticleQueries</name>
@@ -259,6 +263,10 @@ Your files were not changed.</translation>
     <message>
         <source>transfert</source>
         <translation>transfer</translation>
+    </message>
+    <message>
+        <source>En cours de calcul</source>
+        <translation>Being counted</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,9 @@ struct FetchedLines {
     std::vector<std::int64_t> orderIds;
     std::size_t unreadable = 0;
     std::string firstProblem; // why the first unreadable row was left out
+    // First rows of a per-label list whose sums are still being counted: labels only, their
+    // figures not known yet.
+    bool counting = false;
 };
 
 struct BuiltStatement {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ class Connection final {
     // This program's changes and deletions on this connection are named in the file's history
     // (ShopHistory), a shop's file; a till's copy of a server shop keeps none.
     bool traced = false;
+    // The label sums and the label indexes of a file another program made are still to be built
+    // (LabelSums::complete): its plain lists are read meanwhile. Read on the user-interface thread.
+    std::atomic<bool> labelSumsDeferred = false;
 
   private:
     friend class ConnectionFactory;

@@ -49,7 +49,9 @@ ConnectionPtr ConnectionFactory::openApart(const QString& path) {
 BorrowedConnection::BorrowedConnection(QString path) : m_path(std::move(path)) {
     ConnectionFactory& connections = ConnectionFactory::instance();
     m_connection = connections.find(m_path);
-    if (!m_connection) {
+    if (m_connection) {
+        LabelSums::complete(*m_connection);
+    } else {
         m_connection = connections.open(m_path);
         m_opened = true;
     }
@@ -60,9 +62,12 @@ BorrowedConnection::~BorrowedConnection() {
         ConnectionFactory::instance().release(m_path);
 }
 
-ConnectionPtr ConnectionFactory::open(const QString& path) {
-    if (ConnectionPtr existing = find(path))
+ConnectionPtr ConnectionFactory::open(const QString& path, bool deferLabelSums) {
+    if (ConnectionPtr existing = find(path)) {
+        if (!deferLabelSums)
+            LabelSums::complete(*existing);
         return existing;
+    }
     refuseRelative(path);
     // An emptied file is a lost shop, never a new one.
     ShopFileFormat::refuseEmptied(path);
@@ -85,10 +90,16 @@ ConnectionPtr ConnectionFactory::open(const QString& path) {
                 connection->execute(ArticleSchema::createTable());
             if (kind != ShopFileFormat::Kind::Current)
                 connection->execute("PRAGMA user_version = " + std::to_string(ArticleSchema::kVersion));
-            connection->execute(ArticleSchema::kCreateLabelIndex);
-            connection->execute(ArticleSchema::kCreateInventoryIndex);
             connection->execute(ArticleSchema::kCreateTransfers);
-            LabelSums::ensure(*connection);
+            // A file of another program: its lines read and shown at once, the indexes and sums
+            // built afterwards (seconds for millions of lines).
+            connection->labelSumsDeferred =
+                deferLabelSums && kind != ShopFileFormat::Kind::Blank && !LabelSums::isInPlace(*connection);
+            if (!connection->labelSumsDeferred) {
+                connection->execute(ArticleSchema::kCreateLabelIndex);
+                connection->execute(ArticleSchema::kCreateInventoryIndex);
+                LabelSums::ensure(*connection);
+            }
             ShopHistory::ensure(*connection);
         });
     } catch (...) {

@@ -14,7 +14,10 @@ class ConnectionFactory final {
     // The open connection of `path`, or a new one: the file and its missing parent directories are
     // created, and the schema version is checked in one exclusive transaction. A relative path is
     // refused (DatabaseError): a database is always named by its whole path.
-    ConnectionPtr open(const QString& path);
+    // `deferLabelSums`: a file without this version's label sums (another program's) opens at once,
+    // its sums and label indexes left to LabelSums::complete (the shop shown in the window). Without
+    // it, the connection given always has them, built now when an opening deferred them.
+    ConnectionPtr open(const QString& path, bool deferLabelSums = false);
     // Forgets the connection of `path`: it closes now when nobody else holds it, else when its
     // last holder lets it go (a read or a save still running on it ends normally).
     void release(const QString& path);

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -169,6 +170,43 @@ bool ensure(Connection& connection) {
         countedExactly("quantite") + ") = 0 AS exact FROM " + ArticleSchema::kTable +
         " NOT INDEXED GROUP BY libelle)");
     return true;
+}
+
+bool isInPlace(Connection& connection) {
+    if (schemaText(connection, "table", kTable) != kCreateTable ||
+        single(connection, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                           "('articles_libelle', 'articles_inventaire')") != "2")
+        return false;
+    for (const Trigger& trigger : triggers())
+        if (schemaText(connection, "trigger", trigger.name) != trigger.sql)
+            return false;
+    return true;
+}
+
+void complete(Connection& connection) {
+    if (!connection.labelSumsDeferred)
+        return;
+    const auto build = [&] {
+        connection.execute(ArticleSchema::kCreateLabelIndex);
+        connection.execute(ArticleSchema::kCreateInventoryIndex);
+        ensure(connection);
+    };
+    if (sqlite3_get_autocommit(connection.handle()))
+        inTransaction(connection, "BEGIN IMMEDIATE", build);
+    else
+        build();
+    connection.labelSumsDeferred = false;
+}
+
+std::string previewStatement(std::size_t rows) {
+    // The newest lines read backwards from the end of the table, a few thousand at most: the
+    // labels they carry, each with its newest line.
+    const std::string newest = std::to_string(std::max<std::size_t>(rows * 20, 10000));
+    return std::string("SELECT libelle, 0 AS quantite, prix, quantite_minimale, date, type, id AS ") +
+           ArticleSchema::kOrderIdColumn + " FROM " + ArticleSchema::kTable +
+           " WHERE id IN (SELECT max(id) FROM (SELECT id, libelle FROM " + ArticleSchema::kTable +
+           " ORDER BY id DESC LIMIT " + newest + ") GROUP BY libelle) ORDER BY id DESC LIMIT " +
+           std::to_string(rows);
 }
 
 void setAsideForBulkWrite(Connection& connection) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class Connection;
@@ -21,6 +22,16 @@ inline constexpr const char* kTable = "sommes_par_libelle";
 // not count as many lines as the file holds (a file written with the triggers off, by another
 // version). Returns whether it filled the table again.
 bool ensure(Connection& connection);
+
+// Whether the table, its triggers and the label index are there as this version makes them (a
+// file another program made has none): when they are, ensure() has little to do.
+bool isInPlace(Connection& connection);
+// Builds what a file's opening deferred (the label indexes, then the table filled from the lines),
+// in a transaction of its own or the caller's, when the connection says it is still to be built.
+void complete(Connection& connection);
+// While the sums are built: a row per label among the newest lines, at most `rows` of them, newest
+// first, to show labels at once; their figures are not counted yet.
+std::string previewStatement(std::size_t rows);
 
 // Before many lines are written at once, in the caller's transaction: the triggers go (a row per
 // line costs a look-up of its label's row); ensure() made afterwards, in the same transaction,

@@ -3,6 +3,7 @@
 #include "core/LogLine.h"
 #include "core/Paths.h"
 #include "db/ConnectionFactory.h"
+#include "db/LabelSums.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -30,7 +31,7 @@ QString StockDatabase::shopFilePath(const QString& shopId) {
     return Paths::join(Paths::supportDirectory(), shopId + QStringLiteral(".db"));
 }
 
-QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId) {
+QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId, bool deferLabelSums) {
     if (shopId.isEmpty())
         throw std::runtime_error(
             QCoreApplication::translate(
@@ -38,6 +39,10 @@ QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId) {
                 .toStdString());
     if (m_connection && m_shopId == shopId) {
         ConnectionPtr held = m_connection; // g++ 12 would move from a member named in co_return
+        if (!deferLabelSums && held->labelSumsDeferred) {
+            auto building = DatabaseWorker::instance().run([held] { LabelSums::complete(*held); });
+            co_await std::move(building);
+        }
         co_return held;
     }
     const QString path = shopFilePath(shopId); // refused before the held connection is let go
@@ -51,7 +56,8 @@ QCoro::Task<ConnectionPtr> StockDatabase::database(QString shopId) {
             [path = previous->path()] { ConnectionFactory::instance().release(path); });
         co_await std::move(work);
     }
-    auto work2 = DatabaseWorker::instance().run([path] { return ConnectionFactory::instance().open(path); });
+    auto work2 = DatabaseWorker::instance().run(
+        [path, deferLabelSums] { return ConnectionFactory::instance().open(path, deferLabelSums); });
     ConnectionPtr connection = co_await std::move(work2);
     m_connection = connection;
     m_shopId = shopId;

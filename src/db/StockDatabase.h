@@ -18,7 +18,9 @@ class StockDatabase final {
 
     // The open connection of the shop `shopId`, opening it or switching to it as needed. The
     // caller says which shop: a task that ends after the user has left a shop still acts on it.
-    QCoro::Task<ConnectionPtr> database(QString shopId);
+    // `deferLabelSums`: the shop's lists are read through it (see ConnectionFactory::open); without
+    // it, the connection has its label sums.
+    QCoro::Task<ConnectionPtr> database(QString shopId, bool deferLabelSums = false);
     // Closes the held connection and every other connection the factory keeps for that file.
     QCoro::Task<> closeDatabase();
     // Closes every connection to a shop's file, held or not (before its file is replaced).

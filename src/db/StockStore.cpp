@@ -6,9 +6,28 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <string_view>
+
 FetchedLines SqliteStore::fetch(const FetchParams& params, const ReadOptions& options) {
-    if (params.aggregate)
-        return readArticles(*m_connection, buildFetchStatement(params), options);
+    if (params.aggregate) {
+        const BuiltStatement statement = buildFetchStatement(params);
+        if (std::string_view(statement.rowsOf) != LabelSums::kTable || !m_connection->labelSumsDeferred)
+            return readArticles(*m_connection, statement, options);
+        // The sums of a file another program made are built now: meanwhile the list shows the
+        // labels of the newest lines, said to be counted, then every row once they are.
+        ReadOptions rest = options;
+        if (options.firstRows) {
+            BuiltStatement preview;
+            preview.sql = LabelSums::previewStatement(std::max<std::size_t>(options.firstRowCount, 1));
+            FetchedLines first = readArticles(*m_connection, preview);
+            first.counting = true;
+            options.firstRows(std::move(first));
+            rest.firstRows = {};
+        }
+        LabelSums::complete(*m_connection);
+        return readArticles(*m_connection, statement, rest);
+    }
     // A plain list says which of its lines are a transfer's, its first rows included.
     std::vector<TransferMark> marks = readTransferMarks(*m_connection);
     ReadOptions withMarks = options;
@@ -23,6 +42,7 @@ FetchedLines SqliteStore::fetch(const FetchParams& params, const ReadOptions& op
 }
 
 WriteOutcome SqliteStore::write(const LineWrite& write, const std::vector<FetchParams>& lists) {
+    LabelSums::complete(*m_connection);
     return writeLine(*m_connection, write, lists);
 }
 
@@ -62,6 +82,7 @@ void insertPlainLine(Connection& connection, const Article& line) {
 } // namespace
 
 std::size_t SqliteStore::insertAll(const std::vector<LineWrite>& inserts, InsertProgress* progress) {
+    LabelSums::complete(*m_connection);
     // The pages the inserts change stay in memory until the commit (SQLite's usual 2 MB would
     // write them out and read them back again and again), then the usual size again.
     sqlite3_stmt* asking = m_connection->prepare("PRAGMA cache_size");
@@ -127,6 +148,7 @@ ShopHistory::Read SqliteStore::history(const ShopHistory::Query& query) {
 }
 
 std::vector<QString> SqliteStore::labels() {
+    LabelSums::complete(*m_connection);
     // Through the label index alone.
     return textColumn(*m_connection, std::string("SELECT DISTINCT libelle FROM ") + ArticleSchema::kTable);
 }
@@ -139,6 +161,7 @@ std::vector<QString> ServerStore::labels() {
 
 std::vector<ListChange> SqliteStore::readChange(const StoreChange& change,
                                                 const std::vector<FetchParams>& lists) {
+    LabelSums::complete(*m_connection);
     return inTransaction(*m_connection, "BEGIN", [&] {
         return listChanges(lists, change.id, change.labels,
                            [&](const FetchParams& params) { return fetch(params); });

@@ -14,7 +14,8 @@ FileShopStore::~FileShopStore() {
 }
 
 QCoro::Task<ShopStore::Runner> FileShopStore::runner() {
-    auto connecting = StockDatabase::instance().database(shopId());
+    // The lists are read at once; what needs the label sums waits for them (SqliteStore).
+    auto connecting = StockDatabase::instance().database(shopId(), true);
     ConnectionPtr connection = co_await std::move(connecting);
     co_return Runner{&DatabaseWorker::instance(), [connection](const Job& job, bool) {
                          SqliteStore store(connection);

@@ -127,6 +127,7 @@ void StockList::showFirstRows(FetchedLines rows) {
     // A list read again keeps its rows until the new ones are all in.
     if (m_state != State::Loading || rows.lines.empty() || !m_lines.empty())
         return;
+    m_counting = rows.counting;
     replaceAll(LoadedRows::fromFetched(std::move(rows)));
     m_showingFirstRows = true;
 }
@@ -135,9 +136,10 @@ void StockList::finishLoading(LoadedRows rows) {
     m_interruption.reset();
     const std::size_t shownBefore = m_lines.size();
     // The first rows shown while loading are the newest of the same read: the rest comes below
-    // them, and a user who has started scrolling keeps his place. Rows of an earlier read are
-    // replaced as a whole.
-    const bool firstRowsShown = std::exchange(m_showingFirstRows, false);
+    // them, and a user who has started scrolling keeps his place. Rows of an earlier read, or
+    // labels shown while their sums were counted, are replaced as a whole.
+    const bool counted = std::exchange(m_counting, false);
+    const bool firstRowsShown = std::exchange(m_showingFirstRows, false) && !counted;
     if (firstRowsShown && shownBefore > 0 && rows.lines.size() > shownBefore) {
         const int first = static_cast<int>(shownBefore), last = static_cast<int>(rows.lines.size()) - 1;
         tell([&](Listener& l) { l.rowsAboutToBeInserted(first, last); });

@@ -60,6 +60,9 @@ class StockList final {
     const QString& failure() const { return m_failure; }
     // Rows of the file that could not be read and are not shown.
     std::size_t unreadable() const { return m_unreadable; }
+    // A per-label list whose sums are still being counted (a file another program made, opened
+    // for the first time): its first rows are labels whose figures are not known yet.
+    bool counting() const { return m_counting; }
 
     int rowCount() const { return static_cast<int>(m_lines.size()); }
     const Article& at(int row) const { return m_lines[stored(row)]; }
@@ -134,4 +137,5 @@ class StockList final {
     std::uint64_t m_loadSequence = 0;
     std::shared_ptr<ReadInterruption> m_interruption;
     bool m_showingFirstRows = false; // the rows are the first ones of the load under way
+    bool m_counting = false;
 };

@@ -1,6 +1,7 @@
 #include "store/StockLines.h"
 
 #include "core/RunDetached.h"
+#include "db/ArticleSchema.h"
 #include "db/DatabaseWorker.h"
 #include "db/StockDatabase.h"
 #include "screens/stock/ArticleTableModel.h"
@@ -254,4 +255,47 @@ TEST_F(StockLinesTest, ARowsReadAgainReplaceTheFormerOnesAsAWhole) {
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(shown(model), fresh(plain(PurchaseLine)));
+}
+
+// A file another program made (lines, no sums, no label index) opens at once: its plain lists are
+// read without the sums being built, "Articles" first shows the labels of the newest lines with
+// figures still being counted, then every label with the sums of its lines; a save made meanwhile
+// is counted in.
+TEST_F(StockLinesTest, AFileAnotherProgramMadeShowsItsLabelsAtOnceThenTheirCountedSums) {
+    const QString path = StockDatabase::shopFilePath("shop");
+    sqliteShell(path, QString::fromStdString(ArticleSchema::createTable()) +
+                          QStringLiteral(
+                              "; INSERT INTO articles (libelle, quantite, prix, date, type, "
+                              "quantite_minimale) VALUES ('Riz', 7, 1.0, '2024-05-17', 0, 3), "
+                              "('Sel', 1, 1.0, '2024-05-17', 0, 2), ('Riz', -5, 1.0, '2024-05-18', 2, 0)"));
+    StockLines lines(QStringLiteral("shop"));
+    auto sales = lines.list(plain(SaleLine));
+    waitLoaded(sales);
+    EXPECT_EQ(sqliteRows(path, "SELECT count(*) FROM sqlite_master WHERE name IN ('sommes_par_libelle', "
+                               "'articles_libelle')"),
+              QStringList{"0"})
+        << "a plain list waits for no sums";
+
+    auto articles = lines.list(aggregated(false));
+    ArticleTableModel model(-1);
+    model.setList(articles);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList stages;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        QStringList row;
+        for (int r = 0; r < model.rowCount(); ++r)
+            row << model.lineAt(r).libelle + QLatin1Char('=') +
+                       model.index(r, model.columnOf(StockColumn::Quantity)).data().toString();
+        stages << (articles->counting() ? QStringLiteral("counting ") : QStringLiteral("counted ")) +
+                      row.join(QLatin1Char(' '));
+    });
+    waitLoaded(articles);
+    EXPECT_EQ(stages, QStringList({"counting Riz=… Sel=…", "counted Sel=1 Riz=2"}));
+
+    await(lines.insert(line(QStringLiteral("Sel"), 4, PurchaseLine)));
+    auto critical = lines.list(aggregated(true));
+    waitLoaded(critical);
+    expectAllFresh({articles, critical, sales}, "after a save");
+    EXPECT_EQ(shown(*articles).size(), 2);
+    EXPECT_EQ(sqliteRows(path, "SELECT total(lignes) FROM sommes_par_libelle"), QStringList{"4.0"});
 }

@@ -397,13 +397,17 @@ QCoro::Task<> ArticleListView::reload() {
 void ArticleListView::showTotals() {
     // Counts and sums only once every row is in: those of the first rows would be wrong.
     const bool complete = m_model->list()->state() == StockList::State::Complete;
-    m_shownTotals->setText(complete ? m_model->shownTotalsText() : tr(kFiguresLoading));
+    m_shownTotals->setText(complete ? m_model->shownTotalsText() : figuresPendingText());
     const bool empty = complete && m_model->rowCount() == 0;
     if (empty) {
         m_emptyText->setText(emptyText());
         m_emptyText->setGeometry(m_table->viewport()->rect().adjusted(16, 0, -16, 0));
     }
     m_emptyText->setVisible(empty);
+}
+
+QString ArticleListView::figuresPendingText() const {
+    return m_model->list()->counting() ? tr(kFiguresCounting) : tr(kFiguresLoading);
 }
 
 void ArticleListView::showListState() {
@@ -414,7 +418,7 @@ void ArticleListView::showListState() {
         m_total->setText(list.state() == StockList::State::Complete
                              ? tr("Valeur Total ") + formatAmount(m_model->totalValue()) +
                                    ArticleTableModel::uncountedText(list.uncountedRows())
-                             : tr(kFiguresLoading));
+                             : figuresPendingText());
     // A list that could not be read has no sums to show (those of its former rows may be wrong).
     const bool failed = list.state() == StockList::State::Failed;
     m_shownTotals->setVisible(!failed);

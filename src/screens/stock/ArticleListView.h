@@ -25,6 +25,9 @@ class ArticleListView final : public QWidget {
     static constexpr int kRowHeight = 40;
     // Where a count or a sum shows while the rows are still on their way.
     static constexpr const char* kFiguresLoading = QT_TRANSLATE_NOOP("ArticleListView", "Chargement…");
+    // While the sums of a file another program made are counted (its first opening).
+    static constexpr const char* kFiguresCounting =
+        QT_TRANSLATE_NOOP("ArticleListView", "Totaux en cours de calcul…");
 
     // `lines` is the owner of the shop's lines; without one, the list makes its own for the
     // selected shop.
@@ -87,6 +90,8 @@ class ArticleListView final : public QWidget {
     QCoro::Task<> deleteConfirmed(Article line, QPointer<QWidget> dialog);
     void showListState();
     void showTotals();
+    // What the figures say while the list's rows are not all in.
+    QString figuresPendingText() const;
     void showLoadFailure(const QString& reason);
     // Each column as wide as its title or a typical cell needs, the label the rest (see the body).
     void shareColumnWidths(int width);

@@ -540,10 +540,16 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     const Article& line = lineAt(index.row());
     const Column column = columnKind(index.column());
     const QString* transfer = transferOf(line);
+    // A label whose sums are being counted: its figures are not known yet.
+    const bool counting = m_list && m_list->counting() && column != Label && column != Actions;
     switch (role) {
     case Qt::DisplayRole:
+        if (counting)
+            return column == Status ? QString() : QStringLiteral("…");
         return StockColumns::shownText(line, column, m_typeCode, transfer);
     case Qt::AccessibleTextRole:
+        if (counting)
+            return tr("En cours de calcul");
         return column == Actions ? tr("Modifier, Supprimer")
                                  : StockColumns::shownText(line, column, m_typeCode, transfer);
     case Qt::BackgroundRole:
@@ -559,7 +565,7 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         // A critical label stands out in red, whether or not its emoji can be drawn.
-        if (m_typeCode < 0 && (column == Status || column == Label) &&
+        if (m_typeCode < 0 && (column == Status || column == Label) && !(m_list && m_list->counting()) &&
             LineStatus::rank(line) == LineStatus::Critical)
             return criticalColour();
         return {};
@@ -569,7 +575,8 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
             italic.setItalic(true);
             return italic;
         }
-        if (m_typeCode < 0 && column == Status && LineStatus::rank(line) != LineStatus::Favourable) {
+        if (m_typeCode < 0 && column == Status && !counting &&
+            LineStatus::rank(line) != LineStatus::Favourable) {
             QFont bold;
             bold.setBold(true);
             return bold;
@@ -584,6 +591,8 @@ QVariant ArticleTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (column == Label && isWaiting(line))
             return waitingText();
+        if (counting)
+            return tr("En cours de calcul");
         if (transfer && column != Actions)
             return StockColumns::transferDescription(line, *transfer);
         return {};
