@@ -295,6 +295,10 @@ Voir « boutiquier --help ».</source>
         <translation>boutiquier: unexpected argument: %1
 See “boutiquier --help”.</translation>
     </message>
+    <message>
+        <source>Prépare un serveur PostgreSQL pour les caisses et quitte.</source>
+        <translation>Prepares a PostgreSQL server for the tills and quits.</translation>
+    </message>
 </context>
 <context>
     <name>CompanyScreen</name>
@@ -1539,6 +1543,21 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
+    <name>ServerPreparation</name>
+    <message>
+        <source>✅ Serveur préparé : les tables de Boutiquier appartiennent au rôle « %1 » ; donnez à chaque caisse un compte membre du rôle « %2 » et ses boutiques dans la table « %3 », par exemple :
+  CREATE ROLE caisse_nord LOGIN PASSWORD &apos;…&apos; IN ROLE %2;
+  INSERT INTO %3 (caisse, boutique) VALUES (&apos;caisse_nord&apos;, &apos;identifiant-de-la-boutique&apos;); -- ou &apos;*&apos; : toutes</source>
+        <translation>✅ Server prepared: Boutiquier&apos;s tables belong to the role “%1”; give each till an account that is a member of the role “%2” and its shops in the table “%3”, for example:
+  CREATE ROLE caisse_nord LOGIN PASSWORD &apos;…&apos; IN ROLE %2;
+  INSERT INTO %3 (caisse, boutique) VALUES (&apos;caisse_nord&apos;, &apos;shop-id&apos;); -- or &apos;*&apos;: every shop</translation>
+    </message>
+    <message>
+        <source>❌ Serveur non préparé : %1</source>
+        <translation>❌ Server not prepared: %1</translation>
+    </message>
+</context>
+<context>
     <name>ServerQueries</name>
     <message>
         <source>la base du serveur a été faite par une version plus récente de Boutiquier (version %1) : mettez Boutiquier à jour</source>
@@ -1551,6 +1570,17 @@ See “boutiquier --help”.</translation>
     <message>
         <source>La ligne a été supprimée sur un autre poste entre-temps.</source>
         <translation>The line was deleted on another till meanwhile.</translation>
+    </message>
+    <message>
+        <source>la base du serveur est d’une version plus ancienne que ce programme : son administrateur doit la mettre à jour avec « boutiquier --preparer-serveur »</source>
+        <translation>the server&apos;s database is of an older version than this program: its administrator must upgrade it with “boutiquier --preparer-serveur”</translation>
+    </message>
+</context>
+<context>
+    <name>ServerRights</name>
+    <message>
+        <source>⚠️ Ce poste se connecte au serveur avec les droits de son propriétaire : il peut changer ou vider les tables de toutes les boutiques. Donnez-lui un compte de caisse (voir « boutiquier --preparer-serveur »).</source>
+        <translation>⚠️ This till connects to the server with its owner&apos;s rights: it can change or empty the tables of every shop. Give it a till&apos;s account (see “boutiquier --preparer-serveur”).</translation>
     </message>
 </context>
 <context>

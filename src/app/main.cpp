@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/FirstFrameReport.h"
+#include "app/ServerPreparation.h"
 #include "core/CommandLine.h"
 #include "core/InstanceLock.h"
 #include "core/Language.h"
@@ -38,22 +39,26 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
+// A Windows program has no console of its own: its answers go to the one it was started from.
+void attachParentConsole() {
+#ifdef _WIN32
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+
 // Prints the help, the version or why the line is refused; gives the exit status, or nothing to
 // start the window.
 std::optional<int> answerCommandLine(const CommandLineRequest& request) {
     switch (request.action) {
     case CommandLineRequest::Action::Run:
+    case CommandLineRequest::Action::PrepareServer:
         return std::nullopt;
     case CommandLineRequest::Action::ShowHelp:
     case CommandLineRequest::Action::ShowVersion:
-#ifdef _WIN32
-        // A Windows program has no console of its own: the answer goes to the one it was
-        // started from.
-        if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-            std::freopen("CONOUT$", "w", stdout);
-            std::freopen("CONOUT$", "w", stderr);
-        }
-#endif
+        attachParentConsole();
         std::fputs(request.text.toLocal8Bit().append('\n').constData(), stdout);
         return 0;
     case CommandLineRequest::Action::Refuse:
@@ -67,8 +72,15 @@ std::optional<int> answerCommandLine(const CommandLineRequest& request) {
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Boutiquier"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BOUTIQUIER_VERSION));
-    // --help and --version answer before any window system is touched (no display needed).
-    if (const auto status = answerCommandLine(readCommandLine(argumentsOf(argc, argv), false)))
+    // --help and --version answer before any window system is touched (no display needed), and
+    // the administrator's step on a server runs without a window.
+    const CommandLineRequest request = readCommandLine(argumentsOf(argc, argv), false);
+    if (request.action == CommandLineRequest::Action::PrepareServer) {
+        attachParentConsole();
+        const QCoreApplication console(argc, argv);
+        return prepareServerFromCommandLine(request.text);
+    }
+    if (const auto status = answerCommandLine(request))
         return *status;
     keepFreedMemoryForReuse();
     // A shop's figures are its owner's: nothing this process makes is readable by other accounts.

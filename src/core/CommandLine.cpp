@@ -28,6 +28,12 @@ QString helpText(const QCommandLineParser&) {
                           "Options :\n"
                           "  -h, --help     Affiche cette aide et quitte.\n"
                           "  -v, --version  Affiche la version et quitte.\n"
+                          "  --preparer-serveur CONNEXION\n"
+                          "                 Prépare un serveur PostgreSQL pour les caisses (une fois, par\n"
+                          "                 son administrateur) : les tables données au rôle\n"
+                          "                 « boutiquier_proprietaire », les droits d’une caisse au rôle\n"
+                          "                 « boutiquier_caisses », chaque boutique réservée aux caisses de\n"
+                          "                 la table « boutiquier_acces » ; puis quitte.\n"
                           "Les options de Qt (par exemple -platform ou -style) sont aussi acceptées.\n"
                           "\n"
                           "Où sont les données :\n"
@@ -55,13 +61,21 @@ CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsR
     const QCommandLineOption version(
         {QStringLiteral("v"), QStringLiteral("version")},
         QCoreApplication::translate("CommandLine", "Affiche la version et quitte."));
+    const QCommandLineOption prepareServer(
+        QStringLiteral("preparer-serveur"),
+        QCoreApplication::translate("CommandLine",
+                                    "Prépare un serveur PostgreSQL pour les caisses et quitte."),
+        QStringLiteral("CONNEXION"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(prepareServer);
     const bool understood = parser.parse(arguments);
     if (parser.isSet(help))
         return {CommandLineRequest::Action::ShowHelp, helpText(parser)};
     if (parser.isSet(version))
         return {CommandLineRequest::Action::ShowVersion, versionText()};
+    if (parser.isSet(prepareServer) && understood && parser.positionalArguments().isEmpty())
+        return {CommandLineRequest::Action::PrepareServer, parser.value(prepareServer)};
     if (!understood && qtOptionsRemoved)
         return {CommandLineRequest::Action::Refuse,
                 QCoreApplication::translate("CommandLine",

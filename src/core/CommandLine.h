@@ -6,9 +6,10 @@
 // What the command line asks for: start, or only print the help or the version. Read before the
 // window system is touched, so that `boutiquier --version` works without a display.
 struct CommandLineRequest {
-    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    // PrepareServer: the administrator's step on a server (`--preparer-serveur CONNEXION`).
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse, PrepareServer };
     Action action = Action::Run;
-    // The help, the version, or why the line is refused (French).
+    // The help, the version, why the line is refused (French), or the server's connection string.
     QString text;
 };
 

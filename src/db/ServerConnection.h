@@ -125,6 +125,9 @@ class ServerConnection final {
     void abandon() { m_broken = true; }
     // Whether a statement was given up for the server's silence.
     bool wentSilent() const { return m_silent; }
+    // The account has more than a till's rights on the tables (see ServerRights), as found when
+    // the tables were checked.
+    bool ownerRights = false;
     static int readLimitMs();
     static void setReadLimitMs(int milliseconds);
 

@@ -6,6 +6,7 @@
 #include "db/ServerChanges.h"
 #include "db/ServerHistory.h"
 #include "db/ServerLabelSums.h"
+#include "db/ServerRights.h"
 #include "db/ServerSchema.h"
 #include "db/TransferKey.h"
 #include "model/Json.h"
@@ -50,6 +51,17 @@ void prepareServerDatabase(ServerConnection& connection) {
             if (!stored.isNull(0, 0))
                 version = static_cast<int>(stored.integer(0, 0));
         }
+        connection.ownerRights = ServerRights::hasOwnerRights(connection);
+        // A till's account on a prepared database: the tables are the owner's to change.
+        const bool tillsOnly = !connection.ownerRights && ServerRights::isPrepared(connection);
+        if (tillsOnly && version < ServerSchema::kVersion)
+            throw ServerError(
+                QCoreApplication::translate("ServerQueries",
+                                            "la base du serveur est d’une version plus ancienne que ce "
+                                            "programme : son administrateur doit la mettre à jour avec "
+                                            "« boutiquier --preparer-serveur »")
+                    .toStdString(),
+                "42501");
         if (version > ServerSchema::kVersion)
             throw ServerError(
                 QCoreApplication::translate("ServerQueries",
@@ -68,10 +80,17 @@ void prepareServerDatabase(ServerConnection& connection) {
             connection.execute("INSERT INTO boutiquier_schema (version) VALUES ($1)",
                                {std::int64_t{ServerSchema::kVersion}});
         }
+        if (tillsOnly)
+            return; // what needs the owner's rights is the administrator's
         ServerLabelSums::ensure(connection);
         ServerChanges::ensure(connection);
         ServerHistory::ensure(connection);
     });
+}
+
+void prepareServerForTills(ServerConnection& connection) {
+    prepareServerDatabase(connection);
+    ServerRights::prepare(connection);
 }
 
 SqlValue serverLabelIdentity(const Article& line) {

@@ -8,8 +8,14 @@
 // file gives (see ArticleQueries), from the one table that holds every shop's lines. Server
 // worker thread only.
 
-// Creates the tables on an empty database and upgrades an older one; refuses a newer one.
+// Creates the tables on an empty database and upgrades an older one; refuses a newer one. On a
+// database an administrator prepared for tills (ServerRights), an account with a till's rights
+// changes nothing: it checks the version, and refuses an older one (the administrator upgrades it).
+// Says on `connection` whether its account has the owner's rights.
 void prepareServerDatabase(ServerConnection& connection);
+// The administrator's step (`boutiquier --preparer-serveur`): the tables made or upgraded, then
+// given to the owner role, with the tills' rights (see ServerRights).
+void prepareServerForTills(ServerConnection& connection);
 
 // What two inventory lines of a shop may not share (labelIdentity), kept with each inventory line
 // the program writes; none for the other kinds.

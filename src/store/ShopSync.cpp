@@ -301,7 +301,24 @@ QCoro::Task<> ShopSync::keepCopy() {
 QCoro::Task<> ShopSync::catchUp() {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     const QString server = m_server, shopId = m_shopId, path = m_journalPath;
-    if (m_copyFilled) {
+    const bool copyFilled = m_copyFilled;
+    if (!m_ownerRightsKnown) {
+        // Said in the window: a till whose account can change or empty every shop's tables.
+        auto asking = ServerWorker::instance().run([server] {
+            return withServerConnectionOrAway(
+                server,
+                [](const std::shared_ptr<ServerConnection>& connection) { return connection->ownerRights; });
+        });
+        const bool ownerRights = co_await std::move(asking);
+        const std::shared_ptr<ShopSync> self = weak.lock();
+        if (!self)
+            co_return;
+        self->m_ownerRightsKnown = true;
+        SyncState state = self->m_state.value();
+        state.ownerRights = ownerRights;
+        self->m_state.set(std::move(state));
+    }
+    if (copyFilled) {
         auto pointing = DatabaseWorker::instance().run(
             [path] { return ShopJournal::serverPoint(*ShopJournal::open(path)); });
         const std::optional<std::int64_t> since = co_await std::move(pointing);

@@ -36,6 +36,8 @@ struct SyncState {
     std::int64_t toReview = 0; // writes the server refused, for the user to keep or drop
     // The copy was read whole from the server at least once.
     bool copyComplete = false;
+    // The till's account has more than a till's rights on the server (see ServerRights).
+    bool ownerRights = false;
     std::shared_ptr<const WaitingLines> lines = std::make_shared<WaitingLines>();
 
     bool away() const { return phase == Phase::ServerAway; }

@@ -26,10 +26,20 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerWithoutStarting) {
         {{"boutiquier", "--vite"}, false, Action::Run},
         {{"boutiquier", "--vite"}, true, Action::Refuse},
         {{"boutiquier", "fichier.db"}, true, Action::Refuse},
+        {{"boutiquier", "--preparer-serveur", "host=serveur dbname=boutiques"}, false, Action::PrepareServer},
+        {{"boutiquier", "--preparer-serveur", "host=serveur", "encore"}, true, Action::Refuse},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readCommandLine(c.arguments, c.qtOptionsRemoved).action, c.action)
             << c.arguments.join(' ').toStdString() << " " << c.qtOptionsRemoved;
+}
+
+TEST_F(CommandLineTest, TheServersStepTakesItsConnectionString) {
+    const CommandLineRequest request =
+        readCommandLine({"boutiquier", "--preparer-serveur", "host=serveur dbname=boutiques"}, false);
+    EXPECT_EQ(request.text, QStringLiteral("host=serveur dbname=boutiques"));
+    EXPECT_TRUE(
+        readCommandLine({"boutiquier", "--help"}, false).text.contains("--preparer-serveur CONNEXION"));
 }
 
 TEST_F(CommandLineTest, TheTextsAreFrenchAndSayWhereTheDataLives) {

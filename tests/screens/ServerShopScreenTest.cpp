@@ -115,6 +115,8 @@ TEST_F(ServerShopScreenTest, ASaveWithTheServerAwayBeforeTheCopyIsShownAtOnceAnd
 // after a restart it did not see stores, with no failure shown.
 TEST_F(ServerShopScreenTest, AfterAServerRestartTheFirstReadAndTheFirstSaveWork) {
     ASSERT_TRUE(serverBack());
+    // The test cluster's account is a superuser: the window says it has more than a till's rights.
+    EXPECT_TRUE(waitUntil([&] { return screen()->findChild<QLabel*>("ownerRightsNote")->isVisible(); }));
     screen()->tabBar()->setCurrentIndex(1);
     ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
     ASSERT_FALSE(list()->loadFailed());

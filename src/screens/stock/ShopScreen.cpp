@@ -6,6 +6,7 @@
 #include "core/RunDetached.h"
 #include "db/AutomaticBackup.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerRights.h"
 #include "db/ShopFileBackup.h"
 #include "db/ShopFileFormat.h"
 #include "db/StockDatabase.h"
@@ -136,6 +137,7 @@ ShopScreen::ShopScreen(QWidget* parent)
     layout->addLayout(tabsRow);
     buildSyncBanner();
     layout->addWidget(m_offlineBanner);
+    layout->addWidget(m_ownerRightsNote);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 8, 0, 0);
     layout->addLayout(m_body, 1);
@@ -218,6 +220,10 @@ void ShopScreen::buildSyncBanner() {
     m_retry->setToolTip(tr("Joindre le serveur maintenant et lui envoyer les opérations en attente"));
     row->addWidget(m_retry);
     m_offlineBanner->hide();
+    m_ownerRightsNote = new QLabel(ServerRights::ownerRightsText(), this);
+    m_ownerRightsNote->setObjectName(QStringLiteral("ownerRightsNote"));
+    m_ownerRightsNote->setWordWrap(true);
+    m_ownerRightsNote->hide();
     const std::shared_ptr<ShopSync> sync = m_lines->store()->sync();
     if (!sync)
         return;
@@ -259,6 +265,7 @@ void ShopScreen::showSyncState(const SyncState& state) {
     m_offlineBanner->setToolTip(details);
     m_review->setVisible(state.toReview > 0);
     m_review->setText(tr("À vérifier (%1)").arg(state.toReview));
+    m_ownerRightsNote->setVisible(state.ownerRights);
 }
 
 void ShopScreen::openLists() {

@@ -1,0 +1,111 @@
+#include "db/ServerRights.h"
+
+#include "db/ServerConnection.h"
+
+#include <QCoreApplication>
+
+#include <string>
+
+namespace {
+// Roles belong to the whole cluster: made once, found again by the next database's step.
+constexpr const char* kMakeRoles =
+    "DO $$ BEGIN\n"
+    "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'boutiquier_proprietaire') THEN\n"
+    "    CREATE ROLE boutiquier_proprietaire NOLOGIN;\n"
+    "  END IF;\n"
+    "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'boutiquier_caisses') THEN\n"
+    "    CREATE ROLE boutiquier_caisses NOLOGIN;\n"
+    "  END IF;\n"
+    "  IF NOT pg_has_role(current_user, 'boutiquier_proprietaire', 'MEMBER') THEN\n"
+    "    EXECUTE format('GRANT boutiquier_proprietaire TO %I', current_user);\n"
+    "  END IF;\n"
+    "END $$";
+
+// Every table and function of the program in the schema, given to the owner role; the functions
+// run with its rights (the triggers write the sums, the changes and the history whoever writes a
+// line) on a search path nobody else can put objects in front of. A table's sequences follow it.
+constexpr const char* kGiveToOwner =
+    "DO $$ DECLARE r record; BEGIN\n"
+    "  EXECUTE format('GRANT USAGE, CREATE ON SCHEMA %I TO boutiquier_proprietaire', current_schema());\n"
+    "  EXECUTE format('GRANT USAGE ON SCHEMA %I TO boutiquier_caisses', current_schema());\n"
+    "  FOR r IN SELECT c.oid::regclass AS t FROM pg_class c WHERE c.relnamespace = "
+    "current_schema()::regnamespace AND c.relkind IN ('r', 'p') AND c.relname LIKE 'boutiquier\\_%' LOOP\n"
+    "    EXECUTE format('ALTER TABLE %s OWNER TO boutiquier_proprietaire', r.t);\n"
+    "    EXECUTE format('REVOKE ALL ON %s FROM PUBLIC', r.t);\n"
+    "    EXECUTE format('GRANT SELECT ON %s TO boutiquier_caisses', r.t);\n"
+    "  END LOOP;\n"
+    "  FOR r IN SELECT p.oid::regprocedure AS f FROM pg_proc p WHERE p.pronamespace = "
+    "current_schema()::regnamespace AND p.proname LIKE 'boutiquier\\_%' LOOP\n"
+    "    EXECUTE format('ALTER FUNCTION %s OWNER TO boutiquier_proprietaire', r.f);\n"
+    "    EXECUTE format('ALTER FUNCTION %s SECURITY DEFINER SET search_path = %I, pg_temp', r.f, "
+    "current_schema());\n"
+    "  END LOOP;\n"
+    "END $$";
+
+// The tables that hold a shop's rows, each kept to the tills given that shop. The changes' table
+// also holds the rows of a table emptied at once (no shop): every till reads them.
+struct ShopTable {
+    const char* name;
+    bool rowsOfNoShop;
+};
+constexpr ShopTable kShopTables[] = {
+    {"boutiquier_lignes", false},     {"boutiquier_compteurs", false}, {"boutiquier_sommes", false},
+    {"boutiquier_historique", false}, {"boutiquier_retraits", true},
+};
+
+std::string policyFor(const ShopTable& table) {
+    const std::string allowed = std::string("EXISTS (SELECT 1 FROM boutiquier_acces a WHERE a.caisse = "
+                                            "current_user AND a.boutique IN (") +
+                                table.name + ".boutique, '*'))";
+    const std::string condition =
+        table.rowsOfNoShop ? std::string("(") + table.name + ".boutique IS NULL OR " + allowed + ")"
+                           : allowed;
+    return std::string("CREATE POLICY boutiquier_boutiques_permises ON ") + table.name +
+           " TO boutiquier_caisses USING (" + condition + ") WITH CHECK (" + condition + ")";
+}
+} // namespace
+
+namespace ServerRights {
+void prepare(ServerConnection& connection) {
+    inTransaction(connection, [&] {
+        connection.execute("SELECT pg_advisory_xact_lock(hashtext('boutiquier_schema'))");
+        connection.execute("SET LOCAL client_min_messages = warning");
+        connection.execute(kMakeRoles);
+        connection.execute("CREATE TABLE IF NOT EXISTS boutiquier_acces (caisse name NOT NULL, boutique text "
+                           "NOT NULL, PRIMARY KEY (caisse, boutique))");
+        connection.execute(kGiveToOwner);
+        connection.execute("GRANT INSERT, UPDATE, DELETE ON boutiquier_lignes TO boutiquier_caisses");
+        connection.execute("GRANT INSERT, UPDATE ON boutiquier_compteurs TO boutiquier_caisses");
+        for (const ShopTable& table : kShopTables) {
+            connection.execute(std::string("ALTER TABLE ") + table.name + " ENABLE ROW LEVEL SECURITY");
+            connection.execute(std::string("DROP POLICY IF EXISTS boutiquier_boutiques_permises ON ") +
+                               table.name);
+            connection.execute(policyFor(table));
+        }
+    });
+}
+
+bool isPrepared(ServerConnection& connection) {
+    return connection
+               .query("SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_roles r ON r.oid = c.relowner WHERE "
+                      "c.oid = to_regclass('boutiquier_lignes') AND r.rolname = 'boutiquier_proprietaire')")
+               .text(0, 0) == "t";
+}
+
+bool hasOwnerRights(ServerConnection& connection) {
+    return connection
+               .query(
+                   "SELECT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) OR coalesce((SELECT "
+                   "pg_has_role(current_user, c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
+                   "to_regclass('boutiquier_lignes')), true)")
+               .text(0, 0) == "t";
+}
+
+QString ownerRightsText() {
+    return QCoreApplication::translate(
+        "ServerRights",
+        "⚠️ Ce poste se connecte au serveur avec les droits de son propriétaire : il peut changer ou "
+        "vider les tables de toutes les boutiques. Donnez-lui un compte de caisse (voir « boutiquier "
+        "--preparer-serveur »).");
+}
+} // namespace ServerRights

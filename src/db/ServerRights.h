@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class ServerConnection;
+
+// Who may do what on a server's tables. An administrator's step (`boutiquier --preparer-serveur`)
+// gives the tables, their triggers and their functions to an owner role that logs in nowhere, and
+// makes a role for the tills: a till's account, a member of it, reads and writes the lines of the
+// shops it is given (the table "boutiquier_acces": an account and a shop's id, or "*" for every
+// shop), reads the sums and the history, and can neither change the tables, turn a trigger off,
+// empty a table, nor write the history itself: the triggers write it with the owner's rights.
+// Row-level security keeps a till to its shops.
+namespace ServerRights {
+inline constexpr const char* kOwnerRole = "boutiquier_proprietaire";
+inline constexpr const char* kTillsRole = "boutiquier_caisses";
+inline constexpr const char* kAccessTable = "boutiquier_acces";
+
+// The administrator's step, on a connection with the rights to make roles and to give tables away
+// (a superuser, or the database's owner with CREATEROLE), once the tables are made or brought up to
+// date (prepareServerForTills): the tables given to the owner role, the tills' role made and
+// given its rights, each shop's rows kept to the tills given the shop. Made again, it changes
+// nothing that is in place (after an upgrade: the new tables and functions are given too).
+void prepare(ServerConnection& connection);
+// Whether the administrator's step was made on this database (the lines belong to the owner role).
+bool isPrepared(ServerConnection& connection);
+// Whether the account of `connection` holds more than a till's rights: a superuser, or a member of
+// the role that owns the lines (every account, on a database the step was not made on).
+bool hasOwnerRights(ServerConnection& connection);
+// What a till's window says when its account has the owner's rights (French).
+QString ownerRightsText();
+} // namespace ServerRights

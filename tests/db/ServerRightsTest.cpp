@@ -1,0 +1,221 @@
+// The administrator's step on a server and what a till's account may do after it: write the lines
+// of the shops it is given (each change traced with its account), read the history, and nothing a
+// till does not do: no schema change, no trigger turned off, no table emptied, no history written,
+// no other shop's lines. An account with the owner's rights is told apart. Needs the test cluster;
+// each test has a database and till accounts of its own (roles belong to the whole cluster).
+#include "db/ServerRights.h"
+#include "db/ServerConnection.h"
+#include "db/ServerHistory.h"
+#include "db/ServerQueries.h"
+#include "db/StockStore.h"
+#include "screens/stock/ArticleListView.h"
+#include "screens/stock/ShopScreen.h"
+#include "store/ShopSync.h"
+#include "support/ServerShopFixture.h"
+#include "support/ShopLists.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+template <typename Base> class PreparedServer : public OnTestServer<Base> {
+  protected:
+    void SetUp() override {
+        OnTestServer<Base>::SetUp();
+        if (this->server.isEmpty())
+            return;
+        const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        database = QStringLiteral("boutiquier_droits_") + suffix;
+        till = QStringLiteral("caisse_") + suffix;
+        ServerConnection(this->server).execute("CREATE DATABASE " + database.toStdString());
+        admin = std::make_shared<ServerConnection>(onDatabase());
+        prepareServerForTills(*admin);
+        admin->execute("CREATE ROLE " + till.toStdString() + " LOGIN IN ROLE boutiquier_caisses");
+        admin->execute("INSERT INTO boutiquier_acces (caisse, boutique) VALUES ($1, 'nord')", {till});
+    }
+    void TearDown() override {
+        OnTestServer<Base>::TearDown();
+        if (!this->server.isEmpty()) {
+            admin.reset();
+            ServerConnection cluster(this->server);
+            cluster.execute("DROP DATABASE IF EXISTS " + database.toStdString() + " WITH (FORCE)");
+            cluster.execute("DROP ROLE IF EXISTS " + till.toStdString());
+        }
+    }
+    QString onDatabase() const { return this->server + QStringLiteral(" dbname=") + database; }
+    QString tillServer() const { return onDatabase() + QStringLiteral(" user=") + till; }
+    // A till's connection, the tables checked as a till's first connection checks them.
+    std::shared_ptr<ServerConnection> tillConnection() const {
+        auto connection = std::make_shared<ServerConnection>(tillServer());
+        prepareServerDatabase(*connection);
+        return connection;
+    }
+    static Article write(ServerConnection& connection, const QString& shop, LineWrite::Kind kind,
+                         Article line) {
+        auto shared = std::shared_ptr<ServerConnection>(&connection, [](ServerConnection*) {});
+        const WriteOutcome outcome = ServerStore(shared, shop).write(LineWrite{kind, line, std::nullopt}, {});
+        return outcome.written ? *outcome.written : line;
+    }
+
+    QString database, till;
+    std::shared_ptr<ServerConnection> admin;
+};
+using ServerRightsTest = PreparedServer<TempSupportDir>;
+using ServerRightsWindowTest = PreparedServer<GuiFixture>;
+} // namespace
+
+// A till writes, changes and deletes its shop's lines: each change and deletion is in the history
+// with its account, which it reads; the window's account of the administrator says it has the
+// owner's rights, the till's does not.
+TEST_F(ServerRightsTest, ATillWritesItsShopsLinesAndEachChangeIsTracedWithItsAccount) {
+    if (server.isEmpty())
+        return;
+    const auto connection = tillConnection();
+    EXPECT_FALSE(connection->ownerRights);
+    prepareServerDatabase(*admin);
+    EXPECT_TRUE(admin->ownerRights);
+
+    Article riz = write(*connection, QStringLiteral("nord"), LineWrite::Insert,
+                        stockLine("Riz", 10, 2.5, EntryLine, 3));
+    riz.quantite = 7;
+    write(*connection, QStringLiteral("nord"), LineWrite::Update, riz);
+    write(*connection, QStringLiteral("nord"), LineWrite::Delete, riz);
+    QStringList seen;
+    for (const ShopHistory::Entry& entry :
+         ServerHistory::read(*connection, QStringLiteral("nord"), {}).entries)
+        seen << QStringLiteral("%1 %2 %3").arg(entry.kind).arg(entry.before.quantite).arg(entry.account);
+    EXPECT_EQ(seen.size(), 2);
+    for (const QString& expected : {QStringLiteral("10 ") + till, QStringLiteral("7 ") + till})
+        EXPECT_TRUE(seen.filter(expected).size() == 1) << seen.join(" ; ").toStdString();
+    EXPECT_TRUE(ServerHistory::read(*connection, QStringLiteral("nord"), {}).integrity.whole);
+}
+
+// What a till may not do, each refused by the server; another shop's lines are neither read nor
+// changed.
+TEST_F(ServerRightsTest, ATillCanDoNothingMoreThanATillDoes) {
+    if (server.isEmpty())
+        return;
+    write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sel", 5, 1.0, EntryLine));
+    write(*admin, QStringLiteral("nord"), LineWrite::Insert, stockLine("Thé", 5, 1.0, EntryLine));
+    const auto connection = tillConnection();
+    const char* const refused[] = {
+        "CREATE TABLE boutiquier_autre (a integer)",
+        "DROP TABLE boutiquier_historique",
+        "ALTER TABLE boutiquier_lignes ADD COLUMN x integer",
+        "ALTER TABLE boutiquier_lignes DISABLE TRIGGER ALL",
+        "ALTER TABLE boutiquier_lignes DISABLE TRIGGER boutiquier_historique_suppression",
+        "SET session_replication_role = replica",
+        "TRUNCATE boutiquier_lignes",
+        "TRUNCATE boutiquier_historique",
+        "CREATE OR REPLACE FUNCTION boutiquier_noter_historique() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RETURN NULL; END $$",
+        "INSERT INTO boutiquier_historique (boutique, ligne, sorte, libelle, quantite, prix, date, type, "
+        "quantite_minimale, moment, poste, compte, empreinte) VALUES ('nord', 1, 'suppression', 'x', 1, 1, "
+        "'2024-05-17', 0, 0, now(), 'x', 'x', 'x')",
+        "UPDATE boutiquier_historique SET quantite = 0",
+        "DELETE FROM boutiquier_historique",
+        "UPDATE boutiquier_sommes SET somme = 0",
+        "INSERT INTO boutiquier_acces (caisse, boutique) VALUES (current_user, '*')",
+        "INSERT INTO boutiquier_lignes (boutique, id, libelle, quantite, prix, date) VALUES ('sud', 99, "
+        "'Riz', 1, 1, '2024-05-17')",
+        "UPDATE boutiquier_lignes SET boutique = 'sud' WHERE boutique = 'nord'",
+    };
+    for (const char* statement : refused) {
+        SCOPED_TRACE(statement);
+        try {
+            connection->execute(statement);
+            ADD_FAILURE() << "not refused";
+        } catch (const ServerError& error) {
+            EXPECT_EQ(error.sqlState(), "42501") << error.what();
+        }
+    }
+    // The other shop's lines are not there for this till: nothing read, nothing changed.
+    EXPECT_EQ(
+        connection->query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = 'sud'").integer(0, 0), 0);
+    EXPECT_EQ(connection->execute("UPDATE boutiquier_lignes SET quantite = 0 WHERE boutique = 'sud'"), 0);
+    EXPECT_EQ(connection->execute("DELETE FROM boutiquier_lignes WHERE boutique = 'sud'"), 0);
+    EXPECT_EQ(
+        connection->query("SELECT count(*) FROM boutiquier_sommes WHERE boutique = 'sud'").integer(0, 0), 0);
+    EXPECT_EQ(admin->query("SELECT quantite FROM boutiquier_lignes WHERE boutique = 'sud'").integer(0, 0), 5);
+    EXPECT_EQ(connection->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 1);
+    // Made again, the step changes nothing a till relies on.
+    prepareServerForTills(*admin);
+    EXPECT_EQ(tillConnection()->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 1);
+}
+
+// Before the administrator's step every account owns what it made: the window says so. The step,
+// made by the program's command line, gives the tables to the owner role; a server it cannot reach
+// is said, and the exit status says it failed.
+TEST_F(ServerRightsTest, OnADatabaseNotPreparedEveryAccountHasTheOwnersRightsUntilTheStep) {
+    if (server.isEmpty())
+        return;
+    const QString fresh = database + QStringLiteral("_neuve");
+    ServerConnection(server).execute("CREATE DATABASE " + fresh.toStdString());
+    const QString onFresh = server + QStringLiteral(" dbname=") + fresh;
+    {
+        ServerConnection connection(onFresh);
+        prepareServerDatabase(connection);
+        EXPECT_TRUE(connection.ownerRights);
+        EXPECT_FALSE(ServerRights::isPrepared(connection));
+    }
+    struct Case {
+        QString connection;
+        int status;
+        const char* said;
+    };
+    for (const Case& c : {Case{onFresh, 0, "✅ Serveur préparé"},
+                          Case{onFresh + QStringLiteral(" port=1"), 1, "❌ Serveur non préparé"}}) {
+        QProcess program;
+        program.start(QStringLiteral(BOUTIQUIER_PROGRAM),
+                      {QStringLiteral("--preparer-serveur"), c.connection});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), c.status);
+        EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError())
+                        .contains(QString::fromUtf8(c.said)));
+    }
+    {
+        ServerConnection connection(onFresh);
+        EXPECT_TRUE(ServerRights::isPrepared(connection));
+    }
+    ServerConnection(server).execute("DROP DATABASE " + fresh.toStdString() + " WITH (FORCE)");
+    EXPECT_TRUE(ServerRights::ownerRightsText().contains(QStringLiteral("--preparer-serveur")));
+}
+
+// The real window of a till whose account has a till's rights: the shop opens, a line typed is
+// saved on the server, and nothing says the till could change the tables.
+TEST_F(ServerRightsWindowTest, ATillsWindowSavesOnTheServerAndSaysNothingOfOwnersRights) {
+    if (server.isEmpty())
+        return;
+    startWith(QStringLiteral(R"({"boutiques":[{"id":"nord","nom":"Nord","ville":"Lyon","serveur":"%1"}],)"
+                             R"("selectedBoutiqueId":"nord"})")
+                  .arg(tillServer()));
+    const auto screen = [&] { return find<ShopScreen>("shopScreen"); };
+    ASSERT_TRUE(waitUntil([&] { return screen() != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::shared_ptr<ShopSync> sync = ShopSync::openFor(QStringLiteral("nord"));
+            return sync && sync->state().value().phase == SyncState::Phase::UpToDate;
+        },
+        15000));
+    screen()->tabBar()->setCurrentIndex(1);
+    ArticleListView* list = screen()->currentList();
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }, 10000));
+    int typed = 0;
+    const QStringList texts{"Riz", "10", "2", "20"};
+    for (const char* name : {"labelFieldEdit", "quantityFieldEdit", "minimumFieldEdit", "priceFieldEdit"})
+        type(list->findChild<QLineEdit*>(QString::fromLatin1(name)), texts[typed++]);
+    click(list->findChild<QPushButton*>(QStringLiteral("saveButton")));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return admin->query("SELECT count(*) FROM boutiquier_lignes WHERE boutique = 'nord'")
+                       .integer(0, 0) == 1;
+        },
+        15000));
+    EXPECT_FALSE(screen()->findChild<QLabel*>("ownerRightsNote")->isVisible());
+}
