@@ -7,15 +7,19 @@
 #include <string>
 
 namespace {
-// Roles belong to the whole cluster: made once, found again by the next database's step.
+// Roles belong to the whole cluster: made once, found again by the next database's step. Two
+// steps on two databases at once may both find a role missing (their locks are each database's):
+// the second one's is then the first one's.
 constexpr const char* kMakeRoles =
     "DO $$ BEGIN\n"
-    "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'boutiquier_proprietaire') THEN\n"
+    "  BEGIN\n"
     "    CREATE ROLE boutiquier_proprietaire NOLOGIN;\n"
-    "  END IF;\n"
-    "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'boutiquier_caisses') THEN\n"
+    "  EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\n"
+    "  END;\n"
+    "  BEGIN\n"
     "    CREATE ROLE boutiquier_caisses NOLOGIN;\n"
-    "  END IF;\n"
+    "  EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\n"
+    "  END;\n"
     "  IF NOT pg_has_role(current_user, 'boutiquier_proprietaire', 'MEMBER') THEN\n"
     "    EXECUTE format('GRANT boutiquier_proprietaire TO %I', current_user);\n"
     "  END IF;\n"
