@@ -75,6 +75,15 @@ constexpr const char* kNoteDeletionsBody =
     "  RETURN NULL;\n"
     "END\n";
 
+// The lines a table emptied at once (TRUNCATE, which only the owner may do) held, noted as
+// deletions just before they go, as a statement's deletions are.
+const std::string kNoteEmptiedBody = [] {
+    std::string body = kNoteDeletionsBody;
+    const std::string from = "FROM anciennes a";
+    body.replace(body.find(from), from.size(), "FROM boutiquier_lignes a");
+    return body;
+}();
+
 constexpr const char* kChangedValues =
     "(OLD.libelle, OLD.quantite, OLD.prix, OLD.date, OLD.type, OLD.quantite_minimale, OLD.id, OLD.boutique) "
     "IS "
@@ -90,13 +99,14 @@ bool historyInPlace(ServerConnection& connection) {
                    "WHERE (proname = 'boutiquier_empreinte' AND prosrc = $1) OR (proname = "
                    "'boutiquier_noter_historique' AND prosrc = $2) OR (proname = "
                    "'boutiquier_noter_suppressions' "
-                   "AND prosrc = $3)) = 3 AND (SELECT count(*) FROM pg_trigger "
+                   "AND prosrc = $3) OR (proname = 'boutiquier_noter_vidage' AND prosrc = $4)) = 4 AND "
+                   "(SELECT count(*) FROM pg_trigger "
                    "WHERE tgrelid = to_regclass('boutiquier_lignes') AND tgenabled IN ('O', 'A') AND tgname "
                    "IN "
                    "('boutiquier_historique_modification', 'boutiquier_historique_suppression', "
-                   "'boutiquier_historique_retablissement')) = 3",
+                   "'boutiquier_historique_retablissement', 'boutiquier_historique_vidage')) = 4",
                    {QString::fromUtf8(kFingerprintBody), QString::fromUtf8(kNoteBody),
-                    QString::fromUtf8(kNoteDeletionsBody)})
+                    QString::fromUtf8(kNoteDeletionsBody), QString::fromStdString(kNoteEmptiedBody)})
                .text(0, 0) == "t";
 }
 
@@ -141,6 +151,12 @@ void ensure(ServerConnection& connection) {
     connection.execute(
         "CREATE TRIGGER boutiquier_historique_suppression AFTER DELETE ON boutiquier_lignes REFERENCING OLD "
         "TABLE AS anciennes FOR EACH STATEMENT EXECUTE FUNCTION boutiquier_noter_suppressions()");
+    connection.execute(std::string("CREATE OR REPLACE FUNCTION boutiquier_noter_vidage() RETURNS trigger "
+                                   "LANGUAGE plpgsql AS $$") +
+                       kNoteEmptiedBody + "$$");
+    connection.execute("DROP TRIGGER IF EXISTS boutiquier_historique_vidage ON boutiquier_lignes");
+    connection.execute("CREATE TRIGGER boutiquier_historique_vidage BEFORE TRUNCATE ON boutiquier_lignes FOR "
+                       "EACH STATEMENT EXECUTE FUNCTION boutiquier_noter_vidage()");
     // A deleted line written again ("Rétablir") comes with a save key that says so.
     connection.execute("DROP TRIGGER IF EXISTS boutiquier_historique_retablissement ON boutiquier_lignes");
     connection.execute(std::string("CREATE TRIGGER boutiquier_historique_retablissement AFTER INSERT ON "

@@ -149,6 +149,27 @@ TEST_F(ServerRightsTest, ATillCanDoNothingMoreThanATillDoes) {
     EXPECT_EQ(tillConnection()->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 1);
 }
 
+// The owner may still empty the lines' table at once (TRUNCATE): each line it held is in its shop's
+// history as a deletion, by the owner's account, and the history stays whole.
+TEST_F(ServerRightsTest, TheLinesTheOwnerEmptiesAtOnceAreInTheHistory) {
+    if (server.isEmpty())
+        return;
+    write(*admin, QStringLiteral("nord"), LineWrite::Insert, stockLine("Riz", 10, 2.5, EntryLine));
+    write(*admin, QStringLiteral("nord"), LineWrite::Insert, stockLine("Riz", -4, 2.5, SaleLine));
+    write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sel", 5, 1.0, EntryLine));
+    admin->execute("TRUNCATE boutiquier_lignes");
+    const auto connection = tillConnection();
+    const ShopHistory::Read read = ServerHistory::read(*connection, QStringLiteral("nord"), {});
+    QStringList seen;
+    for (const ShopHistory::Entry& entry : read.entries)
+        seen << QStringLiteral("%1 %2 %3").arg(entry.kind, entry.before.libelle).arg(entry.before.quantite);
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({QStringLiteral("%1 Riz -4").arg(QString::fromUtf8(ShopHistory::kDeleted)),
+                                 QStringLiteral("%1 Riz 10").arg(QString::fromUtf8(ShopHistory::kDeleted))}));
+    EXPECT_TRUE(read.integrity.whole);
+    EXPECT_EQ(ServerHistory::read(*admin, QStringLiteral("sud"), {}).entries.size(), 1u);
+}
+
 // Before the administrator's step every account owns what it made: the window says so. The step,
 // made by the program's command line, gives the tables to the owner role; a server it cannot reach
 // is said, and the exit status says it failed.
