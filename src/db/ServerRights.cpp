@@ -58,9 +58,12 @@ constexpr ShopTable kShopTables[] = {
 };
 
 std::string policyFor(const ShopTable& table) {
-    const std::string allowed = std::string("EXISTS (SELECT 1 FROM boutiquier_acces a WHERE a.caisse = "
-                                            "current_user AND a.boutique IN (") +
-                                table.name + ".boutique, '*'))";
+    // The account's shops read once per statement (an uncorrelated subquery), not once per row: a
+    // till's read of a million lines costs what the owner's does.
+    const std::string given =
+        "ARRAY(SELECT a.boutique FROM boutiquier_acces a WHERE a.caisse = current_user)";
+    const std::string allowed =
+        std::string("(") + table.name + ".boutique = ANY (" + given + ") OR '*' = ANY (" + given + "))";
     const std::string condition =
         table.rowsOfNoShop ? std::string("(") + table.name + ".boutique IS NULL OR " + allowed + ")"
                            : allowed;
