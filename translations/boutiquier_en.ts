@@ -299,6 +299,12 @@ See “boutiquier --help”.</translation>
         <source>Prépare un serveur PostgreSQL pour les caisses et quitte.</source>
         <translation>Prepares a PostgreSQL server for the tills and quits.</translation>
     </message>
+    <message>
+        <source>boutiquier : il manque la chaîne de connexion après --preparer-serveur
+Voir « boutiquier --help ».</source>
+        <translation>boutiquier: the connection string is missing after --preparer-serveur
+See “boutiquier --help”.</translation>
+    </message>
 </context>
 <context>
     <name>CompanyScreen</name>

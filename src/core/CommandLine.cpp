@@ -74,6 +74,13 @@ CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsR
         return {CommandLineRequest::Action::ShowHelp, helpText(parser)};
     if (parser.isSet(version))
         return {CommandLineRequest::Action::ShowVersion, versionText()};
+    // The one option that takes a value, given none: said before any window system is touched
+    // (the administrator's step runs where there may be no display).
+    if (!understood && parser.unknownOptionNames().isEmpty())
+        return {CommandLineRequest::Action::Refuse,
+                QCoreApplication::translate("CommandLine",
+                                            "boutiquier : il manque la chaîne de connexion après "
+                                            "--preparer-serveur\nVoir « boutiquier --help ».")};
     if (parser.isSet(prepareServer) && understood && parser.positionalArguments().isEmpty())
         return {CommandLineRequest::Action::PrepareServer, parser.value(prepareServer)};
     if (!understood && qtOptionsRemoved)
