@@ -1588,6 +1588,10 @@ See “boutiquier --help”.</translation>
         <source>⚠️ Ce poste se connecte au serveur avec les droits de son propriétaire : il peut changer ou vider les tables de toutes les boutiques. Donnez-lui un compte de caisse (voir « boutiquier --preparer-serveur »).</source>
         <translation>⚠️ This till connects to the server with its owner&apos;s rights: it can change or empty the tables of every shop. Give it a till&apos;s account (see “boutiquier --preparer-serveur”).</translation>
     </message>
+    <message>
+        <source>la boutique « %1 » n’est pas donnée au compte de ce poste sur le serveur : son administrateur la lui donne dans la table « boutiquier_acces »</source>
+        <translation>the shop “%1” is not given to this till’s account on the server: its administrator gives it in the table “boutiquier_acces”</translation>
+    </message>
 </context>
 <context>
     <name>ShopDialog</name>

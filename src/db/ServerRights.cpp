@@ -108,6 +108,25 @@ bool hasOwnerRights(ServerConnection& connection) {
                .text(0, 0) == "t";
 }
 
+void refuseShopNotGiven(ServerConnection& connection, const QString& shopId) {
+    if (connection.ownerRights)
+        return;
+    const bool given =
+        connection
+            .query("SELECT to_regclass('boutiquier_acces') IS NULL OR EXISTS (SELECT 1 FROM boutiquier_acces "
+                   "WHERE caisse = current_user AND boutique IN ($1, '*'))",
+                   {shopId})
+            .text(0, 0) == "t";
+    if (!given)
+        throw ServerError(QCoreApplication::translate(
+                              "ServerRights", "la boutique « %1 » n’est pas donnée au compte de ce poste "
+                                              "sur le serveur : son administrateur la lui donne dans la "
+                                              "table « boutiquier_acces »")
+                              .arg(shopId)
+                              .toStdString(),
+                          "42501");
+}
+
 QString ownerRightsText() {
     return QCoreApplication::translate(
         "ServerRights",

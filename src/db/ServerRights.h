@@ -29,4 +29,9 @@ bool isPrepared(ServerConnection& connection);
 bool hasOwnerRights(ServerConnection& connection);
 // What a till's window says when its account has the owner's rights (French).
 QString ownerRightsText();
+// Throws ServerError (42501, French: what the administrator does) when the account of `connection`
+// is a till's and the shop `shopId` is not given to it: its rows are out of its sight, so its lists
+// would read empty and its writes be refused. Asked of the server each time (the administrator may
+// give the shop meanwhile).
+void refuseShopNotGiven(ServerConnection& connection, const QString& shopId);
 } // namespace ServerRights

@@ -4,6 +4,7 @@
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
+#include "db/ServerRights.h"
 #include "db/ShopJournal.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
@@ -132,6 +133,8 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
     try {
         auto reading = ServerWorker::instance().run([server = *shop.serveur, params] {
             return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                // A shop this till is not given would read as empty: said instead.
+                ServerRights::refuseShopNotGiven(*connection, params.shopId);
                 return ServerStore(std::move(connection), params.shopId).fetch(params);
             });
         });

@@ -7,6 +7,7 @@
 #include "db/ServerConnections.h"
 #include "db/ServerNotifications.h"
 #include "db/ServerQueries.h"
+#include "db/ServerRights.h"
 #include "db/StockStore.h"
 #include "store/JournalSender.h"
 
@@ -302,20 +303,34 @@ QCoro::Task<> ShopSync::catchUp() {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     const QString server = m_server, shopId = m_shopId, path = m_journalPath;
     const bool copyFilled = m_copyFilled;
-    if (!m_ownerRightsKnown) {
-        // Said in the window: a till whose account can change or empty every shop's tables.
-        auto asking = ServerWorker::instance().run([server] {
-            return withServerConnectionOrAway(
-                server,
-                [](const std::shared_ptr<ServerConnection>& connection) { return connection->ownerRights; });
+    {
+        // Said in the window: a till whose account can change or empty every shop's tables, or
+        // one this shop is not given to (its lists would read empty, its writes be refused).
+        struct Rights {
+            bool owner = false;
+            QString refusal;
+        };
+        auto asking = ServerWorker::instance().run([server, shopId] {
+            return withServerConnectionOrAway(server,
+                                              [&](const std::shared_ptr<ServerConnection>& connection) {
+                                                  Rights rights{connection->ownerRights, {}};
+                                                  try {
+                                                      ServerRights::refuseShopNotGiven(*connection, shopId);
+                                                  } catch (const ServerError& refused) {
+                                                      if (refused.sqlState() != "42501")
+                                                          throw;
+                                                      rights.refusal = QString::fromUtf8(refused.what());
+                                                  }
+                                                  return rights;
+                                              });
         });
-        const bool ownerRights = co_await std::move(asking);
+        const Rights rights = co_await std::move(asking);
         const std::shared_ptr<ShopSync> self = weak.lock();
         if (!self)
             co_return;
-        self->m_ownerRightsKnown = true;
         SyncState state = self->m_state.value();
-        state.ownerRights = ownerRights;
+        state.ownerRights = rights.owner;
+        state.refusal = rights.refusal;
         self->m_state.set(std::move(state));
     }
     if (copyFilled) {

@@ -108,7 +108,6 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     bool m_journalRead = false; // whether the copy was ever filled is known
     bool m_away = false;
     bool m_copyFilled = false;
-    bool m_ownerRightsKnown = false;
     // What the copy has still to take from the server.
     bool m_copyWhole = false;
     std::set<std::int64_t> m_copyIds;

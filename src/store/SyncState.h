@@ -38,6 +38,8 @@ struct SyncState {
     bool copyComplete = false;
     // The till's account has more than a till's rights on the server (see ServerRights).
     bool ownerRights = false;
+    // Why the server keeps the shop's rows from this till's account (the shop not given to it).
+    QString refusal;
     std::shared_ptr<const WaitingLines> lines = std::make_shared<WaitingLines>();
 
     bool away() const { return phase == Phase::ServerAway; }

@@ -10,7 +10,9 @@
 #include "db/StockStore.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
+#include "store/CompanyStock.h"
 #include "store/ShopSync.h"
+#include "support/Await.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
 
@@ -67,7 +69,18 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
     std::shared_ptr<ServerConnection> admin;
 };
 using ServerRightsTest = PreparedServer<TempSupportDir>;
-using ServerRightsWindowTest = PreparedServer<GuiFixture>;
+// The real window of a till whose account is `till`.
+class ServerRightsWindowTest : public PreparedServer<GuiFixture> {
+  protected:
+    // Starts the window on the server shop `shopId` and gives its screen.
+    ShopScreen* openTillOn(const QString& shopId) {
+        startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"%1","ville":"Lyon","serveur":"%2"}],)"
+                                 R"("selectedBoutiqueId":"%1"})")
+                      .arg(shopId, tillServer()));
+        EXPECT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr; }));
+        return find<ShopScreen>("shopScreen");
+    }
+};
 } // namespace
 
 // A till writes, changes and deletes its shop's lines: each change and deletion is in the history
@@ -149,6 +162,27 @@ TEST_F(ServerRightsTest, ATillCanDoNothingMoreThanATillDoes) {
     EXPECT_EQ(tillConnection()->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 1);
 }
 
+// A shop not given to the till's account: the company view says so instead of reading it empty;
+// once the administrator gives it, it reads.
+TEST_F(ServerRightsTest, AShopNotGivenToTheTillIsSaidSoInsteadOfReadEmpty) {
+    if (server.isEmpty())
+        return;
+    write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sel", 5, 1.0, EntryLine));
+    Boutique sud;
+    sud.id = QStringLiteral("sud");
+    sud.nom = QStringLiteral("Sud");
+    sud.serveur = tillServer();
+    try {
+        await(readShopStock(sud));
+        ADD_FAILURE() << "read as if it were given";
+    } catch (const ServerError& refused) {
+        EXPECT_TRUE(QString::fromUtf8(refused.what()).contains(QStringLiteral("n’est pas donnée")))
+            << refused.what();
+    }
+    admin->execute("INSERT INTO boutiquier_acces (caisse, boutique) VALUES ($1, 'sud')", {till});
+    EXPECT_EQ(await(readShopStock(sud)).rows.lines.size(), 1u);
+}
+
 // The owner may still empty the lines' table at once (TRUNCATE): each line it held is in its shop's
 // history as a deletion, by the owner's account, and the history stays whole.
 TEST_F(ServerRightsTest, TheLinesTheOwnerEmptiesAtOnceAreInTheHistory) {
@@ -213,19 +247,16 @@ TEST_F(ServerRightsTest, OnADatabaseNotPreparedEveryAccountHasTheOwnersRightsUnt
 TEST_F(ServerRightsWindowTest, ATillsWindowSavesOnTheServerAndSaysNothingOfOwnersRights) {
     if (server.isEmpty())
         return;
-    startWith(QStringLiteral(R"({"boutiques":[{"id":"nord","nom":"Nord","ville":"Lyon","serveur":"%1"}],)"
-                             R"("selectedBoutiqueId":"nord"})")
-                  .arg(tillServer()));
-    const auto screen = [&] { return find<ShopScreen>("shopScreen"); };
-    ASSERT_TRUE(waitUntil([&] { return screen() != nullptr; }));
+    ShopScreen* screen = openTillOn(QStringLiteral("nord"));
+    ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil(
         [&] {
             const std::shared_ptr<ShopSync> sync = ShopSync::openFor(QStringLiteral("nord"));
             return sync && sync->state().value().phase == SyncState::Phase::UpToDate;
         },
         15000));
-    screen()->tabBar()->setCurrentIndex(1);
-    ArticleListView* list = screen()->currentList();
+    screen->tabBar()->setCurrentIndex(1);
+    ArticleListView* list = screen->currentList();
     ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }, 10000));
     int typed = 0;
     const QStringList texts{"Riz", "10", "2", "20"};
@@ -238,5 +269,17 @@ TEST_F(ServerRightsWindowTest, ATillsWindowSavesOnTheServerAndSaysNothingOfOwner
                        .integer(0, 0) == 1;
         },
         15000));
-    EXPECT_FALSE(screen()->findChild<QLabel*>("ownerRightsNote")->isVisible());
+    EXPECT_FALSE(screen->findChild<QLabel*>("ownerRightsNote")->isVisible());
+}
+
+// The window of a till on a shop its account is not given says why its lists are empty.
+TEST_F(ServerRightsWindowTest, ATillsWindowOnAShopNotGivenSaysSo) {
+    if (server.isEmpty())
+        return;
+    ShopScreen* screen = openTillOn(QStringLiteral("sud"));
+    ASSERT_NE(screen, nullptr);
+    auto* note = screen->findChild<QLabel*>("ownerRightsNote");
+    ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }, 15000));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("« sud » n’est pas donnée")))
+        << note->text().toStdString();
 }

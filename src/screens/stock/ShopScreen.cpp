@@ -265,7 +265,11 @@ void ShopScreen::showSyncState(const SyncState& state) {
     m_offlineBanner->setToolTip(details);
     m_review->setVisible(state.toReview > 0);
     m_review->setText(tr("À vérifier (%1)").arg(state.toReview));
-    m_ownerRightsNote->setVisible(state.ownerRights);
+    if (!state.refusal.isEmpty())
+        m_ownerRightsNote->setText(QStringLiteral("⚠️ ") + state.refusal);
+    else
+        m_ownerRightsNote->setText(ServerRights::ownerRightsText());
+    m_ownerRightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty());
 }
 
 void ShopScreen::openLists() {
