@@ -57,9 +57,9 @@ void measureResident(const QString& supportDir, long long n, int runs) {
 
 // A copy of the shop of every kind of `n` lines as another program (or an older version) leaves
 // it: no label sums, index or history. Opened as the shop screen opens it (on "Articles") until its
-// first screenful is drawn; then "Ventes" on the file opened since.
+// first screenful is drawn, then until every label shows its counted stock.
 void measureForeignOpening(const QString& supportDir, long long n, int runs) {
-    std::vector<double> articles, sales;
+    std::vector<double> articles, counted;
     for (int run = 0; run < runs; ++run) {
         const QString shop = QStringLiteral("foreign-%1").arg(run);
         const QString path = Paths::join(supportDir, shop + QStringLiteral(".db"));
@@ -87,12 +87,15 @@ void measureForeignOpening(const QString& supportDir, long long n, int runs) {
         waitForFirstScreenful(view);
         articles.push_back(timer.nsecsElapsed() / 1e6);
         waitUntilLoaded(view, 600000);
+        counted.push_back(timer.nsecsElapsed() / 1e6);
         delete view;
         lines.reset();
         waitForTask(StockDatabase::instance().closeDatabase());
         QFile::remove(path);
     }
     record("first_open_foreign_first_rows_shown_ms", n, median(articles), "ms");
+    // Until every label shows its counted stock (the sums and indexes built, the list read).
+    record("first_open_foreign_counted_ms", n, median(counted), "ms");
 }
 
 } // namespace bench
