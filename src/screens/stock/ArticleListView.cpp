@@ -398,6 +398,10 @@ void ArticleListView::showTotals() {
     // Counts and sums only once every row is in: those of the first rows would be wrong.
     const bool complete = m_model->list()->state() == StockList::State::Complete;
     m_shownTotals->setText(complete ? m_model->shownTotalsText() : figuresPendingText());
+    if (m_total)
+        m_total->setText(complete ? tr("Valeur Total ") + formatAmount(m_model->totalValue()) +
+                                        ArticleTableModel::uncountedText(m_model->list()->uncountedRows())
+                                  : figuresPendingText());
     const bool empty = complete && m_model->rowCount() == 0;
     if (empty) {
         m_emptyText->setText(emptyText());
@@ -414,11 +418,6 @@ void ArticleListView::showListState() {
     const StockList& list = *m_model->list();
     m_loading->setVisible(list.state() == StockList::State::Loading);
     showTotals(); // the list's sums are whole once a write's change is all in
-    if (m_total)
-        m_total->setText(list.state() == StockList::State::Complete
-                             ? tr("Valeur Total ") + formatAmount(m_model->totalValue()) +
-                                   ArticleTableModel::uncountedText(list.uncountedRows())
-                             : figuresPendingText());
     // A list that could not be read has no sums to show (those of its former rows may be wrong).
     const bool failed = list.state() == StockList::State::Failed;
     m_shownTotals->setVisible(!failed);
