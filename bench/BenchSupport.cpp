@@ -194,6 +194,20 @@ void waitUntilLoaded(ArticleListView* view, int timeoutMs) {
         throw std::runtime_error("the list did not load");
 }
 
+OpeningTimes timeOpening(const ArticleListParams& params, std::shared_ptr<StockLines> lines,
+                         QWidget* window) {
+    QElapsedTimer timer;
+    timer.start();
+    auto* view = openList(params, std::move(lines), window);
+    OpeningTimes times;
+    waitForFirstScreenful(view);
+    times.firstRows = timer.nsecsElapsed() / 1e6;
+    waitUntilLoaded(view, 600000);
+    times.whole = timer.nsecsElapsed() / 1e6;
+    delete view;
+    return times;
+}
+
 // The list the one-kind shop fills.
 ArticleListParams flatList() {
     return {true, QStringLiteral("Ajouter une ligne"), false, false, flatKind(), std::nullopt};

@@ -115,6 +115,12 @@ ArticleListView* openList(const ArticleListParams& params, std::shared_ptr<Stock
                           QWidget* window);
 // Waits until `view` has read its whole list.
 void waitUntilLoaded(ArticleListView* view, int timeoutMs = 120000);
+// A list opened in `window` until its first screenful is drawn, then until it is whole (ms from
+// the opening); the list goes after.
+struct OpeningTimes {
+    double firstRows = 0, whole = 0;
+};
+OpeningTimes timeOpening(const ArticleListParams& params, std::shared_ptr<StockLines> lines, QWidget* window);
 // The longest time the event loop goes without turning while it lives.
 class BlockedLoopProbe final {
   public:

@@ -209,14 +209,9 @@ void measurePerLabel(long long n, int runs, std::shared_ptr<StockLines> lines, c
          {std::pair{kArticlesTab, "articles"}, std::pair{kCriticalPage, "critical"}}) {
         std::vector<double> firsts, wholes;
         for (int i = 0; i < runs; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            auto* view = openList(params, lines, &window);
-            waitForFirstScreenful(view);
-            firsts.push_back(timer.nsecsElapsed() / 1e6);
-            waitUntilLoaded(view, 600000);
-            wholes.push_back(timer.nsecsElapsed() / 1e6);
-            delete view;
+            const OpeningTimes times = timeOpening(params, lines, &window);
+            firsts.push_back(times.firstRows);
+            wholes.push_back(times.whole);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         record(QStringLiteral("%1%2_first_rows_shown_ms")

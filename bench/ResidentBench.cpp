@@ -81,14 +81,9 @@ void measureForeignOpening(const QString& supportDir, long long n, int runs) {
         window.resize(1280, 800);
         window.show();
         auto lines = std::make_shared<StockLines>(shop);
-        QElapsedTimer timer;
-        timer.start();
-        auto* view = openList(kArticlesTab, lines, &window);
-        waitForFirstScreenful(view);
-        articles.push_back(timer.nsecsElapsed() / 1e6);
-        waitUntilLoaded(view, 600000);
-        counted.push_back(timer.nsecsElapsed() / 1e6);
-        delete view;
+        const OpeningTimes times = timeOpening(kArticlesTab, lines, &window);
+        articles.push_back(times.firstRows);
+        counted.push_back(times.whole);
         lines.reset();
         waitForTask(StockDatabase::instance().closeDatabase());
         QFile::remove(path);

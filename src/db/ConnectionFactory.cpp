@@ -95,11 +95,8 @@ ConnectionPtr ConnectionFactory::open(const QString& path, bool deferLabelSums) 
             // built afterwards (seconds for millions of lines).
             connection->labelSumsDeferred =
                 deferLabelSums && kind != ShopFileFormat::Kind::Blank && !LabelSums::isInPlace(*connection);
-            if (!connection->labelSumsDeferred) {
-                connection->execute(ArticleSchema::kCreateLabelIndex);
-                connection->execute(ArticleSchema::kCreateInventoryIndex);
-                LabelSums::ensure(*connection);
-            }
+            if (!connection->labelSumsDeferred)
+                LabelSums::ensureWithIndexes(*connection);
             ShopHistory::ensure(*connection);
         });
     } catch (...) {

@@ -183,18 +183,19 @@ bool isInPlace(Connection& connection) {
     return true;
 }
 
+void ensureWithIndexes(Connection& connection) {
+    connection.execute(ArticleSchema::kCreateLabelIndex);
+    connection.execute(ArticleSchema::kCreateInventoryIndex);
+    ensure(connection);
+}
+
 void complete(Connection& connection) {
     if (!connection.labelSumsDeferred)
         return;
-    const auto build = [&] {
-        connection.execute(ArticleSchema::kCreateLabelIndex);
-        connection.execute(ArticleSchema::kCreateInventoryIndex);
-        ensure(connection);
-    };
     if (sqlite3_get_autocommit(connection.handle()))
-        inTransaction(connection, "BEGIN IMMEDIATE", build);
+        inTransaction(connection, "BEGIN IMMEDIATE", [&] { ensureWithIndexes(connection); });
     else
-        build();
+        ensureWithIndexes(connection);
     connection.labelSumsDeferred = false;
 }
 

@@ -26,8 +26,10 @@ bool ensure(Connection& connection);
 // Whether the table, its triggers and the label index are there as this version makes them (a
 // file another program made has none): when they are, ensure() has little to do.
 bool isInPlace(Connection& connection);
-// Builds what a file's opening deferred (the label indexes, then the table filled from the lines),
-// in a transaction of its own or the caller's, when the connection says it is still to be built.
+// The label indexes, then ensure(), in the caller's transaction (a file's opening).
+void ensureWithIndexes(Connection& connection);
+// Builds what a file's opening deferred (ensureWithIndexes), in a transaction of its own or the
+// caller's, when the connection says it is still to be built.
 void complete(Connection& connection);
 // While the sums are built: a row per label among the newest lines, at most `rows` of them, newest
 // first, to show labels at once; their figures are not counted yet.

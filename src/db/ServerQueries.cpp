@@ -51,9 +51,10 @@ void prepareServerDatabase(ServerConnection& connection) {
             if (!stored.isNull(0, 0))
                 version = static_cast<int>(stored.integer(0, 0));
         }
-        connection.ownerRights = ServerRights::hasOwnerRights(connection);
+        const ServerRights::AccountRights rights = ServerRights::rightsOf(connection);
+        connection.ownerRights = rights.owner;
         // A till's account on a prepared database: the tables are the owner's to change.
-        const bool tillsOnly = !connection.ownerRights && ServerRights::isPrepared(connection);
+        const bool tillsOnly = !rights.owner && rights.prepared;
         if (tillsOnly && version < ServerSchema::kVersion)
             throw ServerError(
                 QCoreApplication::translate("ServerQueries",

@@ -92,20 +92,14 @@ void prepare(ServerConnection& connection) {
     });
 }
 
-bool isPrepared(ServerConnection& connection) {
-    return connection
-               .query("SELECT EXISTS (SELECT 1 FROM pg_class c JOIN pg_roles r ON r.oid = c.relowner WHERE "
-                      "c.oid = to_regclass('boutiquier_lignes') AND r.rolname = 'boutiquier_proprietaire')")
-               .text(0, 0) == "t";
-}
-
-bool hasOwnerRights(ServerConnection& connection) {
-    return connection
-               .query(
-                   "SELECT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) OR coalesce((SELECT "
-                   "pg_has_role(current_user, c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
-                   "to_regclass('boutiquier_lignes')), true)")
-               .text(0, 0) == "t";
+AccountRights rightsOf(ServerConnection& connection) {
+    const ServerResult found = connection.query(
+        "SELECT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) OR coalesce((SELECT "
+        "pg_has_role(current_user, c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
+        "to_regclass('boutiquier_lignes')), true), EXISTS (SELECT 1 FROM pg_class c JOIN pg_roles r ON r.oid "
+        "= c.relowner WHERE c.oid = to_regclass('boutiquier_lignes') AND r.rolname = "
+        "'boutiquier_proprietaire')");
+    return {found.text(0, 0) == "t", found.text(0, 1) == "t"};
 }
 
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId) {

@@ -22,11 +22,15 @@ inline constexpr const char* kAccessTable = "boutiquier_acces";
 // given its rights, each shop's rows kept to the tills given the shop. Made again, it changes
 // nothing that is in place (after an upgrade: the new tables and functions are given too).
 void prepare(ServerConnection& connection);
-// Whether the administrator's step was made on this database (the lines belong to the owner role).
-bool isPrepared(ServerConnection& connection);
-// Whether the account of `connection` holds more than a till's rights: a superuser, or a member of
-// the role that owns the lines (every account, on a database the step was not made on).
-bool hasOwnerRights(ServerConnection& connection);
+// What the account of `connection` is on this database, asked in one statement.
+struct AccountRights {
+    // More than a till's rights: a superuser, or a member of the role that owns the lines (every
+    // account, on a database the step was not made on).
+    bool owner = false;
+    // The administrator's step was made on this database (the lines belong to the owner role).
+    bool prepared = false;
+};
+AccountRights rightsOf(ServerConnection& connection);
 // What a till's window says when its account has the owner's rights (French).
 QString ownerRightsText();
 // Throws ServerError (42501, French: what the administrator does) when the account of `connection`

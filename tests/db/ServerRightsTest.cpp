@@ -217,7 +217,7 @@ TEST_F(ServerRightsTest, OnADatabaseNotPreparedEveryAccountHasTheOwnersRightsUnt
         ServerConnection connection(onFresh);
         prepareServerDatabase(connection);
         EXPECT_TRUE(connection.ownerRights);
-        EXPECT_FALSE(ServerRights::isPrepared(connection));
+        EXPECT_FALSE(ServerRights::rightsOf(connection).prepared);
     }
     struct Case {
         QString connection;
@@ -236,7 +236,7 @@ TEST_F(ServerRightsTest, OnADatabaseNotPreparedEveryAccountHasTheOwnersRightsUnt
     }
     {
         ServerConnection connection(onFresh);
-        EXPECT_TRUE(ServerRights::isPrepared(connection));
+        EXPECT_TRUE(ServerRights::rightsOf(connection).prepared);
     }
     ServerConnection(server).execute("DROP DATABASE " + fresh.toStdString() + " WITH (FORCE)");
     EXPECT_TRUE(ServerRights::ownerRightsText().contains(QStringLiteral("--preparer-serveur")));

@@ -137,7 +137,7 @@ ShopScreen::ShopScreen(QWidget* parent)
     layout->addLayout(tabsRow);
     buildSyncBanner();
     layout->addWidget(m_offlineBanner);
-    layout->addWidget(m_ownerRightsNote);
+    layout->addWidget(m_rightsNote);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 8, 0, 0);
     layout->addLayout(m_body, 1);
@@ -220,10 +220,10 @@ void ShopScreen::buildSyncBanner() {
     m_retry->setToolTip(tr("Joindre le serveur maintenant et lui envoyer les opérations en attente"));
     row->addWidget(m_retry);
     m_offlineBanner->hide();
-    m_ownerRightsNote = new QLabel(ServerRights::ownerRightsText(), this);
-    m_ownerRightsNote->setObjectName(QStringLiteral("ownerRightsNote"));
-    m_ownerRightsNote->setWordWrap(true);
-    m_ownerRightsNote->hide();
+    m_rightsNote = new QLabel(ServerRights::ownerRightsText(), this);
+    m_rightsNote->setObjectName(QStringLiteral("ownerRightsNote"));
+    m_rightsNote->setWordWrap(true);
+    m_rightsNote->hide();
     const std::shared_ptr<ShopSync> sync = m_lines->store()->sync();
     if (!sync)
         return;
@@ -266,10 +266,10 @@ void ShopScreen::showSyncState(const SyncState& state) {
     m_review->setVisible(state.toReview > 0);
     m_review->setText(tr("À vérifier (%1)").arg(state.toReview));
     if (!state.refusal.isEmpty())
-        m_ownerRightsNote->setText(QStringLiteral("⚠️ ") + state.refusal);
+        m_rightsNote->setText(QStringLiteral("⚠️ ") + state.refusal);
     else
-        m_ownerRightsNote->setText(ServerRights::ownerRightsText());
-    m_ownerRightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty());
+        m_rightsNote->setText(ServerRights::ownerRightsText());
+    m_rightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty());
 }
 
 void ShopScreen::openLists() {

@@ -65,7 +65,7 @@ class ShopScreen final : public QWidget {
     int m_entrepriseSubscription = 0;
     QWidget* m_offlineBanner = nullptr;
     QLabel* m_offlineText = nullptr;
-    QLabel* m_ownerRightsNote = nullptr; // the till's account can do more, or less, than a till's
+    QLabel* m_rightsNote = nullptr; // the till's account can do more, or less, than a till's
     QPushButton* m_retry = nullptr;
     QPushButton* m_review = nullptr;
     QPushButton* m_importButton = nullptr;
