@@ -4,6 +4,7 @@
 #include "db/ListDescription.h"
 #include "db/ReadInterruption.h"
 #include "db/ServerChanges.h"
+#include "db/ServerDirectory.h"
 #include "db/ServerHistory.h"
 #include "db/ServerLabelSums.h"
 #include "db/ServerRights.h"
@@ -86,6 +87,7 @@ void prepareServerDatabase(ServerConnection& connection) {
         ServerLabelSums::ensure(connection);
         ServerChanges::ensure(connection);
         ServerHistory::ensure(connection);
+        ServerDirectory::ensure(connection);
     });
 }
 

@@ -54,7 +54,7 @@ struct ShopTable {
 };
 constexpr ShopTable kShopTables[] = {
     {"boutiquier_lignes", false},     {"boutiquier_compteurs", false}, {"boutiquier_sommes", false},
-    {"boutiquier_historique", false}, {"boutiquier_retraits", true},
+    {"boutiquier_historique", false}, {"boutiquier_retraits", true},   {"boutiquier_boutiques", false},
 };
 
 std::string policyFor(const ShopTable& table) {
@@ -83,6 +83,16 @@ void prepare(ServerConnection& connection) {
         connection.execute(kGiveToOwner);
         connection.execute("GRANT INSERT, UPDATE, DELETE ON boutiquier_lignes TO boutiquier_caisses");
         connection.execute("GRANT INSERT, UPDATE ON boutiquier_compteurs TO boutiquier_caisses");
+        // A till names the shops it is given (an older shop, a rename) and says how its copies stand,
+        // under its own account only.
+        connection.execute("GRANT INSERT, UPDATE (nom, ville, modifiee_le) ON boutiquier_boutiques TO "
+                           "boutiquier_caisses");
+        connection.execute("GRANT INSERT, UPDATE ON boutiquier_postes TO boutiquier_caisses");
+        connection.execute("ALTER TABLE boutiquier_postes ENABLE ROW LEVEL SECURITY");
+        connection.execute("DROP POLICY IF EXISTS boutiquier_poste_du_compte ON boutiquier_postes");
+        connection.execute(
+            "CREATE POLICY boutiquier_poste_du_compte ON boutiquier_postes TO boutiquier_caisses "
+            "USING (compte = current_user) WITH CHECK (compte = current_user)");
         for (const ShopTable& table : kShopTables) {
             connection.execute(std::string("ALTER TABLE ") + table.name + " ENABLE ROW LEVEL SECURITY");
             connection.execute(std::string("DROP POLICY IF EXISTS boutiquier_boutiques_permises ON ") +

@@ -34,7 +34,11 @@ template <typename Base> class OnTestServer : public Base {
                            DatabaseWorker::instance().pendingAnswers() == 0;
                 },
                 10000));
-            ServerConnection(server).execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
+            // A test that never wrote to the cluster's own database leaves it as it found it: its
+            // tables may not be made yet on a fresh cluster.
+            ServerConnection cluster(server);
+            if (cluster.query("SELECT to_regclass('boutiquier_lignes') IS NOT NULL").text(0, 0) == "t")
+                cluster.execute("DELETE FROM boutiquier_lignes WHERE boutique = $1", {shopId});
         }
         Base::TearDown();
     }
