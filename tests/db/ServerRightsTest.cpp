@@ -35,6 +35,7 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
         const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(12);
         database = QStringLiteral("boutiquier_droits_") + suffix;
         till = QStringLiteral("caisse_") + suffix;
+        owner = QStringLiteral("gerant_") + suffix;
         ServerConnection(this->server).execute("CREATE DATABASE " + database.toStdString());
         admin = std::make_shared<ServerConnection>(onDatabase());
         prepareServerForTills(*admin);
@@ -48,6 +49,7 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
             ServerConnection cluster(this->server);
             cluster.execute("DROP DATABASE IF EXISTS " + database.toStdString() + " WITH (FORCE)");
             cluster.execute("DROP ROLE IF EXISTS " + till.toStdString());
+            cluster.execute("DROP ROLE IF EXISTS " + owner.toStdString());
         }
     }
     QString onDatabase() const { return this->server + QStringLiteral(" dbname=") + database; }
@@ -65,7 +67,7 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
         return outcome.written ? *outcome.written : line;
     }
 
-    QString database, till;
+    QString database, till, owner; // owner: the shop owner's login account the step makes
     std::shared_ptr<ServerConnection> admin;
 };
 using ServerRightsTest = PreparedServer<TempSupportDir>;
@@ -227,8 +229,10 @@ TEST_F(ServerRightsTest, OnADatabaseNotPreparedEveryAccountHasTheOwnersRightsUnt
     for (const Case& c : {Case{onFresh, 0, "✅ Serveur préparé"},
                           Case{onFresh + QStringLiteral(" port=1"), 1, "❌ Serveur non préparé"}}) {
         QProcess program;
-        program.start(QStringLiteral(BOUTIQUIER_PROGRAM),
-                      {QStringLiteral("--preparer-serveur"), c.connection});
+        program.start(QStringLiteral(BOUTIQUIER_PROGRAM), {QStringLiteral("--preparer-serveur"), c.connection,
+                                                           QStringLiteral("--compte-proprietaire"), owner});
+        program.write("mot de passe\n"); // the owner's account's, asked once
+        program.closeWriteChannel();
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitCode(), c.status);
         EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError())
