@@ -183,6 +183,29 @@ TEST_F(ServerPreparationTest, MadeAgainItAsksNothingAndChangesNothing) {
     EXPECT_FALSE(again.said.contains(QStringLiteral("CREATE ROLE")));
 }
 
+// An account the server has already (made by hand before, with a password of its own) is kept as it
+// is, its password not asked, and given the rights it lacked.
+TEST_F(ServerPreparationTest, AnAccountFoundIsKeptAndGivenTheRightsItLacks) {
+    if (server.isEmpty())
+        return;
+    ServerConnection(server).execute("CREATE ROLE " + owner.toStdString() + " LOGIN PASSWORD 'à la main'");
+    const QString before = ownerAccountAsKept();
+    const Run run = prepareWithOwner({});
+    ASSERT_EQ(run.status, 0) << run.said.toStdString();
+    EXPECT_FALSE(run.said.contains(QStringLiteral("Mot de passe du compte"))) << run.said.toStdString();
+    EXPECT_TRUE(run.said.contains(QStringLiteral("Compte « %1 » déjà là, gardé").arg(owner)));
+    ServerConnection cluster(server);
+    EXPECT_EQ(cluster.query("SELECT rolpassword FROM pg_authid WHERE rolname = $1", {owner}).texts(0),
+              std::vector<QString>{before});
+    EXPECT_EQ(
+        cluster
+            .query("SELECT pg_has_role($1, 'boutiquier_proprietaire', 'MEMBER')::text || pg_has_role($1, "
+                   "'boutiquier_caisses', 'MEMBER WITH ADMIN OPTION')::text",
+                   {owner})
+            .text(0, 0),
+        "truetrue");
+}
+
 // The step refused, each time said, with nothing made: a server out of reach, an account the server
 // does not know, a name the owner's account cannot take (no database made for them), a new account
 // without a password (the database is made by then: the step made again finishes).
