@@ -20,6 +20,8 @@ start)
   # The role with a password is asked for it; every other one is trusted.
   as_postgres sh -c "{ echo 'local all boutiquier_caisse scram-sha-256'; cat '$dir/data/pg_hba.conf'; } \
     >'$dir/pg_hba.new' && mv '$dir/pg_hba.new' '$dir/data/pg_hba.conf'"
+  # So are the members of boutiquier_mot_de_passe (a test gives it the accounts whose password it checks).
+  as_postgres sed -i '1i local all +boutiquier_mot_de_passe scram-sha-256' "$dir/data/pg_hba.conf"
   flush="-c fsync=off -c synchronous_commit=off"
   [ "${2:-}" = --durable ] && flush=""
   as_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \

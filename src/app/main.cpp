@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
     if (request.action == CommandLineRequest::Action::PrepareServer) {
         attachParentConsole();
         const QCoreApplication console(argc, argv);
-        return prepareServerFromCommandLine(request.text);
+        return prepareServerFromCommandLine(request.text, request.ownerAccount);
     }
     if (const auto status = answerCommandLine(request))
         return *status;

@@ -30,10 +30,17 @@ QString helpText(const QCommandLineParser&) {
                           "  -v, --version  Affiche la version et quitte.\n"
                           "  --preparer-serveur CONNEXION\n"
                           "                 Prépare un serveur PostgreSQL pour les caisses (une fois, par\n"
-                          "                 son administrateur) : les tables données au rôle\n"
-                          "                 « boutiquier_proprietaire », les droits d’une caisse au rôle\n"
-                          "                 « boutiquier_caisses », chaque boutique réservée aux caisses de\n"
-                          "                 la table « boutiquier_acces » ; puis quitte.\n"
+                          "                 son administrateur) : la base faite si elle manque, ses\n"
+                          "                 tables données au rôle « boutiquier_proprietaire », les\n"
+                          "                 droits d’une caisse au rôle « boutiquier_caisses », chaque\n"
+                          "                 boutique réservée aux caisses de la table « boutiquier_acces »,\n"
+                          "                 et le compte de connexion du propriétaire des boutiques (son\n"
+                          "                 mot de passe demandé), qui donne ensuite leurs comptes aux\n"
+                          "                 caisses depuis la fenêtre ; dit les lignes à ajouter dans\n"
+                          "                 pg_hba.conf et ce que demande TLS ; puis quitte.\n"
+                          "  --compte-proprietaire NOM\n"
+                          "                 Avec --preparer-serveur : le nom du compte du propriétaire\n"
+                          "                 (boutiquier_gerant sans cette option).\n"
                           "Les options de Qt (par exemple -platform ou -style) sont aussi acceptées.\n"
                           "\n"
                           "Où sont les données :\n"
@@ -66,9 +73,17 @@ CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsR
         QCoreApplication::translate("CommandLine",
                                     "Prépare un serveur PostgreSQL pour les caisses et quitte."),
         QStringLiteral("CONNEXION"));
+    const QCommandLineOption ownerAccount(
+        QStringLiteral("compte-proprietaire"),
+        QCoreApplication::translate("CommandLine",
+                                    "Avec --preparer-serveur : le compte de connexion du propriétaire "
+                                    "des boutiques, fait s’il manque (%1 sans cette option).")
+            .arg(QString::fromLatin1(CommandLineRequest::kDefaultOwnerAccount)),
+        QStringLiteral("NOM"), QString::fromLatin1(CommandLineRequest::kDefaultOwnerAccount));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(prepareServer);
+    parser.addOption(ownerAccount);
     const bool understood = parser.parse(arguments);
     if (parser.isSet(help))
         return {CommandLineRequest::Action::ShowHelp, helpText(parser)};
@@ -76,13 +91,26 @@ CommandLineRequest readCommandLine(const QStringList& arguments, bool qtOptionsR
         return {CommandLineRequest::Action::ShowVersion, versionText()};
     // The one option that takes a value, given none: said before any window system is touched
     // (the administrator's step runs where there may be no display).
-    if (!understood && parser.unknownOptionNames().isEmpty())
+    if (!understood && parser.unknownOptionNames().isEmpty()) {
+        // A value is missing only after the last word.
+        if (arguments.last().endsWith(QStringLiteral("-compte-proprietaire")))
+            return {CommandLineRequest::Action::Refuse,
+                    QCoreApplication::translate("CommandLine",
+                                                "boutiquier : il manque le nom du compte après "
+                                                "--compte-proprietaire\nVoir « boutiquier --help ».")};
         return {CommandLineRequest::Action::Refuse,
                 QCoreApplication::translate("CommandLine",
                                             "boutiquier : il manque la chaîne de connexion après "
                                             "--preparer-serveur\nVoir « boutiquier --help ».")};
+    }
     if (parser.isSet(prepareServer) && understood && parser.positionalArguments().isEmpty())
-        return {CommandLineRequest::Action::PrepareServer, parser.value(prepareServer)};
+        return {CommandLineRequest::Action::PrepareServer, parser.value(prepareServer),
+                parser.value(ownerAccount)};
+    if (parser.isSet(ownerAccount) && understood)
+        return {CommandLineRequest::Action::Refuse,
+                QCoreApplication::translate("CommandLine",
+                                            "boutiquier : --compte-proprietaire ne sert qu’avec "
+                                            "--preparer-serveur\nVoir « boutiquier --help ».")};
     if (!understood && qtOptionsRemoved)
         return {CommandLineRequest::Action::Refuse,
                 QCoreApplication::translate("CommandLine",

@@ -11,6 +11,9 @@ struct CommandLineRequest {
     Action action = Action::Run;
     // The help, the version, why the line is refused (French), or the server's connection string.
     QString text;
+    // PrepareServer: the shop owner's login account the step makes (`--compte-proprietaire NOM`).
+    QString ownerAccount = {};
+    static constexpr const char* kDefaultOwnerAccount = "boutiquier_gerant";
 };
 
 // `arguments` as main gets them, the program's name first. Options that Qt itself reads

@@ -1,9 +1,13 @@
 #include "db/ServerRights.h"
 
+#include "core/LogLine.h"
 #include "db/ServerConnection.h"
 
 #include <QCoreApplication>
 
+#include <libpq-fe.h>
+
+#include <memory>
 #include <string>
 
 namespace {
@@ -56,6 +60,28 @@ constexpr ShopTable kShopTables[] = {
     {"boutiquier_lignes", false},     {"boutiquier_compteurs", false}, {"boutiquier_sommes", false},
     {"boutiquier_historique", false}, {"boutiquier_retraits", true},   {"boutiquier_boutiques", false},
 };
+
+// The owner's login account, its name and its verifier bound (set_config) and read back in the
+// block: CREATE ROLE takes no parameter, so the block writes it with format(), the name quoted
+// (%I) and the verifier a quoted literal (%L) on the server's side. A step made at the same time
+// that made the account first leaves it to this one as found.
+constexpr const char* kOwnerAccount =
+    "DO $$ DECLARE account name := current_setting('boutiquier.compte'); BEGIN\n"
+    "  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = account) AND "
+    "current_setting('boutiquier.verificateur') <> '' THEN\n"
+    "    BEGIN\n"
+    "      EXECUTE format('CREATE ROLE %I LOGIN CREATEROLE PASSWORD %L', account, "
+    "current_setting('boutiquier.verificateur'));\n"
+    "    EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL;\n"
+    "    END;\n"
+    "  END IF;\n"
+    "  IF NOT pg_has_role(account, 'boutiquier_proprietaire', 'MEMBER') THEN\n"
+    "    EXECUTE format('GRANT boutiquier_proprietaire TO %I', account);\n"
+    "  END IF;\n"
+    "  IF NOT pg_has_role(account, 'boutiquier_caisses', 'MEMBER WITH ADMIN OPTION') THEN\n"
+    "    EXECUTE format('GRANT boutiquier_caisses TO %I WITH ADMIN OPTION', account);\n"
+    "  END IF;\n"
+    "END $$";
 
 std::string policyFor(const ShopTable& table) {
     // The account's shops read once per statement (an uncorrelated subquery), not once per row: a
@@ -110,6 +136,50 @@ AccountRights rightsOf(ServerConnection& connection) {
         "= c.relowner WHERE c.oid = to_regclass('boutiquier_lignes') AND r.rolname = "
         "'boutiquier_proprietaire')");
     return {found.text(0, 0) == "t", found.text(0, 1) == "t"};
+}
+
+void refuseOwnerAccountName(const QString& account) {
+    if (account.isEmpty() || account == QLatin1String(kOwnerRole) || account == QLatin1String(kTillsRole))
+        throw ServerError(QCoreApplication::translate("ServerRights",
+                                                      "« %1 » ne peut pas être le nom du compte du "
+                                                      "propriétaire : choisissez-en un autre avec "
+                                                      "--compte-proprietaire")
+                              .arg(account)
+                              .toStdString(),
+                          "22023");
+}
+
+bool accountExists(ServerConnection& connection, const QString& account) {
+    refuseOwnerAccountName(account);
+    return connection.query("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = $1)", {account})
+               .text(0, 0) == "t";
+}
+
+std::string passwordVerifier(ServerConnection& connection, const QString& account, const QString& password) {
+    const QByteArray secret = password.toUtf8(), user = account.toUtf8();
+    const std::unique_ptr<char, decltype(&PQfreemem)> verifier(
+        PQencryptPasswordConn(connection.handle(), secret.constData(), user.constData(), "scram-sha-256"),
+        &PQfreemem);
+    if (!verifier) {
+        logLine(QStringLiteral("🔌 Mot de passe non chiffré (libpq) : ") +
+                QString::fromUtf8(PQerrorMessage(connection.handle())).trimmed());
+        throw ServerError(
+            QCoreApplication::translate("ServerRights", "le mot de passe n’a pas pu être chiffré")
+                .toStdString());
+    }
+    return verifier.get();
+}
+
+bool ensureOwnerAccount(ServerConnection& connection, const QString& account, const std::string& verifier) {
+    return inTransaction(connection, [&] {
+        connection.execute("SET LOCAL client_min_messages = warning");
+        connection.execute("SELECT set_config('boutiquier.compte', $1, true), "
+                           "set_config('boutiquier.verificateur', $2, true)",
+                           {account, QString::fromStdString(verifier)});
+        const bool made = !accountExists(connection, account);
+        connection.execute(kOwnerAccount);
+        return made;
+    });
 }
 
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId) {

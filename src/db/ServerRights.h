@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 class ServerConnection;
 
 // Who may do what on a server's tables. An administrator's step (`boutiquier --preparer-serveur`)
@@ -31,6 +33,22 @@ struct AccountRights {
     bool prepared = false;
 };
 AccountRights rightsOf(ServerConnection& connection);
+
+// The shop owner's login account, which gives the tills their accounts and shops from the window.
+// Throws ServerError (22023, French) for a name the account cannot take (empty, or one of the
+// program's two roles).
+void refuseOwnerAccountName(const QString& account);
+// Whether the server has a role named `account` (refuseOwnerAccountName first).
+bool accountExists(ServerConnection& connection, const QString& account);
+// The SCRAM-SHA-256 verifier of `password` for `account`, made by libpq on this side: the server
+// never receives the password itself.
+std::string passwordVerifier(ServerConnection& connection, const QString& account, const QString& password);
+// After prepare(): makes `account` when the server has none by that name (LOGIN CREATEROLE, the
+// password whose verifier is `verifier`), then makes sure, whether it was made or found, that it
+// is a member of the owner role (the tables and "boutiquier_acces" are then its own) and of the
+// tills' role WITH ADMIN OPTION (it may make a till's account a member). An account found is
+// otherwise kept as it is (its password too). Gives whether it was made.
+bool ensureOwnerAccount(ServerConnection& connection, const QString& account, const std::string& verifier);
 // What a till's window says when its account has the owner's rights (French).
 QString ownerRightsText();
 // Throws ServerError (42501, French: what the administrator does) when the account of `connection`

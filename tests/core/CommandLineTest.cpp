@@ -28,6 +28,14 @@ TEST_F(CommandLineTest, HelpAndVersionAnswerWithoutStarting) {
         {{"boutiquier", "fichier.db"}, true, Action::Refuse},
         {{"boutiquier", "--preparer-serveur", "host=serveur dbname=boutiques"}, false, Action::PrepareServer},
         {{"boutiquier", "--preparer-serveur", "host=serveur", "encore"}, true, Action::Refuse},
+        {{"boutiquier", "--preparer-serveur", "host=serveur", "--compte-proprietaire", "gerant"},
+         false,
+         Action::PrepareServer},
+        {{"boutiquier", "--preparer-serveur", "host=serveur", "--compte-proprietaire"},
+         false,
+         Action::Refuse},
+        {{"boutiquier", "--compte-proprietaire", "gerant"}, false, Action::Refuse},
+        {{"boutiquier", "--compte-proprietaire", "gerant"}, true, Action::Refuse},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readCommandLine(c.arguments, c.qtOptionsRemoved).action, c.action)
@@ -40,6 +48,49 @@ TEST_F(CommandLineTest, TheServersStepTakesItsConnectionString) {
     EXPECT_EQ(request.text, QStringLiteral("host=serveur dbname=boutiques"));
     EXPECT_TRUE(
         readCommandLine({"boutiquier", "--help"}, false).text.contains("--preparer-serveur CONNEXION"));
+}
+
+// The shop owner's login account the step makes: its name given, or the default one; an option
+// left without its value, or given without the step, says so.
+TEST_F(CommandLineTest, TheServersStepTakesTheOwnersAccountName) {
+    struct Case {
+        QStringList arguments;
+        QString ownerAccount;
+        QString refusal;
+    };
+    const std::vector<Case> cases{
+        {{"boutiquier", "--preparer-serveur", "host=serveur"}, "boutiquier_gerant", {}},
+        {{"boutiquier", "--compte-proprietaire", "gerant_nord", "--preparer-serveur", "host=serveur"},
+         "gerant_nord",
+         {}},
+        {{"boutiquier", "--preparer-serveur", "host=serveur", "--compte-proprietaire=gerant_sud"},
+         "gerant_sud",
+         {}},
+        {{"boutiquier", "--preparer-serveur", "host=serveur", "--compte-proprietaire"},
+         {},
+         "boutiquier : il manque le nom du compte après --compte-proprietaire\nVoir « boutiquier --help »."},
+        {{"boutiquier", "--preparer-serveur"},
+         {},
+         "boutiquier : il manque la chaîne de connexion après --preparer-serveur\nVoir « boutiquier --help "
+         "»."},
+        {{"boutiquier", "--compte-proprietaire", "gerant"},
+         {},
+         "boutiquier : --compte-proprietaire ne sert qu’avec --preparer-serveur\nVoir « boutiquier --help "
+         "»."},
+    };
+    for (const Case& c : cases) {
+        const CommandLineRequest request = readCommandLine(c.arguments, false);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(request.action, Action::PrepareServer);
+            EXPECT_EQ(request.text, QStringLiteral("host=serveur"));
+            EXPECT_EQ(request.ownerAccount, c.ownerAccount);
+        } else {
+            EXPECT_EQ(request.action, Action::Refuse);
+            EXPECT_EQ(request.text, c.refusal);
+        }
+    }
+    EXPECT_TRUE(readCommandLine({"boutiquier", "--help"}, false).text.contains("--compte-proprietaire NOM"));
 }
 
 TEST_F(CommandLineTest, TheTextsAreFrenchAndSayWhereTheDataLives) {

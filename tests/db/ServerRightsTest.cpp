@@ -186,8 +186,10 @@ TEST_F(ServerRightsTest, OnADatabaseNotPreparedEveryAccountHasTheOwnersRightsUnt
     for (const Case& c : {Case{onFresh, 0, "✅ Serveur préparé"},
                           Case{onFresh + QStringLiteral(" port=1"), 1, "❌ Serveur non préparé"}}) {
         QProcess program;
-        program.start(QStringLiteral(BOUTIQUIER_PROGRAM),
-                      {QStringLiteral("--preparer-serveur"), c.connection});
+        program.start(QStringLiteral(BOUTIQUIER_PROGRAM), {QStringLiteral("--preparer-serveur"), c.connection,
+                                                           QStringLiteral("--compte-proprietaire"), owner});
+        program.write("mot de passe\n"); // the owner's account's, asked once
+        program.closeWriteChannel();
         ASSERT_TRUE(program.waitForFinished(60000));
         EXPECT_EQ(program.exitCode(), c.status);
         EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardOutput() + program.readAllStandardError())

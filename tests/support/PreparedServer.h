@@ -19,6 +19,7 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
         const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(12);
         database = QStringLiteral("boutiquier_droits_") + suffix;
         till = QStringLiteral("caisse_") + suffix;
+        owner = QStringLiteral("gerant_") + suffix;
         ServerConnection(this->server).execute("CREATE DATABASE " + database.toStdString());
         admin = std::make_shared<ServerConnection>(onDatabase());
         prepareServerForTills(*admin);
@@ -32,6 +33,7 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
             ServerConnection cluster(this->server);
             cluster.execute("DROP DATABASE IF EXISTS " + database.toStdString() + " WITH (FORCE)");
             cluster.execute("DROP ROLE IF EXISTS " + till.toStdString());
+            cluster.execute("DROP ROLE IF EXISTS " + owner.toStdString());
         }
     }
     QString onDatabase() const { return this->server + QStringLiteral(" dbname=") + database; }
@@ -49,6 +51,6 @@ template <typename Base> class PreparedServer : public OnTestServer<Base> {
         return outcome.written ? *outcome.written : line;
     }
 
-    QString database, till;
+    QString database, till, owner; // owner: the shop owner's login account the step makes
     std::shared_ptr<ServerConnection> admin;
 };
