@@ -16,7 +16,7 @@
 
 namespace {
 // A file bigger than this is no certificate authority: it is not read whole.
-constexpr qint64 kLargestFile = 1024 * 1024;
+constexpr qint64 kLargestFile = qint64{1024} * 1024;
 
 // The parts a connection string gives (libpq reads it), by keyword; nothing when it does not read.
 std::map<std::string, std::string> connectionParts(const QString& connectionString) {
