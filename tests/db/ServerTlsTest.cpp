@@ -152,6 +152,8 @@ class ServerTlsTest : public TempSupportDir {
 TEST_F(ServerTlsTest, ATillReachesItsServerEncryptedWithTheAuthorityItKeeps) {
     if (tls.connection.isEmpty())
         return;
+    // With none kept, an authority the string names itself is used (the command line has no dialog).
+    EXPECT_EQ(refusalOf(tls.connection + QStringLiteral(" sslrootcert=") + tls.authority), "");
     ServerAuthority::store(tls.connection, tls.authority);
     EXPECT_EQ(refusalOf(tls.connection), "");
     // A weaker mode in the string gives way: the link is encrypted and checked all the same.
