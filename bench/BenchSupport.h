@@ -11,6 +11,7 @@
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ReadInterruption.h"
+#include "db/ServerAuthority.h"
 #include "db/ServerConnections.h"
 #include "db/ServerQueries.h"
 #include "db/ShopJournal.h"
@@ -167,7 +168,13 @@ void measureOffline(const QString& supportDir, long long n, int runs);
 void measureSwitch(long long n, int runs, std::shared_ptr<StockLines> lines, const char* figure);
 void measurePerLabel(long long n, int runs, std::shared_ptr<StockLines> lines, const char* prefix);
 void measureReplay(const QString& server, int runs);
-void measureServer(const QString& server, long long n, int runs);
+// The same server over TCP with TLS, and the authority that signed its certificate (both empty
+// when the bench's cluster gives none).
+struct TlsServer {
+    QString connection;
+    QString authority;
+};
+void measureServer(const QString& server, const TlsServer& tls, long long n, int runs);
 void measureCompany(const QString& supportDir, long long n, int runs);
 void measureTransfer(const QString& supportDir, long long n, int runs);
 void measureImport(const QString& supportDir, long long n, int runs);

@@ -4,7 +4,8 @@
 namespace bench {
 
 // The same shops on a PostgreSQL server (BOUTIQUIER_BENCH_PG, set by scripts/bench.sh): moving one
-// there, its lists read beside psql copying the same query to /dev/null, and a save until shown.
+// there, its lists read beside psql copying the same query to /dev/null, and a save until shown
+// (also over TLS when the cluster gives it).
 // A till's journal of 1,000 waiting writes (sales) sent to the server once it answers, until the
 // last is confirmed.
 // The `i`-th sale of a replayed journal.
@@ -88,7 +89,39 @@ void measureReplay(const QString& server, int runs) {
     record("offline_replay_1000_longest_blocked_loop_ms", 1000, median(blocked), "ms");
 }
 
-void measureServer(const QString& server, long long n, int runs) {
+// A till of the shop `flat` reaching the server over TCP with TLS, its certificate checked: its
+// first copy of the shop read in (a journal of its own), then "Enregistrer" until the table shows
+// the line, as over the socket.
+void measureOverTls(const TlsServer& tls, const QString& flat, long long n, int runs) {
+    ServerAuthority::store(tls.connection, tls.authority);
+    const QString journalPath = ShopJournal::filePath(flat + QStringLiteral("-tls"));
+    auto store = std::make_shared<ServerShopStore>(flat, tls.connection, journalPath);
+    auto lines = std::make_shared<StockLines>(store);
+    QElapsedTimer copying;
+    copying.start();
+    lines->labels(); // the shop opened
+    auto copied = [&] {
+        return waitForTask(DatabaseWorker::instance().run(
+            [journalPath] { return ShopJournal::copyFilled(*ShopJournal::open(journalPath)); }));
+    };
+    if (!QTest::qWaitFor(copied, 600000))
+        throw std::runtime_error("the till's copy was not read over TLS");
+    record("server_copy_to_till_tls_ms", n, copying.nsecsElapsed() / 1e6, "ms");
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    auto* view = openList(flatList(), lines, &window);
+    if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
+        throw std::runtime_error("the server list did not show every line over TLS");
+    std::vector<double> saves;
+    for (int s = 0; s < std::max(runs, 5); ++s)
+        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Chiffré %1").arg(s), s)));
+    record("server_save_until_shown_tls_ms", n, median(saves), "ms");
+    delete view;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void measureServer(const QString& server, const TlsServer& tls, long long n, int runs) {
     const QString suffix = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString mixed = QStringLiteral("bench-mixed-") + suffix,
                   flat = QStringLiteral("bench-flat-") + suffix;
@@ -242,6 +275,8 @@ void measureServer(const QString& server, long long n, int runs) {
     }
     measureSwitch(n, runs, std::make_shared<StockLines>(mixed, server), "server_switch_until_shown_ms");
     measurePerLabel(n, runs, std::make_shared<StockLines>(mixed, server), "server_");
+    if (!tls.connection.isEmpty())
+        measureOverTls(tls, flat, n, runs);
     // A shop's lines taken off the server (the last step of "Rapatrier", or a script).
     record("server_remove_shop_ms", n,
            psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique = '%1'").arg(flat)) -

@@ -18,7 +18,8 @@ constexpr const char* kUsage =
     "  --data KIND       shop (as a shop's lines, by default) or uniform\n"
     "  --only PARTS      some parts alone, split by commas: fetch, switch, articles, view, offline,\n"
     "                    server, replay, company, import, transfer, start, resident, history,\n"
-    "                    foreign (server and replay need BOUTIQUIER_BENCH_PG, set by scripts/bench.sh)\n"
+    "                    foreign (server and replay need BOUTIQUIER_BENCH_PG, set by scripts/bench.sh;\n"
+    "                    server also measures over TLS with BOUTIQUIER_BENCH_PG_TLS and _CA)\n"
     "  --help            this text\n";
 constexpr std::array<const char*, 14> kParts{"fetch",  "switch",   "articles", "view",   "offline",
                                              "server", "replay",   "company",  "import", "transfer",
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
         const BenchLocations locations(support);
         std::printf("%-34s %-11s %12s\n", "figure", "lines", "median");
         const QString server = qEnvironmentVariable("BOUTIQUIER_BENCH_PG");
+        // The same cluster over TCP with TLS (BOUTIQUIER_BENCH_PG_TLS, its authority in
+        // BOUTIQUIER_BENCH_PG_CA): the till's copy and a save timed over it too.
+        const TlsServer tls{qEnvironmentVariable("BOUTIQUIER_BENCH_PG_TLS"),
+                            qEnvironmentVariable("BOUTIQUIER_BENCH_PG_CA")};
         auto wanted = [&](const char* part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
         for (long long n : sizes) {
             // The shop of every kind, which the next two parts read too.
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
                 measureOffline(support, n, runs);
             }
             if (!server.isEmpty() && wanted("server"))
-                measureServer(server, n, runs);
+                measureServer(server, tls, n, runs);
             if (!server.isEmpty() && wanted("replay") && n == sizes.back())
                 measureReplay(server, runs);
         }

@@ -9,5 +9,6 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OF
 cmake --build build/bench --target boutiquier_bench boutiquier
 cluster=$(bash scripts/pg-test-cluster.sh start --durable)
 trap 'bash scripts/pg-test-cluster.sh stop "$cluster"' EXIT
-BOUTIQUIER_BENCH_PG="$(cat "$cluster/conninfo")" QT_QPA_PLATFORM=offscreen \
+BOUTIQUIER_BENCH_PG="$(cat "$cluster/conninfo")" BOUTIQUIER_BENCH_PG_TLS="$(cat "$cluster/conninfo-tls")" \
+  BOUTIQUIER_BENCH_PG_CA="$cluster/ca.crt" QT_QPA_PLATFORM=offscreen \
   build/bench/bin/boutiquier_bench "$@"

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth poppler-utils
   at-spi2-core dbus python3-pyatspi
   dpkg-dev lintian desktop-file-utils appstream
-  postgresql
+  postgresql openssl python3
 )
 
 missing=()

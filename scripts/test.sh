@@ -25,7 +25,10 @@ package_pid=""
 trap '[ -z "$package_pid" ] || kill "$package_pid" 2>/dev/null; bash scripts/pg-test-cluster.sh stop "$pg_dir"' EXIT
 BOUTIQUIER_TEST_PG=$(cat "$pg_dir/conninfo")
 BOUTIQUIER_TEST_PG_CAISSE=$(cat "$pg_dir/conninfo-caisse") # a role that must give its password
-export BOUTIQUIER_TEST_PG BOUTIQUIER_TEST_PG_CAISSE BOUTIQUIER_REQUIRE_PG=1
+# The same cluster over TCP with TLS, and the authority that signed its certificate.
+BOUTIQUIER_TEST_PG_TLS="$(cat "$pg_dir/conninfo-tls")"
+BOUTIQUIER_TEST_PG_CA="$pg_dir/ca.crt"
+export BOUTIQUIER_TEST_PG BOUTIQUIER_TEST_PG_CAISSE BOUTIQUIER_TEST_PG_TLS BOUTIQUIER_TEST_PG_CA BOUTIQUIER_REQUIRE_PG=1
 
 # The tests leave nothing in the source tree: what git sees there (outside the build folders) is
 # the same after each run as before it.

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "core/LogLine.h"
+#include "db/ServerAuthority.h"
 #include "db/ServerPasswordFile.h"
 
 #include <libpq-fe.h>
@@ -146,35 +147,33 @@ ServerConnection::ServerConnection(const QString& connectionString, const QStrin
     // A link that goes quiet is found by TCP keepalives (a probe after 5 s of silence, given up
     // after three unanswered) and by bytes sent but never acknowledged (15 s); neither applies to
     // a local socket, which the read limit covers.
-    const char* keys[] = {"dbname",
-                          "connect_timeout",
-                          "application_name",
-                          "client_encoding",
-                          "keepalives",
-                          "keepalives_idle",
-                          "keepalives_interval",
-                          "keepalives_count",
-                          "tcp_user_timeout",
-                          "password",
-                          nullptr};
     // A server that does not answer is given up after 10 seconds (sooner with a shorter read limit).
     const std::string connectLimit = std::to_string(std::clamp((readLimitMs() + 999) / 1000, 2, 10));
     m_till = ShopHistory::writer().till;
     const std::string application = (QString::fromLatin1(kApplicationPrefix) + m_till).toStdString();
-    const char* values[] = {text.c_str(),
-                            connectLimit.c_str(),
-                            application.c_str(),
-                            "UTF8",
-                            "1",
-                            "5",
-                            "3",
-                            "3",
-                            "15000",
-                            secret.c_str(),
-                            nullptr};
-    if (secret.empty())
-        keys[9] = nullptr; // from libpq's password file, if the server asks
-    m_connection = PQconnectdbParams(keys, values, 1);
+    std::vector<std::pair<std::string, std::string>> parameters{{"dbname", text},
+                                                                {"connect_timeout", connectLimit},
+                                                                {"application_name", application},
+                                                                {"client_encoding", "UTF8"},
+                                                                {"keepalives", "1"},
+                                                                {"keepalives_idle", "5"},
+                                                                {"keepalives_interval", "3"},
+                                                                {"keepalives_count", "3"},
+                                                                {"tcp_user_timeout", "15000"}};
+    // Between computers, an encrypted link to the server its kept authority vouches for; later
+    // parameters override the string's own.
+    for (auto& added : ServerAuthority::connectionParameters(connectionString))
+        parameters.push_back(std::move(added));
+    if (!secret.empty()) // else from libpq's password file, if the server asks
+        parameters.emplace_back("password", secret);
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : parameters) {
+        keys.push_back(key.c_str());
+        values.push_back(value.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_connection = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!m_connection || PQstatus(m_connection) != CONNECTION_OK) {
         // A constructor that throws runs no destructor: the failed connection is freed here.
         const std::string detail =
@@ -385,8 +384,82 @@ QString serverRefusalText(const std::string& sqlState, const std::string& constr
         .arg(QString::fromStdString(sqlState.empty() ? std::string("?") : sqlState));
 }
 
+namespace {
+// The text between the double quotes that follow `after` in `message`, or empty.
+QString quotedAfter(const std::string& message, const char* after) {
+    const std::size_t at = message.find(after);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t open = message.find('"', at + std::strlen(after));
+    const std::size_t close = open == std::string::npos ? open : message.find('"', open + 1);
+    if (close == std::string::npos)
+        return {};
+    return QString::fromStdString(message.substr(open + 1, close - open - 1));
+}
+
+// What to do about an encrypted link libpq refused, from its `message`; nothing for another fault.
+std::optional<QString> linkRefusal(const std::string& message) {
+    auto says = [&](const char* words) { return message.find(words) != std::string::npos; };
+    const QString chooseAuthority = QCoreApplication::translate(
+        "ServerConnection", "choisissez l’autorité de certification du serveur dans « Avancé » (« Modifier » "
+                            "la boutique) : le fichier .crt que son administrateur vous donne");
+    if (says("server does not support SSL"))
+        return QCoreApplication::translate(
+            "ServerConnection", "le serveur ne propose pas de liaison chiffrée : il doit être configuré avec "
+                                "ssl = on (son administrateur le fait) ; Boutiquier ne parle pas en clair à "
+                                "un serveur d’une autre machine");
+    if (says("root certificate file") && says("does not exist"))
+        return QCoreApplication::translate(
+                   "ServerConnection", "aucune autorité de certification n’est gardée pour ce serveur : %1")
+            .arg(chooseAuthority);
+    if (says("could not read root certificate file") || says("could not load root certificate"))
+        return QCoreApplication::translate(
+                   "ServerConnection",
+                   "l’autorité de certification gardée pour ce serveur ne se lit pas : %1")
+            .arg(chooseAuthority);
+    if (says("certificate has expired"))
+        return QCoreApplication::translate(
+            "ServerConnection", "le certificat du serveur a expiré : son administrateur doit le renouveler");
+    if (says("certificate is not yet valid"))
+        return QCoreApplication::translate(
+            "ServerConnection", "le certificat du serveur n’est pas encore valable : l’horloge de ce "
+                                "poste ou du serveur est peut-être fausse");
+    if (says("does not match host name")) {
+        const QString made = quotedAfter(message, "server certificate for"),
+                      used = quotedAfter(message, "does not match host name");
+        if (!made.isEmpty() && !used.isEmpty())
+            return QCoreApplication::translate(
+                       "ServerConnection", "le certificat du serveur est fait pour le nom « %1 », pas pour "
+                                           "« %2 » : dans « Avancé », écrivez host=%1 dans la chaîne de "
+                                           "connexion")
+                .arg(made, used);
+        return QCoreApplication::translate(
+            "ServerConnection", "le certificat du serveur n’est pas fait pour le nom que donne la "
+                                "chaîne de connexion : dans « Avancé », donnez au serveur (host=…) "
+                                "le nom que porte son certificat");
+    }
+    if (says("host name must be specified for a verified SSL connection"))
+        return QCoreApplication::translate(
+            "ServerConnection", "la chaîne de connexion ne nomme pas le serveur : dans « Avancé », "
+                                "donnez-lui (host=…) le nom que porte son certificat");
+    if (says("certificate verify failed"))
+        // libpq says no more: an authority that did not sign it, or a certificate out of date.
+        return QCoreApplication::translate("ServerConnection",
+                                           "le certificat du serveur n’est pas signé par l’autorité de "
+                                           "certification gardée pour lui, ou il a expiré : %1 ; si c’est "
+                                           "déjà la bonne, le certificat du serveur a expiré : son "
+                                           "administrateur doit le renouveler")
+            .arg(chooseAuthority);
+    return std::nullopt;
+}
+} // namespace
+
 ConnectionFailure connectionFailure(const std::string& message) {
     auto says = [&](const char* words) { return message.find(words) != std::string::npos; };
+    // The encrypted link, checked (see ServerAuthority): nothing cures it but a change of the
+    // till's or the server's set-up, as an account refused.
+    if (const std::optional<QString> refusal = linkRefusal(message))
+        return {*refusal, "28000"};
     if (says("password authentication failed") || says("no password supplied") ||
         says("authentication failed"))
         return {

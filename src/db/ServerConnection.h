@@ -47,8 +47,11 @@ class ServerError : public std::runtime_error {
 QString serverRefusalText(const std::string& sqlState, const std::string& constraint,
                           const std::string& message);
 // The user's words for a connection libpq could not make, from its `message`, and the SQLSTATE the
-// server would give that failure ("28000" an account or password refused, "3D000" a database or
-// an account unknown, "22023" a connection string that does not read, "08001" otherwise).
+// server would give that failure ("28000" an account or password refused, or the encrypted link
+// refused: a server without it, a certificate its kept authority did not sign, made for another
+// name or out of date, no authority kept — each said with what to do; "3D000" a database or an
+// account unknown, "22023" a connection string that does not read, "08001" otherwise). The first
+// three are set-up faults (ServerError::isSetUpFault), never tried again at once.
 struct ConnectionFailure {
     QString text;
     std::string sqlState;

@@ -24,9 +24,11 @@ class DialogFilePicker final : public FilePicker {
         for (const QString& extension : extensions)
             patterns << QStringLiteral("*.") + extension;
         // The filter names what the files are: a table of lines for the import, a shop's database
-        // for a restore.
+        // for a restore, a server's certificate authority.
         const QString kind = extensions.contains(QStringLiteral("csv"))
                                  ? QCoreApplication::translate("Pickers", "Tableaux CSV (%1)")
+                             : extensions.contains(QStringLiteral("crt"))
+                                 ? QCoreApplication::translate("Pickers", "Certificats (%1)")
                                  : QCoreApplication::translate("Pickers", "Bases SQLite (%1)");
         const QString path = QFileDialog::getOpenFileName(parent, QString(), folder,
                                                           kind.arg(patterns.join(QLatin1Char(' '))));

@@ -1,6 +1,7 @@
 // A shop put on a server from the shop dialog's "Avancé" part, as a user does it. Needs the test
 // cluster (BOUTIQUIER_TEST_PG).
 #include "core/AppState.h"
+#include "db/ServerAuthority.h"
 #include "db/ServerConnection.h"
 #include "db/ServerPasswordFile.h"
 #include "db/StockDatabase.h"
@@ -15,6 +16,7 @@
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
 #include "support/SyncWait.h"
+#include "support/TestTlsServer.h"
 #include "ui/BottomSheet.h"
 #include "ui/TransientMessage.h"
 
@@ -281,4 +283,81 @@ TEST_F(ServerShopDialogTest, APasswordAlreadyStoredIsRefusedAndTakenOutInModifie
     ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10000));
     EXPECT_EQ(confirmation.questions.size(), asked); // not a move: nothing to ask
     EXPECT_EQ(await(loadBoutiques()).front().serveur, server);
+}
+
+TEST_F(ServerShopDialogTest, AServersAuthorityChosenInTheDialogIsKeptWhenTestedAndTheShopOpensOverTls) {
+    const std::optional<TestTlsServer> tls = testTlsServer();
+    if (!tls)
+        return;
+    FakeFilePicker picker;
+    QPointer<ShopDialog> dialog = openAddDialog();
+    auto* note = dialog->findChild<QLabel*>("authorityNote");
+    auto* choose = dialog->findChild<QPushButton*>("authorityButton");
+    auto* result = dialog->findChild<QLabel*>("connectionResult");
+    ASSERT_TRUE(choose->isVisible());
+    auto testConnection = [&] {
+        result->clear();
+        click(dialog->findChild<QPushButton*>("testConnectionButton"));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return result->text().startsWith(QStringLiteral("✅")) ||
+                       result->text().startsWith(QStringLiteral("❌"));
+            },
+            10000));
+        return result->text().toStdString();
+    };
+    // Over the local socket no authority is needed.
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(server);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("Pour un serveur d’une autre machine")))
+        << note->text().toStdString();
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(tls->connection);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("Aucune n’est gardée pour ce serveur")))
+        << note->text().toStdString();
+    {
+        const std::string said = testConnection();
+        EXPECT_NE(said.find("aucune autorité de certification n’est gardée"), std::string::npos) << said;
+    }
+
+    // A file that is no certificate is refused when it is to be kept; nothing is kept.
+    const QString notACertificate = Paths::join(downloadsDir(), QStringLiteral("notes.crt"));
+    {
+        QFile file(notACertificate);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bonjour\n");
+    }
+    picker.setNextFileName(notACertificate);
+    click(choose);
+    EXPECT_EQ(picker.asked, (QStringList{"crt", "pem", "cer"}));
+    EXPECT_EQ(note->text(),
+              QStringLiteral(
+                  "« notes.crt » sera gardé pour ce serveur à l’enregistrement ou au test de la connexion."));
+    {
+        const std::string said = testConnection();
+        EXPECT_NE(said.find("n’est pas un certificat au format PEM"), std::string::npos) << said;
+    }
+    EXPECT_TRUE(ServerAuthority::kept(tls->connection).isEmpty());
+
+    // The server's own: kept at the test, which then goes through encrypted.
+    picker.setNextFileName(tls->authority);
+    click(choose);
+    {
+        const std::string said = testConnection();
+        EXPECT_NE(said.find("✅ Connexion réussie"), std::string::npos) << said;
+    }
+    const QString kept = ServerAuthority::kept(tls->connection);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_EQ(note->text(), QStringLiteral("Gardée pour ce serveur : ") + kept);
+    EXPECT_EQ(QFileInfo(kept).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // The shop stored with the string alone; opened, its lists come over the encrypted link.
+    type(dialog->nameEdit(), "Caisse chiffrée");
+    click(dialog->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    const Boutique shop = await(loadBoutiques()).back();
+    EXPECT_EQ(shop.serveur, tls->connection);
+    await(selectBoutique(shop.id));
+    ASSERT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr; }));
+    ArticleListView* list = find<ShopScreen>("shopScreen")->currentList();
+    ASSERT_TRUE(waitUntil([&] { return !list->isLoading(); }, 10000));
+    EXPECT_FALSE(list->loadFailed());
 }

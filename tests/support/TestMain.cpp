@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     // libpq's password file is one of this run's, never the user's (~/.pgpass).
     QTemporaryDir passwords;
     qputenv("PGPASSFILE", passwords.filePath(QStringLiteral("pgpass")).toLocal8Bit());
+    // Nor its certificate authorities (~/.postgresql/root.crt): a server's is the one the test keeps.
+    qputenv("PGSSLROOTCERT", passwords.filePath(QStringLiteral("root.crt")).toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Boutiquier"));
     // The tests see the window as a French user does, whatever this machine's language.

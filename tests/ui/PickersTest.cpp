@@ -78,10 +78,12 @@ TEST(PickersTest, TheCalendarAndTheFileDialogAreFrench) {
             EXPECT_EQ(month->text(), QStringLiteral("décembre"));
             EXPECT_EQ(buttonTexts(dialog), (QStringList{QStringLiteral("OK"), QStringLiteral("Annuler")}));
         });
-    // The file dialog names what it opens: a shop's database for a restore, a table for the import.
+    // The file dialog names what it opens: a shop's database for a restore, a table for the import,
+    // a server's certificate authority.
     const std::pair<QStringList, QString> files[] = {
         {{"db", "sqlite"}, "Bases SQLite (*.db *.sqlite)"},
         {{"csv", "txt"}, "Tableaux CSV (*.csv *.txt)"},
+        {{"crt", "pem", "cer"}, "Certificats (*.crt *.pem *.cer)"},
     };
     for (const auto& file : files)
         inspectModalDialog([&] { FilePicker::current().pickFile(nullptr, file.first, QString()); },

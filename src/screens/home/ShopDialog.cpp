@@ -4,6 +4,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerPasswordFile.h"
 #include "db/ServerQueries.h"
+#include "screens/home/ServerAuthorityField.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/DialogParts.h"
@@ -91,6 +92,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     advancedLayout->addWidget(passwordCaption);
     advancedLayout->addWidget(m_password);
     advancedLayout->addWidget(passwordNote);
+    addAuthorityPart(advancedLayout);
     advancedLayout->addWidget(test, 0, Qt::AlignLeft);
     advancedLayout->addWidget(m_connectionResult);
     m_advanced->hide();
@@ -107,6 +109,34 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     m_error = end.error;
     // The confirm button runs the operation; the dialog closes only once it has succeeded.
     connect(end.confirm, &QPushButton::clicked, this, [this] { runDetached(m_editing ? save() : create()); });
+}
+
+void ShopDialog::addAuthorityPart(QVBoxLayout* layout) {
+    // The certificate authority of a server on another computer, under its password.
+    m_authority = new ServerAuthorityField(m_advanced);
+    layout->addWidget(m_authority);
+    connect(m_server, &QLineEdit::textChanged, m_authority, [this] { m_authority->setServer(server()); });
+}
+
+QCoro::Task<bool> ShopDialog::keepAuthority() {
+    const std::optional<QString> text = server();
+    if (!text)
+        co_return true;
+    QPointer<ShopDialog> self(this);
+    QString failure;
+    try {
+        auto keeping = m_authority->keep(*text);
+        co_await std::move(keeping);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    if (failure.isEmpty())
+        co_return true;
+    setBusy(false);
+    showError(tr("❌ L’autorité de certification n’a pas pu être gardée : ") + failure);
+    co_return false;
 }
 
 ShopDialog* ShopDialog::newShop(QWidget* parent) {
@@ -215,6 +245,10 @@ QCoro::Task<> ShopDialog::testConnection() {
     m_connectionResult->setText(tr("Connexion en cours…"));
     QString outcome;
     try {
+        auto keeping = m_authority->keep(*text);
+        co_await std::move(keeping);
+        if (!self)
+            co_return;
         auto trying = ServerWorker::instance().run([connectionString = *text, password = m_password->text()] {
             ServerConnection connection(connectionString, password);
             prepareServerDatabase(connection); // the tables made or upgraded, as on first use
@@ -262,6 +296,9 @@ QCoro::Task<> ShopDialog::create() {
     setBusy(true);
     auto keeping = keepPassword();
     if (!co_await std::move(keeping))
+        co_return;
+    auto keepingAuthority = keepAuthority();
+    if (!co_await std::move(keepingAuthority))
         co_return;
     std::optional<Boutique> shop;
     QString failure;
@@ -316,6 +353,9 @@ QCoro::Task<> ShopDialog::save() {
     setBusy(true);
     auto keeping = keepPassword();
     if (!co_await std::move(keeping))
+        co_return;
+    auto keepingAuthority = keepAuthority();
+    if (!co_await std::move(keepingAuthority))
         co_return;
     QString failure;
     try {

@@ -10,10 +10,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
+class ServerAuthorityField;
 
 // The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
 // ("Nom", "Ville", "Enregistrer"), with an "Avancé" part for a shop kept on a server (its
-// connection string, never a password, and "Tester la connexion"). The confirm button runs the
+// connection string, never a password, the server's certificate authority, and "Tester la
+// connexion"). The confirm button runs the
 // operation and closes the dialog only when it succeeds.
 class ShopDialog final : public QDialog {
     Q_OBJECT
@@ -52,6 +55,11 @@ class ShopDialog final : public QDialog {
     // Puts a password typed in libpq's password file (never in the preferences), the dialog busy;
     // false when it cannot (the reason shown, the dialog no longer busy) or the dialog went away.
     QCoro::Task<bool> keepPassword();
+    // The server's certificate authority (ServerAuthorityField), put in `layout`.
+    void addAuthorityPart(QVBoxLayout* layout);
+    // Keeps the authority file chosen for the server typed, the dialog busy; false when it cannot
+    // (the reason shown, the dialog no longer busy) or the dialog went away.
+    QCoro::Task<bool> keepAuthority();
     void setBusy(bool busy);
     // Sized to show every text whole (after a part or a message appears).
     void fitContents();
@@ -61,6 +69,7 @@ class ShopDialog final : public QDialog {
     QLineEdit* m_town;
     QLineEdit* m_server;
     QLineEdit* m_password;
+    ServerAuthorityField* m_authority = nullptr;
     QWidget* m_advanced;
     QPushButton* m_advancedToggle;
     QLabel* m_connectionResult;
