@@ -140,14 +140,15 @@ bool ensure(ServerConnection& connection) {
     return true;
 }
 
-std::string perLabelStatement(bool criticalOnly) {
+std::string perLabelStatement(bool criticalOnly, Shops shops) {
     // The line a label shows: the first in id order of those with its largest minimum. That is
     // among the lines with a minimum other than 0 (the partial index) when one is above 0 or the
     // label has no line at 0; else it is its first line at 0, in the label's id order.
     const std::string columns = "l.id, l.prix, l.date, l.type, l.quantite_minimale FROM boutiquier_lignes l "
-                                "WHERE l.boutique = $1 AND l.libelle = g.libelle AND ";
+                                "WHERE l.boutique = g.boutique AND l.libelle = g.libelle AND ";
+    const bool many = shops == Shops::Many;
     std::string sql =
-        "SELECT g.libelle, " + sumInRange("g.somme") +
+        std::string("SELECT ") + (many ? "g.boutique, " : "") + "g.libelle, " + sumInRange("g.somme") +
         " AS quantite, r.prix, r.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM boutiquier_sommes "
         "g "
         "CROSS JOIN LATERAL (SELECT * FROM ((SELECT 1 AS rang, " +
@@ -156,10 +157,11 @@ std::string perLabelStatement(bool criticalOnly) {
         "ORDER BY l.quantite_minimale DESC NULLS LAST, l.id LIMIT 1) UNION ALL (SELECT 2, " +
         columns +
         "l.quantite_minimale = 0 AND g.lignes_minimum_zero > 0 ORDER BY l.id LIMIT 1)) c "
-        "ORDER BY c.rang LIMIT 1) r WHERE g.boutique = $1";
+        "ORDER BY c.rang LIMIT 1) r WHERE g.boutique " +
+        (many ? "= ANY ($1::text[])" : "= $1");
     if (criticalOnly)
         sql += " AND g.somme <= r.quantite_minimale";
-    return sql + " ORDER BY r.id DESC";
+    return sql + (many ? " ORDER BY g.boutique, r.id DESC" : " ORDER BY r.id DESC");
 }
 
 std::string sumInRange(std::string_view sum) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "db/ServerConnection.h"
+
 #include <QString>
 
-class ServerConnection;
+#include <vector>
 
 // Who may do what on a server's tables. An administrator's step (`boutiquier --preparer-serveur`)
 // gives the tables, their triggers and their functions to an owner role that logs in nowhere, and
@@ -38,4 +40,9 @@ QString ownerRightsText();
 // would read empty and its writes be refused. Asked of the server each time (the administrator may
 // give the shop meanwhile).
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId);
+// The shops of `shopIds` not given to the till's account of `connection` (none for an account with
+// the owner's rights), asked in one statement.
+std::vector<QString> shopsNotGiven(ServerConnection& connection, const std::vector<QString>& shopIds);
+// The refusal refuseShopNotGiven throws for `shopId`.
+ServerError shopNotGivenError(const QString& shopId);
 } // namespace ServerRights
