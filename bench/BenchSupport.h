@@ -169,6 +169,7 @@ void measurePerLabel(long long n, int runs, std::shared_ptr<StockLines> lines, c
 void measureReplay(const QString& server, int runs);
 void measureServer(const QString& server, long long n, int runs);
 void measureCompany(const QString& supportDir, long long n, int runs);
+void measureServerCompany(const QString& supportDir, const QString& server, int runs);
 void measureTransfer(const QString& supportDir, long long n, int runs);
 void measureImport(const QString& supportDir, long long n, int runs);
 void measureStart(const QString& home, int runs);

@@ -123,9 +123,7 @@ FetchedLines readShopFile(const QString& path, const FetchParams& params) {
     const BorrowedConnection connection(path);
     return SqliteStore(connection.get()).fetch(params);
 }
-} // namespace
 
-namespace {
 // A server shop's copy on this till, when it has one filled.
 std::optional<FetchedLines> readTillCopy(const QString& shopId, const FetchParams& params) {
     const QString journal = ShopJournal::filePath(shopId);
