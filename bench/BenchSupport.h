@@ -176,6 +176,7 @@ struct TlsServer {
 };
 void measureServer(const QString& server, const TlsServer& tls, long long n, int runs);
 void measureCompany(const QString& supportDir, long long n, int runs);
+void measureServerCompany(const QString& supportDir, const QString& server, int runs);
 void measureTransfer(const QString& supportDir, long long n, int runs);
 void measureImport(const QString& supportDir, long long n, int runs);
 void measureStart(const QString& home, int runs);

@@ -48,7 +48,56 @@ void measureCompanyOf(const QString& supportDir, int kShops, long long n, int ru
     for (const Boutique& shop : shops)
         QFile::remove(Paths::join(supportDir, shop.id + QStringLiteral(".db")));
 }
+
+// "Toute l'entreprise" over `kShops` server shops of one server, `n` lines each, as the screen reads
+// them: from the page's opening until its first rows show, and until every shop's column is in
+// (the server's connection made before, by a first opening not timed).
+void measureServerCompanyOf(const QString& supportDir, const QString& server, int kShops, long long n,
+                            int runs, const QString& prefix) {
+    std::vector<Boutique> shops;
+    for (int s = 0; s < kShops; ++s) {
+        const QString id = QStringLiteral("%1-%2").arg(prefix).arg(s);
+        makeShop(Paths::join(supportDir, id + QStringLiteral(".db")), n, false, s);
+        moveToServer(server, id, id);
+        waitForTask(StockDatabase::instance().closeDatabase());
+        QFile::remove(Paths::join(supportDir, id + QStringLiteral(".db")));
+        shops.push_back(
+            Boutique{id, QStringLiteral("Boutique %1").arg(s + 1), QStringLiteral("Lyon"), server});
+    }
+    QWidget window;
+    window.resize(1280, 800);
+    window.show();
+    std::vector<double> firsts, fulls;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* screen = new CompanyScreen(shops, &window);
+        screen->resize(window.size());
+        screen->show();
+        if (!QTest::qWaitFor([&] { return screen->model()->rowCount() > 0; }, 60000))
+            throw std::runtime_error("the company view showed no row");
+        QCoreApplication::processEvents(); // painted
+        const double first = timer.nsecsElapsed() / 1e6;
+        if (!QTest::qWaitFor([&] { return screen->isComplete(); }, 120000))
+            throw std::runtime_error("a shop of the company view never answered");
+        QCoreApplication::processEvents();
+        const double full = timer.nsecsElapsed() / 1e6;
+        delete screen;
+        if (i == 0)
+            continue; // the connection made
+        firsts.push_back(first);
+        fulls.push_back(full);
+    }
+    record(prefix + QStringLiteral("_first_rows_ms"), kShops * n, median(firsts), "ms");
+    record(prefix + QStringLiteral("_full_ms"), kShops * n, median(fulls), "ms");
+    psqlMs(server, QStringLiteral("DELETE FROM boutiquier_lignes WHERE boutique LIKE '%1-%'").arg(prefix));
+}
 } // namespace
+
+void measureServerCompany(const QString& supportDir, const QString& server, int runs) {
+    measureServerCompanyOf(supportDir, server, 50, 2000, runs,
+                           QStringLiteral("company_view_50_server_shops"));
+}
 
 // 20 shops of `n` lines; 50 shops of `n` lines; 200 small shops (1,000 lines each).
 void measureCompany(const QString& supportDir, long long n, int runs) {

@@ -18,8 +18,9 @@ constexpr const char* kUsage =
     "  --data KIND       shop (as a shop's lines, by default) or uniform\n"
     "  --only PARTS      some parts alone, split by commas: fetch, switch, articles, view, offline,\n"
     "                    server, replay, company, import, transfer, start, resident, history,\n"
-    "                    foreign (server and replay need BOUTIQUIER_BENCH_PG, set by scripts/bench.sh;\n"
-    "                    server also measures over TLS with BOUTIQUIER_BENCH_PG_TLS and _CA)\n"
+    "                    foreign (server, replay and company's server shops need BOUTIQUIER_BENCH_PG,\n"
+    "                    set by scripts/bench.sh; server also measures over TLS with\n"
+    "                    BOUTIQUIER_BENCH_PG_TLS and _CA)\n"
     "  --help            this text\n";
 constexpr std::array<const char*, 14> kParts{"fetch",  "switch",   "articles", "view",   "offline",
                                              "server", "replay",   "company",  "import", "transfer",
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
         }
         if (wanted("company"))
             measureCompany(support, 100'000, runs);
+        if (wanted("company") && !server.isEmpty())
+            measureServerCompany(support, server, runs);
         if (wanted("import"))
             measureImport(support, sizes.back(), runs);
         if (wanted("transfer"))

@@ -127,6 +127,18 @@ std::int64_t ServerResult::changedRows() const {
     return count && *count ? std::strtoll(count, nullptr, 10) : 0;
 }
 
+QString serverArrayElement(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString serverTextArray(const std::vector<QString>& texts) {
+    QString array = QStringLiteral("{");
+    for (const QString& text : texts)
+        array += (array.size() > 1 ? QStringLiteral(",") : QString()) + serverArrayElement(text);
+    return array + QLatin1Char('}');
+}
+
 void refusePasswordIn(const QString& connectionString) {
     // A password kept in the record would be in the preferences in clear: never used.
     if (ServerPasswordFile::holdsPassword(connectionString))

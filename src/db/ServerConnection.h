@@ -91,6 +91,11 @@ class ServerResult final {
     pg_result* m_result;
 };
 
+// A text as an element of a PostgreSQL array literal: quoted, with '"' and '\\' escaped.
+QString serverArrayElement(QString text);
+// Texts as one bound value of type text[] (an array literal, each element quoted).
+QString serverTextArray(const std::vector<QString>& texts);
+
 // Throws ServerError (in French, what to do) when `connectionString` holds a password: one kept in
 // the preferences in clear is never used.
 void refusePasswordIn(const QString& connectionString);

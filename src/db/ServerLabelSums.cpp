@@ -140,26 +140,33 @@ bool ensure(ServerConnection& connection) {
     return true;
 }
 
-std::string perLabelStatement(bool criticalOnly) {
+std::string perLabelStatement(bool criticalOnly, Shops shops) {
     // The line a label shows: the first in id order of those with its largest minimum. That is
-    // among the lines with a minimum other than 0 (the partial index) when one is above 0 or the
-    // label has no line at 0; else it is its first line at 0, in the label's id order.
-    const std::string columns = "l.id, l.prix, l.date, l.type, l.quantite_minimale FROM boutiquier_lignes l "
-                                "WHERE l.boutique = $1 AND l.libelle = g.libelle AND ";
+    // among the lines with a minimum other than 0 (the partial index, "a") when one is above 0 or
+    // the label has no line at 0; else it is its first line at 0, in the label's id order ("b",
+    // looked for only then: most labels have their inventory line's minimum).
+    const std::string lines =
+        "SELECT l.id, l.prix, l.date, l.type, l.quantite_minimale FROM boutiquier_lignes l "
+        "WHERE l.boutique = g.boutique AND l.libelle = g.libelle AND ";
+    auto shown = [](const char* column) {
+        return std::string("coalesce(a.") + column + ", b." + column + ")"; // b is there only without a
+    };
+    const bool many = shops == Shops::Many;
     std::string sql =
-        "SELECT g.libelle, " + sumInRange("g.somme") +
-        " AS quantite, r.prix, r.quantite_minimale, r.date, r.type, r.id AS id_ordre FROM boutiquier_sommes "
-        "g "
-        "CROSS JOIN LATERAL (SELECT * FROM ((SELECT 1 AS rang, " +
-        columns +
-        "l.quantite_minimale IS DISTINCT FROM 0 AND (l.quantite_minimale > 0 OR g.lignes_minimum_zero = 0) "
-        "ORDER BY l.quantite_minimale DESC NULLS LAST, l.id LIMIT 1) UNION ALL (SELECT 2, " +
-        columns +
-        "l.quantite_minimale = 0 AND g.lignes_minimum_zero > 0 ORDER BY l.id LIMIT 1)) c "
-        "ORDER BY c.rang LIMIT 1) r WHERE g.boutique = $1";
+        std::string("SELECT ") + (many ? "g.boutique, " : "") + "g.libelle, " + sumInRange("g.somme") +
+        " AS quantite, " + shown("prix") + " AS prix, " + shown("quantite_minimale") +
+        " AS quantite_minimale, " + shown("date") + " AS date, " + shown("type") + " AS type, " +
+        shown("id") + " AS id_ordre FROM boutiquier_sommes g LEFT JOIN LATERAL (" + lines +
+        "l.quantite_minimale IS DISTINCT FROM 0 AND (l.quantite_minimale > 0 OR "
+        "g.lignes_minimum_zero = 0) ORDER BY l.quantite_minimale DESC NULLS LAST, l.id LIMIT 1) a "
+        "ON true LEFT JOIN LATERAL (" +
+        lines +
+        "a.id IS NULL AND l.quantite_minimale = 0 AND g.lignes_minimum_zero > 0 ORDER BY l.id "
+        "LIMIT 1) b ON true WHERE (a.id IS NOT NULL OR b.id IS NOT NULL) AND g.boutique " +
+        (many ? "= ANY ($1::text[])" : "= $1");
     if (criticalOnly)
-        sql += " AND g.somme <= r.quantite_minimale";
-    return sql + " ORDER BY r.id DESC";
+        sql += " AND g.somme <= " + shown("quantite_minimale");
+    return sql + (many ? " ORDER BY g.boutique, id_ordre DESC" : " ORDER BY id_ordre DESC");
 }
 
 std::string sumInRange(std::string_view sum) {

@@ -26,9 +26,12 @@ inline constexpr const char* kTable = "boutiquier_sommes";
 // lines. Returns whether it filled the table again.
 bool ensure(ServerConnection& connection);
 
-// A shop's whole per-label list, every label or the critical ones alone, newest first (its shop is
-// $1): the same rows and columns as the grouped read of the shop's lines.
-std::string perLabelStatement(bool criticalOnly);
+// Which shops a per-label statement reads: the one shop $1, or every shop of the text array $1 (the
+// company view: each shop's rows together, their shop in the column "boutique").
+enum class Shops { One, Many };
+// A shop's whole per-label list, every label or the critical ones alone, newest first: the same rows
+// and columns as the grouped read of the shop's lines. For many shops, the same rows shop by shop.
+std::string perLabelStatement(bool criticalOnly, Shops shops = Shops::One);
 
 // `sum` as a quantity: past the 64-bit range a label shows as out of range, as the shop's file gives
 // it.

@@ -28,12 +28,6 @@
 #include <thread>
 
 namespace {
-// A text as an element of a PostgreSQL array literal: quoted, with '"' and '\\' escaped.
-QString arrayElement(QString text) {
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // A line's columns, as a plain list reads them.
 constexpr const char* kLineColumns = "id, libelle, quantite, prix, date, type, quantite_minimale";
 } // namespace
@@ -147,41 +141,52 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params) {
 }
 
 namespace {
+// Where a result holds the columns of a line or a label's row (-1: not among them).
+struct RowColumns {
+    explicit RowColumns(const ServerResult& result)
+        : id(result.column("id")), label(result.column("libelle")), quantity(result.column("quantite")),
+          price(result.column("prix")), date(result.column("date")), type(result.column("type")),
+          minimum(result.column("quantite_minimale")), order(result.column("id_ordre")),
+          transfer(result.column("transfert")) {}
+    int id, label, quantity, price, date, type, minimum, order, transfer;
+};
+
+// Adds row `row` of a result to `fetched`.
+void appendRow(const ServerResult& result, int row, const RowColumns& columns, FetchedLines& fetched,
+               LabelPool& labels) {
+    Article line;
+    if (columns.id >= 0)
+        line.id = result.integer(row, columns.id);
+    line.libelle = labels.get(result.text(row, columns.label));
+    line.quantite = result.integer(row, columns.quantity);
+    line.prix = result.real(row, columns.price);
+    const std::string_view dateText = result.text(row, columns.date);
+    const auto date = LocalDateTime::parseIso(dateText);
+    if (!date) {
+        if (fetched.unreadable++ == 0)
+            fetched.firstProblem = "invalid date format: \"" + std::string(dateText) + "\"";
+        return;
+    }
+    line.date = *date;
+    line.type = result.isNull(row, columns.type) ? 0 : result.integer(row, columns.type);
+    line.quantite_minimale = result.isNull(row, columns.minimum) ? 0 : result.integer(row, columns.minimum);
+    if (columns.transfer >= 0 && !result.isNull(row, columns.transfer))
+        if (std::optional<TransferMark> mark =
+                transferMarkOfKey(*line.id, result.text(row, columns.transfer)))
+            fetched.transfers.push_back(std::move(*mark));
+    fetched.lines.push_back(std::move(line));
+    if (columns.order >= 0)
+        fetched.orderIds.push_back(result.integer(row, columns.order));
+}
+
 // Adds a result's rows to `fetched`.
 void appendRows(const ServerResult& result, FetchedLines& fetched, LabelPool& labels) {
-    const int idColumn = result.column("id"), labelColumn = result.column("libelle"),
-              quantityColumn = result.column("quantite"), priceColumn = result.column("prix"),
-              dateColumn = result.column("date"), typeColumn = result.column("type"),
-              minimumColumn = result.column("quantite_minimale"), orderColumn = result.column("id_ordre"),
-              transferColumn = result.column("transfert");
+    const RowColumns columns(result);
     fetched.lines.reserve(fetched.lines.size() + static_cast<size_t>(result.rows()));
-    if (orderColumn >= 0)
+    if (columns.order >= 0)
         fetched.orderIds.reserve(fetched.orderIds.size() + static_cast<size_t>(result.rows()));
-    for (int row = 0; row < result.rows(); ++row) {
-        Article line;
-        if (idColumn >= 0)
-            line.id = result.integer(row, idColumn);
-        line.libelle = labels.get(result.text(row, labelColumn));
-        line.quantite = result.integer(row, quantityColumn);
-        line.prix = result.real(row, priceColumn);
-        const std::string_view dateText = result.text(row, dateColumn);
-        const auto date = LocalDateTime::parseIso(dateText);
-        if (!date) {
-            if (fetched.unreadable++ == 0)
-                fetched.firstProblem = "invalid date format: \"" + std::string(dateText) + "\"";
-            continue;
-        }
-        line.date = *date;
-        line.type = result.isNull(row, typeColumn) ? 0 : result.integer(row, typeColumn);
-        line.quantite_minimale = result.isNull(row, minimumColumn) ? 0 : result.integer(row, minimumColumn);
-        if (transferColumn >= 0 && !result.isNull(row, transferColumn))
-            if (std::optional<TransferMark> mark =
-                    transferMarkOfKey(*line.id, result.text(row, transferColumn)))
-                fetched.transfers.push_back(std::move(*mark));
-        fetched.lines.push_back(std::move(line));
-        if (orderColumn >= 0)
-            fetched.orderIds.push_back(result.integer(row, orderColumn));
-    }
+    for (int row = 0; row < result.rows(); ++row)
+        appendRow(result, row, columns, fetched, labels);
 }
 
 // A list's read through a cursor, in one snapshot, that its interruption cancels on the server.
@@ -259,6 +264,49 @@ FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement&
     return fetched;
 }
 
+std::vector<FetchedLines> readServerShopsList(ServerConnection& connection, const FetchParams& params,
+                                              const std::vector<QString>& shopIds) {
+    const ListDescription list = ListDescription::of(params);
+    if (!list.perLabel || !list.filters.empty())
+        throw std::logic_error("readServerShopsList: a whole per-label list only");
+    std::vector<FetchedLines> read(shopIds.size());
+    if (shopIds.empty())
+        return read;
+    // Each shop once in the statement; a shop named twice gets its rows twice.
+    QHash<QString, std::size_t> positions;
+    std::vector<QString> asked;
+    for (std::size_t shop = 0; shop < shopIds.size(); ++shop)
+        if (!positions.contains(shopIds[shop])) {
+            positions.insert(shopIds[shop], shop);
+            asked.push_back(shopIds[shop]);
+        }
+    const ServerResult result =
+        connection.query(ServerLabelSums::perLabelStatement(list.criticalOnly, ServerLabelSums::Shops::Many),
+                         {serverTextArray(asked)});
+    const RowColumns columns(result);
+    const int shopColumn = result.column("boutique");
+    LabelPool labels; // a label the shops share is one text
+    FetchedLines* into = nullptr;
+    std::string_view intoShop;
+    for (int row = 0; row < result.rows(); ++row) {
+        // The rows come shop by shop.
+        const std::string_view shop = result.text(row, shopColumn);
+        if (!into || shop != intoShop) {
+            const auto found =
+                positions.constFind(QString::fromUtf8(shop.data(), static_cast<qsizetype>(shop.size())));
+            if (found == positions.constEnd())
+                continue; // not asked for: never given by the statement
+            into = &read[*found];
+            intoShop = shop;
+        }
+        appendRow(result, row, columns, *into, labels);
+    }
+    for (std::size_t shop = 0; shop < shopIds.size(); ++shop)
+        if (const std::size_t first = positions.value(shopIds[shop]); first != shop)
+            read[shop] = read[first];
+    return read;
+}
+
 FetchedLines readServerLinesAfter(ServerConnection& connection, const QString& shopId, std::int64_t afterId,
                                   std::int64_t count) {
     BuiltStatement built;
@@ -326,7 +374,8 @@ void checkServerInventoryLabel(ServerConnection& connection, const QString& shop
                 known = folded.insert(inventory.back().second, labelIdentity(inventory.back().second));
             ids +=
                 (ids.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(inventory.back().first);
-            identities += (identities.isEmpty() ? QString() : QStringLiteral(",")) + arrayElement(*known);
+            identities +=
+                (identities.isEmpty() ? QString() : QStringLiteral(",")) + serverArrayElement(*known);
         }
     }
     checkInventoryLabel(write, inventory);

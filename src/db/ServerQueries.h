@@ -29,6 +29,13 @@ BuiltStatement buildServerFetchStatement(const FetchParams& params);
 FetchedLines readServerLines(ServerConnection& connection, const BuiltStatement& statement,
                              const ReadOptions& options = {});
 
+// A whole per-label list (`params` without a label, a kind or an id: "Articles" or the critical
+// page) of every shop of `shopIds`, read in one statement: for each shop, in the order of
+// `shopIds`, the rows buildServerFetchStatement gives for it alone (none for a shop this account
+// does not see).
+std::vector<FetchedLines> readServerShopsList(ServerConnection& connection, const FetchParams& params,
+                                              const std::vector<QString>& shopIds);
+
 // At most `count` lines of a shop past id `afterId`, in id order: a whole shop read a piece at a
 // time, each piece a short job of the server worker. The lines read for a till's copy (this, the
 // two below) come with the marks of those a transfer wrote.

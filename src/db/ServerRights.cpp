@@ -182,23 +182,31 @@ bool ensureOwnerAccount(ServerConnection& connection, const QString& account, co
     });
 }
 
+ServerError shopNotGivenError(const QString& shopId) {
+    return ServerError(QCoreApplication::translate(
+                           "ServerRights", "la boutique « %1 » n’est pas donnée au compte de ce poste "
+                                           "sur le serveur : son administrateur la lui donne dans la "
+                                           "table « boutiquier_acces »")
+                           .arg(shopId)
+                           .toStdString(),
+                       "42501");
+}
+
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId) {
-    if (connection.ownerRights)
-        return;
-    const bool given =
-        connection
-            .query("SELECT to_regclass('boutiquier_acces') IS NULL OR EXISTS (SELECT 1 FROM boutiquier_acces "
-                   "WHERE caisse = current_user AND boutique IN ($1, '*'))",
-                   {shopId})
-            .text(0, 0) == "t";
-    if (!given)
-        throw ServerError(QCoreApplication::translate(
-                              "ServerRights", "la boutique « %1 » n’est pas donnée au compte de ce poste "
-                                              "sur le serveur : son administrateur la lui donne dans la "
-                                              "table « boutiquier_acces »")
-                              .arg(shopId)
-                              .toStdString(),
-                          "42501");
+    if (!shopsNotGiven(connection, {shopId}).empty())
+        throw shopNotGivenError(shopId);
+}
+
+std::vector<QString> shopsNotGiven(ServerConnection& connection, const std::vector<QString>& shopIds) {
+    if (connection.ownerRights || shopIds.empty())
+        return {};
+    // Before the administrator's step there is no access table: every shop is every account's.
+    return connection
+        .query("SELECT s FROM unnest($1::text[]) s WHERE to_regclass('boutiquier_acces') IS NOT NULL AND "
+               "NOT EXISTS (SELECT 1 FROM boutiquier_acces WHERE caisse = current_user AND boutique IN (s, "
+               "'*'))",
+               {serverTextArray(shopIds)})
+        .texts(0);
 }
 
 QString ownerRightsText() {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "db/ServerConnection.h"
+
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class ServerConnection;
 
@@ -56,4 +59,9 @@ QString ownerRightsText();
 // would read empty and its writes be refused. Asked of the server each time (the administrator may
 // give the shop meanwhile).
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId);
+// The shops of `shopIds` not given to the till's account of `connection` (none for an account with
+// the owner's rights), asked in one statement.
+std::vector<QString> shopsNotGiven(ServerConnection& connection, const std::vector<QString>& shopIds);
+// The refusal refuseShopNotGiven throws for `shopId`.
+ServerError shopNotGivenError(const QString& shopId);
 } // namespace ServerRights

@@ -4,6 +4,8 @@
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
+#include "db/ServerPasswordFile.h"
+#include "db/ServerQueries.h"
 #include "db/ServerRights.h"
 #include "db/ShopJournal.h"
 #include "db/StockDatabase.h"
@@ -13,7 +15,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 // `a` + `b`, at the bound of the side it goes out on past the 64-bit range (and staying there
@@ -119,6 +123,21 @@ FetchedLines readShopFile(const QString& path, const FetchParams& params) {
     const BorrowedConnection connection(path);
     return SqliteStore(connection.get()).fetch(params);
 }
+
+// A server shop's copy on this till, when it has one filled.
+std::optional<FetchedLines> readTillCopy(const QString& shopId, const FetchParams& params) {
+    const QString journal = ShopJournal::filePath(shopId);
+    if (!QFileInfo::exists(journal))
+        return std::nullopt;
+    ConnectionPtr connection = ShopJournal::open(journal);
+    if (!ShopJournal::copyFilled(*connection))
+        return std::nullopt;
+    return SqliteStore(connection).fetch(params);
+}
+
+QString offlineNote() {
+    return companyText(QT_TRANSLATE_NOOP("CompanyStock", "hors ligne : copie de ce poste"));
+}
 } // namespace
 
 QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
@@ -127,7 +146,7 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
         const QString path = StockDatabase::shopFilePath(shop.id);
         auto reading = DatabaseWorker::instance().run([path, params] { return readShopFile(path, params); });
         FetchedLines rows = co_await std::move(reading);
-        co_return ShopStockRead{std::move(rows), {}};
+        co_return ShopStockRead{std::move(rows), {}, {}};
     }
     std::exception_ptr away;
     try {
@@ -139,23 +158,96 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
             });
         });
         FetchedLines rows = co_await std::move(reading);
-        co_return ShopStockRead{std::move(rows), {}};
+        co_return ShopStockRead{std::move(rows), {}, {}};
     } catch (const ServerAwayError&) {
         away = std::current_exception();
     }
     // The server out of reach: this till's copy of the shop, when it has one.
-    const QString journal = ShopJournal::filePath(shop.id);
-    auto copying = DatabaseWorker::instance().run([journal, params]() -> std::optional<FetchedLines> {
-        if (!QFileInfo::exists(journal))
-            return std::nullopt;
-        ConnectionPtr connection = ShopJournal::open(journal);
-        if (!ShopJournal::copyFilled(*connection))
-            return std::nullopt;
-        return SqliteStore(connection).fetch(params);
-    });
+    auto copying =
+        DatabaseWorker::instance().run([shopId = shop.id, params] { return readTillCopy(shopId, params); });
     std::optional<FetchedLines> copy = co_await std::move(copying);
     if (!copy)
         std::rethrow_exception(away);
-    co_return ShopStockRead{std::move(*copy),
-                            companyText(QT_TRANSLATE_NOOP("CompanyStock", "hors ligne : copie de ce poste"))};
+    co_return ShopStockRead{std::move(*copy), offlineNote(), {}};
+}
+
+std::vector<std::vector<std::size_t>> companyReadGroups(const std::vector<Boutique>& shops) {
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::size_t> serverGroups; // the groups of server shops
+    for (std::size_t shop = 0; shop < shops.size(); ++shop) {
+        const std::optional<QString>& server = shops[shop].serveur;
+        std::vector<std::size_t>* group = nullptr;
+        if (server && !ServerPasswordFile::holdsPassword(*server))
+            for (const std::size_t at : serverGroups)
+                if (ServerPasswordFile::samePlace(*shops[groups[at].front()].serveur, *server)) {
+                    group = &groups[at];
+                    break;
+                }
+        if (group) {
+            group->push_back(shop);
+            continue;
+        }
+        if (server && !ServerPasswordFile::holdsPassword(*server))
+            serverGroups.push_back(groups.size());
+        groups.push_back({shop});
+    }
+    return groups;
+}
+
+namespace {
+// What the server says of shops read together.
+struct ServerShopsRows {
+    std::vector<QString> notGiven;
+    std::vector<FetchedLines> rows; // one per shop asked
+};
+} // namespace
+
+QCoro::Task<std::vector<ShopStockRead>> readServerShopsStock(std::vector<Boutique> shops) {
+    std::vector<ShopStockRead> reads(shops.size());
+    if (shops.empty())
+        co_return reads;
+    if (!shops.front().serveur)
+        throw std::invalid_argument("readServerShopsStock: server shops only");
+    const FetchParams params = labelStockList({});
+    std::vector<QString> ids;
+    ids.reserve(shops.size());
+    for (const Boutique& shop : shops)
+        ids.push_back(shop.id);
+    std::exception_ptr away;
+    try {
+        auto reading = ServerWorker::instance().run([server = *shops.front().serveur, params, ids] {
+            return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
+                // Shops this till is not given would read as empty: said instead.
+                ServerShopsRows answer{ServerRights::shopsNotGiven(*connection, ids), {}};
+                answer.rows = readServerShopsList(*connection, params, ids);
+                return answer;
+            });
+        });
+        ServerShopsRows answer = co_await std::move(reading);
+        for (std::size_t shop = 0; shop < shops.size(); ++shop) {
+            if (std::find(answer.notGiven.begin(), answer.notGiven.end(), ids[shop]) != answer.notGiven.end())
+                reads[shop].failure = std::make_exception_ptr(ServerRights::shopNotGivenError(ids[shop]));
+            else
+                reads[shop].rows = std::move(answer.rows[shop]);
+        }
+        co_return reads;
+    } catch (const ServerAwayError&) {
+        away = std::current_exception();
+    }
+    // The server out of reach: each shop from this till's copy, when it has one.
+    auto copying = DatabaseWorker::instance().run([ids, params] {
+        std::vector<std::optional<FetchedLines>> copies;
+        copies.reserve(ids.size());
+        for (const QString& id : ids)
+            copies.push_back(readTillCopy(id, params));
+        return copies;
+    });
+    std::vector<std::optional<FetchedLines>> copies = co_await std::move(copying);
+    for (std::size_t shop = 0; shop < shops.size(); ++shop) {
+        if (copies[shop])
+            reads[shop] = ShopStockRead{std::move(*copies[shop]), offlineNote(), {}};
+        else
+            reads[shop].failure = away;
+    }
+    co_return reads;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct ShopStockRead {
     // Set when the rows are not the shop's own now: a server shop out of reach read from this
     // till's copy ("hors ligne : copie de ce poste").
     QString note;
+    // Among several shops read together: why this one could not be read (its rows empty).
+    std::exception_ptr failure;
 };
 
 // The label rows of `shop` ("Articles"), read from its file on the database worker (never made
@@ -70,3 +73,15 @@ struct ShopStockRead {
 // worker; a server out of reach is read from this till's copy of the shop when it has one. Throws
 // with the reason the shop cannot be read.
 QCoro::Task<ShopStockRead> readShopStock(Boutique shop);
+
+// The company's shops as the company view reads them, by their positions in `shops`: each shop file
+// alone, the server shops of one place (ServerPasswordFile::samePlace) together, in the order of
+// their first shop. A connection string holding a password is read alone (it is refused).
+std::vector<std::vector<std::size_t>> companyReadGroups(const std::vector<Boutique>& shops);
+
+// The label rows of server shops of one place (the first shop's connection string), as
+// readShopStock gives each: the rows of every shop in one statement, and which of them the till's
+// account is not given in one more; a server out of reach, each shop from this till's copy when it
+// has one. One read per shop, in the order of `shops`, with the reason for a shop not read; throws
+// with the reason none could be read (the server's refusal).
+QCoro::Task<std::vector<ShopStockRead>> readServerShopsStock(std::vector<Boutique> shops);

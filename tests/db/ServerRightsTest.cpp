@@ -142,6 +142,44 @@ TEST_F(ServerRightsTest, AShopNotGivenToTheTillIsSaidSoInsteadOfReadEmpty) {
     EXPECT_EQ(await(readShopStock(sud)).rows.lines.size(), 1u);
 }
 
+// Shops read together for the company view: the one not given to the till's account among given
+// ones is said so, the others read as each reads alone.
+TEST_F(ServerRightsTest, AShopNotGivenAmongShopsReadTogetherIsSaidSoTheOthersRead) {
+    if (server.isEmpty())
+        return;
+    admin->execute("INSERT INTO boutiquier_acces (caisse, boutique) VALUES ($1, 'est')", {till});
+    write(*admin, QStringLiteral("nord"), LineWrite::Insert, stockLine("Riz", 10, 2.5, EntryLine, 3));
+    write(*admin, QStringLiteral("nord"), LineWrite::Insert, stockLine("Riz", -4, 2.5, SaleLine));
+    write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sel", 5, 1.0, EntryLine));
+    write(*admin, QStringLiteral("est"), LineWrite::Insert, stockLine("Thé", 2, 4.0, PurchaseLine));
+    std::vector<Boutique> shops;
+    for (const char* id : {"nord", "sud", "est"})
+        shops.push_back(Boutique{id, id, "Lyon", tillServer()});
+    const std::vector<ShopStockRead> reads = await(readServerShopsStock(shops));
+    ASSERT_EQ(reads.size(), 3u);
+    ASSERT_TRUE(reads[1].failure);
+    try {
+        std::rethrow_exception(reads[1].failure);
+    } catch (const ServerError& refused) {
+        EXPECT_TRUE(QString::fromUtf8(refused.what()).contains(QStringLiteral("« sud » n’est pas donnée")))
+            << refused.what();
+        EXPECT_EQ(refused.sqlState(), "42501");
+    }
+    for (const std::size_t given : {std::size_t{0}, std::size_t{2}}) {
+        SCOPED_TRACE(given);
+        ASSERT_FALSE(reads[given].failure);
+        const ShopStockRead alone = await(readShopStock(shops[given]));
+        EXPECT_EQ(reads[given].rows.lines, alone.rows.lines);
+        EXPECT_EQ(reads[given].rows.orderIds, alone.rows.orderIds);
+        EXPECT_EQ(reads[given].rows.lines.size(), 1u);
+    }
+    // Every shop given ("*"): every one reads.
+    admin->execute("INSERT INTO boutiquier_acces (caisse, boutique) VALUES ($1, '*')", {till});
+    const std::vector<ShopStockRead> all = await(readServerShopsStock(shops));
+    ASSERT_FALSE(all[1].failure);
+    EXPECT_EQ(all[1].rows.lines.size(), 1u);
+}
+
 // The owner may still empty the lines' table at once (TRUNCATE): each line it held is in its shop's
 // history as a deletion, by the owner's account, and the history stays whole.
 TEST_F(ServerRightsTest, TheLinesTheOwnerEmptiesAtOnceAreInTheHistory) {

@@ -345,3 +345,53 @@ TEST(CompanyTableModelTest, ShopsComingInOverASearchAndASortKeepTheModelWhole) {
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.rowAt(0).label, QStringLiteral("Sel"));
 }
+
+// The server shops of one server, read together, each fill their own column among the shop files;
+// a server shop of a server out of reach (without a copy on this till) is named with why.
+class CompanyServerShopsScreenTest : public ServerGuiFixture {};
+
+TEST_F(CompanyServerShopsScreenTest, TheServerShopsOfOneServerEachInTheirColumn) {
+    if (server.isEmpty())
+        return;
+    const OtherServerShop other(server);
+    startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Serveur","ville":"Paris","serveur":"%2"},)"
+                             R"({"id":"nord","nom":"Nord","ville":"Lyon"},)"
+                             R"({"id":"loin","nom":"Loin","ville":"Brest","serveur":"%3"},)"
+                             R"({"id":"%4","nom":"Autre","ville":"Nice","serveur":"%2"}],)"
+                             R"("selectedBoutiqueId":"0"})")
+                  .arg(shopId, server, QStringLiteral("host=127.0.0.1 port=1 dbname=none connect_timeout=2"),
+                       other.id));
+    const std::vector<std::pair<QString, std::vector<Article>>> written{
+        {shopId, {stockLine("Riz", 5, 2, EntryLine, 1), stockLine("Riz", -1, 2, SaleLine)}},
+        {other.id, {stockLine("riz", 3, 2, PurchaseLine), stockLine("Thé", 2, 4, EntryLine)}}};
+    for (const auto& shopLines : written)
+        await(ServerWorker::instance().run([server = server, shopLines] {
+            return withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
+                ServerStore store(std::move(connection), shopLines.first);
+                for (const Article& line : shopLines.second)
+                    store.write(LineWrite{LineWrite::Insert, line, std::nullopt}, {});
+                return 0;
+            });
+        }));
+    const std::shared_ptr<ShopStore> nord = openShopStore(QStringLiteral("nord"), std::nullopt);
+    await(nord->write(LineWrite{LineWrite::Insert, stockLine("Thé", 7, 4, EntryLine), std::nullopt}, {}));
+
+    click(find<QPushButton>(QStringLiteral("companyButton")));
+    auto* screen = find<CompanyScreen>(QStringLiteral("companyScreen"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->isComplete(); }, 15000));
+    CompanyTableModel* model = screen->model();
+    screen->table()->horizontalHeader()->setSortIndicator(model->labelColumn(), Qt::AscendingOrder);
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->shownText(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(rows, (QStringList{"Riz|4|—|—|3|7|14", "Thé|—|7|—|2|9|36"}));
+    const QString problems = find<QLabel>(QStringLiteral("companyProblems"))->text();
+    EXPECT_TRUE(problems.contains(QStringLiteral("Loin : illisible"))) << problems.toStdString();
+    EXPECT_FALSE(problems.contains(QStringLiteral("Serveur"))) << problems.toStdString();
+    EXPECT_FALSE(problems.contains(QStringLiteral("Autre"))) << problems.toStdString();
+}

@@ -5,6 +5,7 @@
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
+#include "db/ServerQueries.h"
 #include "db/ShopJournal.h"
 #include "db/StockDatabase.h"
 #include "db/StockStore.h"
@@ -175,4 +176,124 @@ TEST_F(CompanyServerShopTest, AServerShopFromItsServerOrFromThisTillsCopyWhenThe
     const ShopStockRead fromCopy = await(readShopStock(shop));
     EXPECT_EQ(stockTexts(fromCopy), QStringList{"Riz=4"});
     EXPECT_EQ(fromCopy.note, QStringLiteral("hors ligne : copie de ce poste"));
+}
+
+namespace {
+// Every field of a shop's read, to compare two reads of it.
+void expectSameRead(const ShopStockRead& read, const ShopStockRead& alone) {
+    EXPECT_EQ(read.rows.lines, alone.rows.lines);
+    EXPECT_EQ(read.rows.orderIds, alone.rows.orderIds);
+    EXPECT_EQ(read.rows.unreadable, alone.rows.unreadable);
+    EXPECT_EQ(read.rows.firstProblem, alone.rows.firstProblem);
+    EXPECT_EQ(read.rows.counting, alone.rows.counting);
+    EXPECT_EQ(read.note, alone.note);
+    EXPECT_FALSE(read.failure);
+}
+
+void writeOnServer(const QString& server, const QString& shopId, const std::vector<Article>& lines) {
+    await(ServerWorker::instance().run([server, shopId, lines] {
+        return withServerConnection(server, [&](std::shared_ptr<ServerConnection> connection) {
+            ServerStore store(std::move(connection), shopId);
+            for (const Article& line : lines)
+                store.write(LineWrite{LineWrite::Insert, line, std::nullopt}, {});
+            return lines.size();
+        });
+    }));
+}
+} // namespace
+
+// The server shops of one server read in one statement give each shop's rows as its own read gives
+// them: every label (spelt in several ways, with its inventory line, purchases and sales, its
+// minimum on a later line, its date and kind from the line it shows), in each shop's own order,
+// whatever the order the shops are asked in; a shop with no line reads empty.
+TEST_F(CompanyServerShopTest, TheServerShopsOfOneServerInOneStatementAsEachReadAlone) {
+    if (server.isEmpty())
+        return;
+    const OtherServerShop sud(server), est(server), vide(server);
+    const LocalDateTime later = *LocalDateTime::fromParts(2024, 6, 2, 9, 0, 0, 0);
+    writeOnServer(server, shopId,
+                  {stockLine("Riz", 10, 2.0, EntryLine, 5), stockLine("Riz", -3, 2.0, SaleLine),
+                   stockLine("riz", 4, 1.8, PurchaseLine), stockLine("Crème", 6, 3.5, EntryLine, 2),
+                   stockLine("CREME ", 2, 3.4, PurchaseLine, 0, later),
+                   stockLine("Huile", 5, 0.0, PurchaseLine), stockLine("Sel", 3, 1.0, PurchaseLine),
+                   stockLine("Sel", 1, 1.1, PurchaseLine, 4, later), stockLine("Sel", -1, 1.0, SaleLine)});
+    writeOnServer(server, sud.id,
+                  {stockLine("Crème", 1, 3.0, EntryLine, 3), stockLine("Thé", 8, 4.0, EntryLine),
+                   stockLine("Thé", -9, 4.0, SaleLine, 0, later), stockLine("Riz", 2, 2.5, PurchaseLine)});
+    writeOnServer(server, est.id, {stockLine("Café", 12, 6.0, EntryLine, 1)});
+
+    const std::vector<Boutique> shops{
+        Boutique{vide.id, "Vide", "Lyon", server}, Boutique{sud.id, "Sud", "Lyon", server},
+        Boutique{shopId, "Nord", "Lyon", server}, Boutique{est.id, "Est", "Lyon", server}};
+    const std::vector<ShopStockRead> together = await(readServerShopsStock(shops));
+    ASSERT_EQ(together.size(), shops.size());
+    for (std::size_t shop = 0; shop < shops.size(); ++shop) {
+        SCOPED_TRACE(shops[shop].nom.toStdString());
+        expectSameRead(together[shop], await(readShopStock(shops[shop])));
+    }
+    // The critical page of the same shops, in one statement, as each shop's own.
+    const std::vector<QString> ids{vide.id, sud.id, shopId, est.id};
+    for (const FetchParams& list : {kArticles, kCritical}) {
+        SCOPED_TRACE(list.criticalOnly ? "critical" : "articles");
+        const bool same = await(ServerWorker::instance().run([server = server, ids, list] {
+            const auto connection = serverConnection(server);
+            const std::vector<FetchedLines> read = readServerShopsList(*connection, list, ids);
+            bool alike = read.size() == ids.size();
+            for (std::size_t shop = 0; alike && shop < ids.size(); ++shop) {
+                const FetchedLines alone = ServerStore(connection, ids[shop]).fetch(list);
+                alike = read[shop].lines == alone.lines && read[shop].orderIds == alone.orderIds;
+            }
+            return alike;
+        }));
+        EXPECT_TRUE(same);
+    }
+    EXPECT_TRUE(together[0].rows.lines.empty());
+    EXPECT_EQ(stockTexts(together[2]),
+              (QStringList{"CREME =2", "Crème=6", "Huile=5", "Riz=7", "Sel=3", "riz=4"}));
+    EXPECT_EQ(stockTexts(together[1]), (QStringList{"Crème=1", "Riz=2", "Thé=-1"}));
+}
+
+// The company's shops grouped as they are read: the server shops of one place together (however
+// their connection strings are written), each shop file alone, a string holding a password alone.
+TEST(CompanyStockTest, TheServerShopsOfOnePlaceAreReadTogether) {
+    auto shop = [](const char* id, std::optional<QString> server) {
+        return Boutique{id, id, "Lyon", std::move(server)};
+    };
+    const std::vector<Boutique> shops{
+        shop("a", "host=srv dbname=stock user=caisse"),
+        shop("fichier", std::nullopt),
+        shop("b", "dbname=stock host=srv user=caisse"),
+        shop("c", "postgresql://caisse@srv/stock"),
+        shop("d", "host=srv dbname=autre user=caisse"),
+        shop("e", "host=srv dbname=stock user=caisse password=secret"),
+        shop("fichier2", std::nullopt),
+        shop("f", "host=srv dbname=autre user=caisse"),
+    };
+    const std::vector<std::vector<std::size_t>> expected{{0, 2, 3}, {1}, {4, 7}, {5}, {6}};
+    EXPECT_EQ(companyReadGroups(shops), expected);
+}
+
+// The server away: each shop of it from this till's copy, said so; a shop without a copy gives the
+// reason, the others still read.
+TEST_F(CompanyServerShopTest, TheServerAwayEachShopFromThisTillsCopyOrTheReason) {
+    if (server.isEmpty())
+        return;
+    const QString away = QStringLiteral("host=127.0.0.1 port=1 dbname=none connect_timeout=2");
+    const QString withCopy = shopId, withoutCopy = QStringLiteral("sans-copie");
+    Article riz = stockLine("Riz", 4, 2, EntryLine, 2), sale = stockLine("Riz", -1, 2, SaleLine);
+    riz.id = 1;
+    sale.id = 2;
+    await(DatabaseWorker::instance().run([path = ShopJournal::filePath(withCopy), riz, sale] {
+        return ShopJournal::replaceCopy(*ShopJournal::open(path), {riz, sale});
+    }));
+    const std::vector<Boutique> shops{Boutique{withoutCopy, "Sans copie", "Lyon", away},
+                                      Boutique{withCopy, "Avec copie", "Lyon", away}};
+    const std::vector<ShopStockRead> reads = await(readServerShopsStock(shops));
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(reads[0].failure);
+    EXPECT_FALSE(QFileInfo::exists(ShopJournal::filePath(withoutCopy))) << "no journal made to read one";
+    EXPECT_FALSE(reads[1].failure);
+    EXPECT_EQ(stockTexts(reads[1]), QStringList{"Riz=3"});
+    EXPECT_EQ(reads[1].note, QStringLiteral("hors ligne : copie de ce poste"));
+    expectSameRead(reads[1], await(readShopStock(shops[1])));
 }

@@ -130,27 +130,65 @@ CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
     connect(find, &QShortcut::activated, m_search, [this] { m_search->setFocus(Qt::ShortcutFocusReason); });
     setFocusProxy(m_search);
     showState();
-    for (std::size_t shop = 0; shop < m_shops.size(); ++shop)
-        runDetached(readShop(shop));
+    // The server shops of one server in one read; each shop file on its own.
+    for (std::vector<std::size_t>& group : companyReadGroups(m_shops)) {
+        if (m_shops[group.front()].serveur)
+            runDetached(readServerShops(std::move(group)));
+        else
+            runDetached(readShop(group.front()));
+    }
 }
 
 QCoro::Task<> CompanyScreen::readShop(std::size_t shop) {
     QPointer<CompanyScreen> self(this);
     const Boutique record = m_shops[shop];
     ShopStockRead read;
-    QString problem;
     try {
         auto reading = readShopStock(record);
         read = co_await std::move(reading);
     } catch (...) {
-        problem = errorText(std::current_exception());
+        read.failure = std::current_exception();
     }
     if (!self)
         co_return;
+    takeRead(shop, read);
+    showState();
+    emit shopAnswered(isComplete());
+}
+
+QCoro::Task<> CompanyScreen::readServerShops(std::vector<std::size_t> shops) {
+    QPointer<CompanyScreen> self(this);
+    std::vector<Boutique> records;
+    for (const std::size_t shop : shops)
+        records.push_back(m_shops[shop]);
+    std::vector<ShopStockRead> reads;
+    std::exception_ptr failure;
+    try {
+        auto reading = readServerShopsStock(std::move(records));
+        reads = co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception(); // every shop of the server: the same reason
+    }
+    if (!self)
+        co_return;
+    reads.resize(shops.size());
+    // Shop by shop, as each would have come alone.
+    for (std::size_t at = 0; at < shops.size(); ++at) {
+        if (failure)
+            reads[at].failure = failure;
+        takeRead(shops[at], reads[at]);
+        showState();
+        emit shopAnswered(isComplete());
+    }
+}
+
+void CompanyScreen::takeRead(std::size_t shop, const ShopStockRead& read) {
+    const Boutique& record = m_shops[shop];
     ++m_answered;
     QStringList& problems = m_problems[shop];
     problems.clear();
-    if (!problem.isEmpty()) {
+    if (read.failure) {
+        const QString problem = errorText(read.failure);
         logLine(QStringLiteral("❌ Boutique illisible dans la vue de l'entreprise : ") + record.nom +
                 QStringLiteral(" : ") + problem);
         problems << tr("⚠️ %1 : illisible — %2").arg(record.nom, problem);
@@ -163,8 +201,6 @@ QCoro::Task<> CompanyScreen::readShop(std::size_t shop) {
                             .arg(record.nom)
                             .arg(read.rows.unreadable);
     }
-    showState();
-    emit shopAnswered(isComplete());
 }
 
 void CompanyScreen::showState() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CompanyTableModel;
+struct ShopStockRead;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,7 +53,12 @@ class CompanyScreen final : public QWidget {
     // The width a label's column keeps on a narrow window.
     static constexpr int kLabelLeast = 160;
 
+    // A shop read alone (a shop file, or a shop's column read anew).
     QCoro::Task<> readShop(std::size_t shop);
+    // The server shops `shops` of one server, read together.
+    QCoro::Task<> readServerShops(std::vector<std::size_t> shops);
+    // A shop's answer into its column and its problems.
+    void takeRead(std::size_t shop, const ShopStockRead& read);
     // A shop's column read anew (after a transfer).
     void readAgain(const QString& shopId);
     void showState();
