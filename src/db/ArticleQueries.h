@@ -122,6 +122,9 @@ struct WriteOutcome {
     std::int64_t changedRows = 0;
     std::optional<Article> written;  // the line as stored (insert, update)
     std::vector<ListChange> changes; // one per list given to writeLine, in that order
+    // An insert whose save key was taken before and whose line was deleted since: nothing is
+    // written (a deletion never comes back), and this is the id the line had.
+    std::optional<std::int64_t> deletedSince;
 };
 
 // What a write of line `id` changed in each of `lists`: its rows read again with `readBack` (a

@@ -39,6 +39,10 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
         JournalAnswer answer;
         if (write.kind == LineWrite::Insert && outcome.written)
             answer.storedId = outcome.written->id;
+        if (write.kind == LineWrite::Insert && outcome.deletedSince) {
+            answer.storedId = outcome.deletedSince;
+            answer.deletedSince = true;
+        }
         return answer;
     } catch (const LabelTakenError& refused) {
         // The other till's line is shown beside this one; kept, this one's quantity goes onto it.

@@ -11,11 +11,15 @@
 struct JournalAnswer {
     std::optional<WriteToReview> refused;
     std::optional<std::int64_t> storedId;
+    // An insert the server took before whose line was deleted since (storedId, the id it had):
+    // nothing was written, the till's copy drops the line when it takes the server's deletion.
+    bool deletedSince = false;
 };
 
 // Sends one journaled write to the server shop `shopId`, in its own transaction (server worker).
 // Nothing comes back when the server took it, now or on an earlier try whose answer was lost (its key
-// or its line tells): the write leaves the journal. The write to review comes back when the server
+// or its line tells): the write leaves the journal. An insert taken before whose line was deleted
+// since is not written again (deletedSince). The write to review comes back when the server
 // refuses it (an inventory label another till took meanwhile, a line another till changed or
 // deleted, any other refusal). A lost link throws ServerError, and the write stays in the journal to
 // be sent again.

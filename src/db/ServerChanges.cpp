@@ -13,8 +13,10 @@ constexpr const char* kNoteWriteBody = "\n"
                                        "  RETURN NEW;\n"
                                        "END\n";
 
-// The ids of deleted lines, with the transaction that deleted them; a shop left with no line at all
-// (emptied, or moved off the server) is noted as a whole, and a TRUNCATE as every shop.
+// The ids of deleted lines, with the transaction that deleted them and the save key they carried; a
+// shop left with no line at all (emptied, or moved off the server) is noted as a whole (with its lines
+// that carried a key, one by one), and a TRUNCATE as every shop. The key of a deleted line stays
+// taken: an insert sent again with it writes nothing (ServerQueries).
 constexpr const char* kNoteDeletionsBody =
     "\n"
     "BEGIN\n"
@@ -25,11 +27,11 @@ constexpr const char* kNoteDeletionsBody =
     "  INSERT INTO boutiquier_retraits (boutique, id)\n"
     "    SELECT s.boutique, NULL FROM (SELECT DISTINCT boutique FROM anciennes) s\n"
     "    WHERE NOT EXISTS (SELECT 1 FROM boutiquier_lignes l WHERE l.boutique = s.boutique);\n"
-    "  INSERT INTO boutiquier_retraits (boutique, id)\n"
-    "    SELECT a.boutique, a.id FROM anciennes a JOIN (SELECT s.boutique FROM (SELECT DISTINCT boutique\n"
-    "      FROM anciennes) s WHERE EXISTS (SELECT 1 FROM boutiquier_lignes l WHERE l.boutique = s.boutique)) "
-    "k\n"
-    "      ON k.boutique = a.boutique;\n"
+    "  INSERT INTO boutiquier_retraits (boutique, id, cle)\n"
+    "    SELECT a.boutique, a.id, a.cle FROM anciennes a LEFT JOIN (SELECT s.boutique FROM (SELECT DISTINCT\n"
+    "      boutique FROM anciennes) s WHERE EXISTS (SELECT 1 FROM boutiquier_lignes l WHERE l.boutique =\n"
+    "      s.boutique)) k ON k.boutique = a.boutique\n"
+    "    WHERE k.boutique IS NOT NULL OR a.cle IS NOT NULL;\n"
     "  RETURN NULL;\n"
     "END\n";
 
@@ -73,6 +75,7 @@ bool inPlace(ServerConnection& connection) {
     return connection
                .query(
                    "SELECT to_regclass('boutiquier_retraits') IS NOT NULL AND "
+                   "to_regclass('boutiquier_retraits_cle') IS NOT NULL AND "
                    "to_regclass('boutiquier_lignes_ecriture') IS NOT NULL AND EXISTS (SELECT 1 FROM "
                    "pg_attrdef d "
                    "JOIN pg_attribute a ON a.attrelid = d.adrelid AND a.attnum = d.adnum WHERE d.adrelid = "
@@ -101,6 +104,10 @@ bool ensure(ServerConnection& connection) {
                        " ecriture bigint NOT NULL DEFAULT txid_current())");
     connection.execute("CREATE INDEX IF NOT EXISTS boutiquier_retraits_ecriture ON boutiquier_retraits "
                        "(boutique, ecriture)");
+    // The key of each deleted line, found by index when an insert comes with it.
+    connection.execute("ALTER TABLE boutiquier_retraits ADD COLUMN IF NOT EXISTS cle text");
+    connection.execute("CREATE INDEX IF NOT EXISTS boutiquier_retraits_cle ON boutiquier_retraits "
+                       "(boutique, cle) WHERE cle IS NOT NULL");
     for (const Function& function : kFunctions)
         connection.execute(std::string("CREATE OR REPLACE FUNCTION ") + function.name +
                            "() RETURNS trigger LANGUAGE plpgsql AS $$" + function.body + "$$");

@@ -19,7 +19,9 @@ class ServerConnection;
 // every shop). A till keeps a point: the oldest transaction still running when it last read. The
 // lines and deletions of transactions from that point on are what it has still to take; a
 // transaction running when the point was taken is at or past it, so a write committed after a read
-// is never missed, and one taken twice changes nothing.
+// is never missed, and one taken twice changes nothing. A deleted line's save key is kept there too
+// (the column "cle", with its index): an insert the server took is never written again once its
+// line is deleted.
 //
 // Like the label sums, tills of the former version live with these (the server notes their writes
 // too), so the schema's version does not change: every till makes sure they are there when it

@@ -80,8 +80,11 @@ void prepareServerDatabase(ServerConnection& connection) {
             return; // what needs the owner's rights is the administrator's
         ServerLabelSums::ensure(connection);
         ServerChanges::ensure(connection);
+        connection.deletionsKeepKeys = true;
         ServerHistory::ensure(connection);
         ServerDirectory::ensure(connection);
+        if (rights.prepared)
+            ServerRights::keepFunctionsWithOwner(connection);
     });
 }
 
@@ -457,12 +460,32 @@ WriteOutcome writeServerLineInTransaction(ServerConnection& connection, const QS
         switch (write.kind) {
         case LineWrite::Insert: {
             std::optional<std::int64_t> stored;
+            bool deleted = false;
             if (write.clientKey) {
-                ServerResult known =
-                    connection.query("SELECT id FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
-                                     {shopId, *write.clientKey});
-                if (known.rows() > 0)
+                if (!connection.deletionsKeepKeys)
+                    connection.deletionsKeepKeys =
+                        connection.query("SELECT to_regclass('boutiquier_retraits_cle') IS NOT NULL")
+                            .text(0, 0) == "t";
+                // The line its key made, or, deleted since, the id it had (the deletions keep their
+                // keys): each found by index, the line held first.
+                ServerResult known = connection.query(
+                    *connection.deletionsKeepKeys
+                        ? "SELECT id, deleted FROM (SELECT id, false AS deleted FROM boutiquier_lignes WHERE "
+                          "boutique = $1 AND cle = $2 UNION ALL SELECT id, true FROM boutiquier_retraits "
+                          "WHERE "
+                          "boutique = $1 AND cle = $2 AND id IS NOT NULL) k ORDER BY deleted LIMIT 1"
+                        : "SELECT id, false FROM boutiquier_lignes WHERE boutique = $1 AND cle = $2",
+                    {shopId, *write.clientKey});
+                if (known.rows() > 0) {
                     stored = known.integer(0, 0);
+                    deleted = known.text(0, 1) == "t";
+                }
+            }
+            if (stored && deleted) {
+                // Taken before and deleted since: the deletion stays, nothing is written.
+                id = *stored;
+                outcome.deletedSince = id;
+                break;
             }
             if (stored) {
                 id = *stored; // sent before, its answer lost: nothing more is written

@@ -53,7 +53,8 @@ ServerChanges::Changes readServerChangesSince(ServerConnection& connection, cons
 
 // The write and, in the same transaction, what it changed in each of `lists`; the server announces
 // it on ServerSchema::kChannel once committed. An insert whose client key is already stored writes
-// nothing and gives the stored line.
+// nothing and gives the stored line; one whose line was deleted since writes nothing either, and
+// says so with the id the line had (WriteOutcome::deletedSince): a deletion never comes back.
 //
 // With `expected` (the line as the writer last knew it), a change or a deletion is made only when
 // the server still holds that line: when it holds the written line already, or the line to delete

@@ -50,6 +50,19 @@ constexpr const char* kGiveToOwner =
     "  END LOOP;\n"
     "END $$";
 
+// The functions an owner's connection made again (an upgrade: CREATE OR REPLACE runs a function
+// with its caller's rights again), given back to the owner role as the step gives them.
+constexpr const char* kFunctionsBackToOwner =
+    "DO $$ DECLARE r record; BEGIN\n"
+    "  FOR r IN SELECT p.oid::regprocedure AS f FROM pg_proc p WHERE p.pronamespace = "
+    "current_schema()::regnamespace AND p.proname LIKE 'boutiquier\\_%' AND (NOT p.prosecdef OR "
+    "p.proowner <> 'boutiquier_proprietaire'::regrole) LOOP\n"
+    "    EXECUTE format('ALTER FUNCTION %s OWNER TO boutiquier_proprietaire', r.f);\n"
+    "    EXECUTE format('ALTER FUNCTION %s SECURITY DEFINER SET search_path = %I, pg_temp', r.f, "
+    "current_schema());\n"
+    "  END LOOP;\n"
+    "END $$";
+
 // The tables that hold a shop's rows, each kept to the tills given that shop. The changes' table
 // also holds the rows of a table emptied at once (no shop): every till reads them.
 struct ShopTable {
@@ -126,6 +139,10 @@ void prepare(ServerConnection& connection) {
             connection.execute(policyFor(table));
         }
     });
+}
+
+void keepFunctionsWithOwner(ServerConnection& connection) {
+    connection.execute(kFunctionsBackToOwner);
 }
 
 AccountRights rightsOf(ServerConnection& connection) {

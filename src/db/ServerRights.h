@@ -27,6 +27,10 @@ inline constexpr const char* kAccessTable = "boutiquier_acces";
 // given its rights, each shop's rows kept to the tills given the shop. Made again, it changes
 // nothing that is in place (after an upgrade: the new tables and functions are given too).
 void prepare(ServerConnection& connection);
+// On a prepared database, after the owner's connection brought the triggers' functions up to date:
+// those it made again run with the owner role's rights once more (else a till's write would be
+// refused where a trigger notes it). Changes nothing when they do already.
+void keepFunctionsWithOwner(ServerConnection& connection);
 // What the account of `connection` is on this database, asked in one statement.
 struct AccountRights {
     // More than a till's rights: a superuser, or a member of the role that owns the lines (every

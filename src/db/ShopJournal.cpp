@@ -524,11 +524,15 @@ WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                     WriteOutcome outcome;
                     outcome.changes.resize(lists.size()); // nothing changed in any list
                     outcome.written = copiedLine(connection, sent.front());
-                    for (const std::int64_t other : otherIds(connection, sent.front()))
+                    const std::vector<std::int64_t> others = otherIds(connection, sent.front());
+                    for (const std::int64_t other : others)
                         if (!outcome.written)
                             outcome.written = copiedLine(connection, other);
-                    if (outcome.written)
-                        return outcome;
+                    // Its line deleted since: the save stays taken, the deletion stays (nothing
+                    // journaled, nothing in the copy), by the server's id once known.
+                    if (!outcome.written)
+                        outcome.deletedSince = others.empty() ? sent.front() : others.front();
+                    return outcome;
                 }
             }
             if (write.kind != LineWrite::Insert) {

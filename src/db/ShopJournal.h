@@ -112,7 +112,9 @@ bool followServerLines(Connection& connection, const std::vector<std::int64_t>& 
 // A write made while the server is away: journaled and made in the copy in one transaction, with
 // what it changed in `lists` (read from the copy). The rules of the form hold on the copy; a change
 // or deletion of a line the copy does not hold changes nothing and is not journaled. A line saved
-// offline is found by its offline id or by the server's, whichever the copy holds.
+// offline is found by its offline id or by the server's, whichever the copy holds. An insert whose
+// save key is waiting or was taken (cles_envoyees) is that save again: it gives the line it made,
+// or, that line deleted since, nothing (WriteOutcome::deletedSince) — a deletion never comes back.
 WriteOutcome writeOffline(Connection& connection, const LineWrite& write,
                           const std::vector<FetchParams>& lists);
 // What waits: the lines written (as in the copy) and the labels they touch, by every waiting write.

@@ -255,6 +255,8 @@ namespace {
 QCoro::Task<Article> writeInsert(std::shared_ptr<StockLines::Shared> shared, LineWrite request) {
     auto writing = write(std::move(shared), std::move(request));
     WriteOutcome outcome = co_await std::move(writing);
+    if (!outcome.written && outcome.deletedSince)
+        co_return Article{}; // saved before and deleted since: not written again, no id
     if (!outcome.written)
         throw std::runtime_error(
             QCoreApplication::translate("StockLines", "la ligne enregistrée est introuvable dans la base")

@@ -41,7 +41,8 @@ class StockLines final {
     QCoro::Task<> reload(std::shared_ptr<StockList> list);
 
     // The line as stored. A line inserted with an id keeps it (a deleted line put back). On a
-    // server, a save sent again with the same `saveKey` (its answer was lost) stores nothing more.
+    // server, a save sent again with the same `saveKey` (its answer was lost) stores nothing more;
+    // when the line it made was deleted since, nothing either, and the line given has no id.
     QCoro::Task<Article> insert(Article line, std::optional<QString> saveKey = std::nullopt);
     // Throws when the line is no longer in the file (it then leaves the lists).
     QCoro::Task<Article> update(Article line);

@@ -121,6 +121,59 @@ TEST_F(ServerRightsTest, ATillCanDoNothingMoreThanATillDoes) {
     EXPECT_EQ(tillConnection()->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 1);
 }
 
+// A server the former version prepared (its deletions noted without their keys) is brought up to
+// date by the next connection with the owner's rights: a till's deletions still go (the function
+// that notes them keeps the owner's rights), the key of a deleted line stays taken (its insert sent
+// again writes nothing and says so with the id the line had), and a till reads the keys of its own
+// shops' deletions only.
+TEST_F(ServerRightsTest, TheOwnersConnectionMakesTheDeletionsKeepTheirKeysAndATillReadsItsOwn) {
+    if (server.isEmpty())
+        return;
+    admin->execute("DROP INDEX boutiquier_retraits_cle");
+    admin->execute("ALTER TABLE boutiquier_retraits DROP COLUMN cle");
+    admin->execute(
+        "CREATE OR REPLACE FUNCTION boutiquier_noter_retraits() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN INSERT INTO boutiquier_retraits (boutique, id) SELECT boutique, id FROM anciennes; "
+        "RETURN NULL; END $$");
+    ServerRights::prepare(*admin); // as the former administrator's step left it
+    auto saved = [&](ServerConnection& writer, const QString& shop, const QString& key) {
+        return writeServerLine(writer, shop, {LineWrite::Insert, stockLine("Sel", -1, 1.0, SaleLine), key},
+                               {});
+    };
+    {
+        // Before the owner connects, a till of this version saves and deletes as before.
+        const auto before = tillConnection();
+        const QString former = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const WriteOutcome made = saved(*before, QStringLiteral("nord"), former);
+        ASSERT_TRUE(made.written);
+        EXPECT_TRUE(saved(*before, QStringLiteral("nord"), former).written); // the same save: stored once
+        writeServerLine(*before, QStringLiteral("nord"), {LineWrite::Delete, *made.written, std::nullopt},
+                        {});
+        EXPECT_EQ(before->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 0);
+    }
+    prepareServerDatabase(*admin);
+    const auto connection = tillConnection();
+
+    const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const WriteOutcome first = saved(*connection, QStringLiteral("nord"), key);
+    ASSERT_TRUE(first.written);
+    writeServerLine(*connection, QStringLiteral("nord"), {LineWrite::Delete, *first.written, std::nullopt},
+                    {});
+    const WriteOutcome again = saved(*connection, QStringLiteral("nord"), key);
+    EXPECT_FALSE(again.written);
+    EXPECT_EQ(again.changedRows, 0);
+    EXPECT_EQ(again.deletedSince, first.written->id);
+    EXPECT_EQ(connection->query("SELECT count(*) FROM boutiquier_lignes").integer(0, 0), 0);
+    const std::string deletedKeys = "SELECT count(*) FROM boutiquier_retraits WHERE cle = $1";
+    EXPECT_EQ(connection->query(deletedKeys, {key}).integer(0, 0), 1);
+    // Another shop's deletion: its key is not there for this till.
+    const QString otherKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const WriteOutcome other = saved(*admin, QStringLiteral("sud"), otherKey);
+    writeServerLine(*admin, QStringLiteral("sud"), {LineWrite::Delete, *other.written, std::nullopt}, {});
+    EXPECT_EQ(admin->query(deletedKeys, {otherKey}).integer(0, 0), 1);
+    EXPECT_EQ(connection->query(deletedKeys, {otherKey}).integer(0, 0), 0);
+}
+
 // A shop not given to the till's account: the company view says so instead of reading it empty;
 // once the administrator gives it, it reads.
 TEST_F(ServerRightsTest, AShopNotGivenToTheTillIsSaidSoInsteadOfReadEmpty) {

@@ -177,3 +177,48 @@ TEST_F(ShopJournalTest, AnUnreadableWriteIsSetAsideAndNeverHoldsBackTheOthers) {
     }
     EXPECT_EQ(ShopJournal::waiting(*journal).toReview, 2);
 }
+
+// The same save made again on the till (its answer lost on the way to the window) once its line is
+// deleted writes nothing: not in the copy, not in the journal (so nothing reaches the server),
+// whether the insert and its deletion were already sent and confirmed or are both still waiting.
+TEST_F(ShopJournalTest, TheSameSaveAgainAfterItsLineWasDeletedWritesNothing) {
+    struct Case {
+        const char* name;
+        bool sent; // the insert and its deletion were sent and confirmed
+        std::int64_t waitingAfter;
+    };
+    const Case cases[] = {{"sent and confirmed", true, 0}, {"both still waiting", false, 2}};
+    int shop = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectionPtr journal = openJournal(QStringLiteral("caisse-%1").arg(++shop));
+        ShopJournal::markCopyFilled(*journal);
+        const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const LineWrite save{LineWrite::Insert, stockLine("Sel", -2, 1, SaleLine), key};
+        const WriteOutcome first = ShopJournal::writeOffline(*journal, save, {plain(SaleLine)});
+        ASSERT_TRUE(first.written);
+        std::int64_t id = *first.written->id;
+        if (c.sent) {
+            ShopJournal::confirm(*journal, key);
+            ShopJournal::recordServerId(*journal, id, 7);
+            id = 7;
+        }
+        LineWrite deletion{LineWrite::Delete, *first.written, std::nullopt};
+        deletion.line.id = id;
+        ShopJournal::writeOffline(*journal, deletion, {plain(SaleLine)});
+        if (c.sent)
+            for (const JournaledWrite& journaled : ShopJournal::pending(*journal))
+                ShopJournal::confirm(*journal, journaled.key);
+
+        const WriteOutcome again = ShopJournal::writeOffline(*journal, save, {plain(SaleLine)});
+        EXPECT_FALSE(again.written);
+        EXPECT_EQ(again.deletedSince, std::optional<std::int64_t>(id));
+        ASSERT_EQ(again.changes.size(), 1u);
+        EXPECT_TRUE(again.changes[0].ids.empty());
+        EXPECT_TRUE(again.changes[0].rows.lines.empty());
+        EXPECT_EQ(ShopJournal::pendingCount(*journal), c.waitingAfter);
+        FetchParams all;
+        EXPECT_TRUE(readArticles(*journal, buildFetchStatement(all)).lines.empty());
+        EXPECT_EQ(ShopJournal::waiting(*journal).toReview, 0);
+    }
+}

@@ -4,6 +4,7 @@
 // to a fresh read. Needs the test cluster (BOUTIQUIER_TEST_PG).
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
+#include "db/JournalReplay.h"
 #include "db/ServerConnections.h"
 #include "db/ServerNotifications.h"
 #include "db/ServerQueries.h"
@@ -30,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include <random>
+#include <set>
 
 namespace {
 // One till: its link to the server through a proxy of its own, its journal in a folder of its own.
@@ -135,13 +137,18 @@ class OfflineTillTest : public ServerShopFixture {
     }
     // One write of till `t` (its labels "T<t>-…"): a sale, a change or a deletion of one of its own
     // lines as its sales list shows it now; `expected` (label → quantity) follows what it was told.
+    // `changedLabels`: the labels of lines a change was made to; `retired`: those a till deleted that
+    // their own till no longer touches.
     static void tillWrites(std::size_t t, Till& till, const StockList& sales, std::mt19937& random,
-                           std::map<QString, std::int64_t>& expected, int& made, const std::string& where) {
+                           std::map<QString, std::int64_t>& expected, int& made, const std::string& where,
+                           std::set<QString>* changedLabels = nullptr,
+                           const std::set<QString>* retired = nullptr) {
         const auto choice = random() % 4;
         std::optional<Article> own;
         if (choice > 1 && sales.state() == StockList::State::Complete && sales.rowCount() > 0) {
             const Article& row = sales.at(static_cast<int>(random() % sales.rowCount()));
-            if (row.libelle.startsWith(QStringLiteral("T%1-").arg(t)))
+            if (row.libelle.startsWith(QStringLiteral("T%1-").arg(t)) &&
+                !(retired && retired->contains(row.libelle)))
                 own = row;
         }
         try {
@@ -152,6 +159,8 @@ class OfflineTillTest : public ServerShopFixture {
             } else if (choice == 2) {
                 Article changed = *own;
                 changed.quantite -= 1;
+                if (changedLabels)
+                    changedLabels->insert(own->libelle);
                 await(till.lines->update(changed));
                 expected[own->libelle] = changed.quantite;
             } else {
@@ -491,6 +500,61 @@ TEST_F(OfflineTillTest, ALineSavedOfflineIsChangedAndDeletedByItsOfflineIdOnceTh
         << rows(*sales).join(u',').toStdString();
 }
 
+// Till A's sale typed offline reaches the server, but its answer is lost (A's journal still holds
+// it); till B deletes the line; A sends its journal again: the deletion stays (the server keeps the
+// deleted line's key), A's copy drops the line, and nothing waits or is to review on either till.
+TEST_F(OfflineTillTest, AnInsertSentAgainAfterAnotherTillDeletedItsLineDoesNotBringItBack) {
+    if (server.isEmpty())
+        return;
+    Till& a = addTill();
+    Till& b = addTill();
+    auto salesOfA = a.lines->list(plain(SaleLine));
+    auto salesOfB = b.lines->list(plain(SaleLine));
+    ASSERT_TRUE(loaded(*salesOfA) && loaded(*salesOfB));
+    ASSERT_TRUE(upToDate(a) && upToDate(b));
+    a.proxy->stop();
+    const Article typed = await(a.lines->insert(stockLine("Sel", -2, 1, SaleLine)));
+    ASSERT_TRUE(ShopJournal::isOfflineId(typed.id));
+    ASSERT_TRUE(away(a));
+    // The server takes it; the answer never reaches A's journal.
+    const std::vector<JournaledWrite> waiting = await(DatabaseWorker::instance().run(
+        [path = a.journalPath] { return ShopJournal::pending(*ShopJournal::open(path)); }));
+    ASSERT_EQ(waiting.size(), 1u);
+    const JournalAnswer taken = await(ServerWorker::instance().run([this, write = waiting.front()] {
+        ServerConnection direct(server);
+        return sendJournaledWrite(direct, shopId, write);
+    }));
+    ASSERT_FALSE(taken.refused);
+    ASSERT_TRUE(taken.storedId);
+    const QString onServerNow = QStringLiteral("SELECT libelle FROM boutiquier_lignes WHERE boutique = $1");
+    EXPECT_EQ(onServer(onServerNow), QStringList{"Sel"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows(*salesOfB) == QStringList{"Sel=-2"}; }, 10000));
+    await(b.lines->remove(*taken.storedId));
+    ASSERT_TRUE(upToDate(b));
+    EXPECT_EQ(onServer(onServerNow), QStringList{});
+
+    a.proxy->start();
+    a.retry();
+    ASSERT_TRUE(upToDate(a)) << a.state().reason.toStdString();
+    EXPECT_EQ(onServer(onServerNow), QStringList{});
+    EXPECT_EQ(a.state().waiting, 0);
+    EXPECT_EQ(a.state().toReview, 0);
+    EXPECT_TRUE(copied(a, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loaded(*salesOfA) && rows(*salesOfA).isEmpty(); }, 5000))
+        << rows(*salesOfA).join(u',').toStdString();
+    ASSERT_TRUE(upToDate(b));
+    EXPECT_EQ(b.state().toReview, 0);
+    EXPECT_TRUE(copied(b, 0));
+    EXPECT_TRUE(rows(*salesOfB).isEmpty());
+    // The form's same save pressed again on A: nothing written, the line given without an id.
+    const Article again = await(a.lines->insert(stockLine("Sel", -2, 1, SaleLine), waiting.front().key));
+    EXPECT_FALSE(again.id);
+    ASSERT_TRUE(upToDate(a));
+    EXPECT_EQ(a.state().waiting, 0);
+    EXPECT_TRUE(copied(a, 0));
+    EXPECT_EQ(onServer(onServerNow), QStringList{});
+}
+
 // A till whose copy was read once takes only what changed since when it comes back online or opens
 // the shop again, whoever wrote it: its copy equals the server's lines, and the whole shop is never
 // read again.
@@ -657,10 +721,11 @@ TEST_F(OfflineTillTest, AnInventoryLabelTakenMeanwhileIsKeptByAddingTheQuantityT
 // back at random, the link of every till cut at once now and then (the server away for all), one
 // till closed without a word in the middle and opened again, and a
 // psql client inserting lines of its own at the next id the tills are about to take, changing and
-// deleting them: about 2,000 writes. In the end every write a till was told was saved is on the
-// server once with its last change, nothing deleted remains, nothing is set aside (no write
-// contradicted another), the server's label sums equal its lines, and every till's lists equal a
-// fresh read.
+// deleting them, and tills deleting lines other tills typed (often offline, sent when their link
+// came back, an answer maybe lost on a cut): about 2,000 writes. In the end every write a till was
+// told was saved is on the server once with its last change, nothing deleted remains (every
+// deletion a till was told of is still one), nothing is set aside (no write contradicted another),
+// the server's label sums equal its lines, and every till's lists equal a fresh read.
 TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothing) {
     if (server.isEmpty())
         return;
@@ -685,6 +750,7 @@ TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothi
     // up waiting well within the read limit, and takes the next id.
     psql.execute("SET lock_timeout = '200ms'");
     std::vector<std::int64_t> psqlLines;
+    std::set<QString> changed, retired; // see tillWrites
     int made = 0, writes = 0;
     auto letEveryoneBack = [&] {
         for (std::size_t t = 0; t < kTills; ++t) {
@@ -769,8 +835,27 @@ TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothi
             ++writes;
         }
         // The till: a sale, or a change or deletion of one of its own as its list shows it now.
-        tillWrites(t, *all[t], *sales[t], random, expected, made, "step " + std::to_string(step));
+        tillWrites(t, *all[t], *sales[t], random, expected, made, "step " + std::to_string(step), &changed,
+                   &retired);
         ++writes;
+        // Now and then, a line another till typed (often offline, its answer maybe lost on a cut
+        // link) and never changed, deleted by this one: its own till touches it no more.
+        if (random() % 8 == 0 && sales[t]->state() == StockList::State::Complete &&
+            sales[t]->rowCount() > 0) {
+            const Article row = sales[t]->at(static_cast<int>(random() % sales[t]->rowCount()));
+            if (row.libelle.startsWith(u'T') && !row.libelle.startsWith(QStringLiteral("T%1-").arg(t)) &&
+                !changed.contains(row.libelle) && !retired.contains(row.libelle)) {
+                try {
+                    await(all[t]->lines->remove(*row.id));
+                    expected.erase(row.libelle);
+                    retired.insert(row.libelle);
+                    ++writes;
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << "step " << step << ", till " << t << " deleting "
+                                  << row.libelle.toStdString() << ": " << error.what();
+                }
+            }
+        }
         QCoreApplication::processEvents();
         if (step == 700) {
             // A till that stops at once (its lists and sync dropped mid-work), then starts again on
@@ -786,6 +871,14 @@ TEST_F(OfflineTillTest, SixTillsAndAnotherClientThroughCutAndQuietLinksLoseNothi
     letEveryoneBack();
 
     expectSalesOnServer(expected);
+    // Every line a till deleted of another's is still deleted.
+    EXPECT_GT(retired.size(), 20u);
+    for (const QString& label : retired)
+        EXPECT_EQ(onServer(QStringLiteral("SELECT count(*) FROM boutiquier_lignes WHERE boutique = $1 AND "
+                                          "libelle = '%1'")
+                               .arg(label)),
+                  QStringList{"0"})
+            << label.toStdString();
     // The server's label sums equal its lines.
     EXPECT_EQ(
         onServer(

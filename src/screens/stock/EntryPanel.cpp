@@ -446,6 +446,18 @@ QCoro::Task<> EntryPanel::saveLine() {
         emit saveRefused();
         co_return;
     }
+    if (!stored->id) {
+        // The same save reached the server before (its answer lost), and its line was deleted
+        // since: nothing is written again. The fields stay; saving them again makes a new line.
+        m_saveKey.clear();
+        TransientMessage::show(this,
+                               tr("Cette ligne avait déjà été enregistrée, puis supprimée depuis : elle "
+                                  "n’est pas écrite une seconde fois. Enregistrez encore pour l’ajouter "
+                                  "comme une nouvelle ligne."),
+                               kWarningMs);
+        emit saveRefused();
+        co_return;
+    }
     // Saved: the panel is ready for the next line, in add mode.
     m_saveKey.clear();
     m_currentLine = blankArticle();
