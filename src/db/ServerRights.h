@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "db/ServerConnection.h"
 
-class ServerConnection;
+#include <QString>
 
 // Who may do what on a server's tables. An administrator's step (`boutiquier --preparer-serveur`)
 // gives the tables, their triggers and their functions to an owner role that logs in nowhere, and
@@ -15,6 +15,10 @@ namespace ServerRights {
 inline constexpr const char* kOwnerRole = "boutiquier_proprietaire";
 inline constexpr const char* kTillsRole = "boutiquier_caisses";
 inline constexpr const char* kAccessTable = "boutiquier_acces";
+// The channel on which a change of the shops given to an account, or of the account itself, is
+// announced: the account's name (a trigger on "boutiquier_acces", and the owner's page), "*" for a
+// change that concerns every till (a shop removed from the server).
+inline constexpr const char* kAccessChannel = "boutiquier_acces";
 
 // The administrator's step, on a connection with the rights to make roles and to give tables away
 // (a superuser, or the database's owner with CREATEROLE), once the tables are made or brought up to
@@ -38,4 +42,17 @@ QString ownerRightsText();
 // would read empty and its writes be refused. Asked of the server each time (the administrator may
 // give the shop meanwhile).
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId);
+// Whether the shop `shopId` is given to the account of `connection` (always, for the owner's).
+bool shopGiven(ServerConnection& connection, const QString& shopId);
+// What a till's window says of a shop its account is not given (French).
+QString notGivenText(const QString& shopId);
 } // namespace ServerRights
+
+// A till's write the server did not take because the shop is not (or no longer) given to its
+// account: it stays waiting on the till, sent once the shop is given again.
+class ShopWithheldError final : public ServerError {
+  public:
+    using ServerError::ServerError;
+};
+
+namespace ServerRights {} // namespace ServerRights
