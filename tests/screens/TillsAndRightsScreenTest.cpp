@@ -86,7 +86,7 @@ TEST(TillAccountsModelTest, OneRowPerAccountWithItsShopsByNameAndItsTills) {
     const QString details = text(0, TillAccountsModel::Tills, Qt::ToolTipRole);
     EXPECT_TRUE(details.contains("Caisse 2 — Épicerie du Nord : synchronisé le ")) << details.toStdString();
     EXPECT_TRUE(details.contains("3 en attente, 0 à vérifier"));
-    EXPECT_EQ(text(1, TillAccountsModel::Tills), "aucun poste ne s’est encore connecté");
+    EXPECT_EQ(text(1, TillAccountsModel::Tills), "aucun pour l’instant");
     EXPECT_EQ(model.index(1, TillAccountsModel::Shops).data(TillAccountsModel::kAccountRole), "caisse_sud");
     EXPECT_EQ(model.rowOf("caisse_sud"), 1);
     EXPECT_EQ(model.rowOf("personne"), -1);

@@ -5,9 +5,12 @@
 #include <QStringList>
 
 namespace {
+// "17/05 14:03" this year, "17/05/2024 14:03" before.
 QString syncedText(std::int64_t seconds) {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(seconds).toLocalTime(),
-                              QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    const bool thisYear = when.date().year() == QDate::currentDate().year();
+    return QLocale().toString(when,
+                              thisYear ? QStringLiteral("dd/MM HH:mm") : QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 } // namespace
 
@@ -45,7 +48,7 @@ int TillAccountsModel::columnCount(const QModelIndex& parent) const {
 
 QString TillAccountsModel::tillsText(const ServerAccounts::Account& account) const {
     if (account.tills.empty())
-        return tr("aucun poste ne s’est encore connecté");
+        return tr("aucun pour l’instant");
     // Each till once, with its latest sync over its shops.
     std::map<QString, std::int64_t> latest;
     for (const ServerAccounts::TillReport& till : account.tills)
@@ -79,6 +82,8 @@ QVariant TillAccountsModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::ToolTipRole && index.column() == Tills && !account.tills.empty())
         return tillsDetails(account);
+    if (role == Qt::ToolTipRole && index.column() == Shops)
+        return data(index, Qt::DisplayRole);
     if (role == Qt::TextAlignmentRole && (index.column() == Waiting || index.column() == ToReview))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -108,6 +113,8 @@ QVariant TillAccountsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TillAccountsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == Tills)
+        return tr("Chaque poste du compte, et quand il s’est synchronisé pour la dernière fois");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
@@ -118,7 +125,7 @@ QVariant TillAccountsModel::headerData(int section, Qt::Orientation orientation,
     case Shops:
         return tr("Boutiques données");
     case Tills:
-        return tr("Postes (dernière synchronisation)");
+        return tr("Postes");
     case Waiting:
         return tr("En attente");
     case ToReview:

@@ -64,18 +64,23 @@ TillsAndRightsScreen::TillsAndRightsScreen(QString server, QWidget* parent)
     for (const int column : {int(TillAccountsModel::Name), int(TillAccountsModel::Login),
                              int(TillAccountsModel::Waiting), int(TillAccountsModel::ToReview)})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    layout->addWidget(m_view, 1);
+    auto* table = new QHBoxLayout;
+    table->setContentsMargins(12, 0, 12, 0);
+    table->addWidget(m_view);
+    layout->addLayout(table, 1);
 
     // Two rows of buttons: they stay readable on a small screen.
     auto* accountRow = new QHBoxLayout;
     accountRow->setContentsMargins(12, 0, 12, 0);
     auto* shopRow = new QHBoxLayout;
     shopRow->setContentsMargins(12, 0, 12, 12);
-    const auto button = [this](QHBoxLayout* row, const QString& name, const QString& text,
-                               const QString& tip) {
+    const auto button = [this](QHBoxLayout* row, const QString& name, const QString& text, const QString& tip,
+                               const char* tone = "primary") {
         auto* made = new QPushButton(text, this);
         made->setObjectName(name);
         made->setToolTip(tip);
+        Theme::setLook(made, "action", tone);
+        made->setMinimumHeight(40);
         row->addWidget(made);
         return made;
     };
@@ -91,10 +96,14 @@ TillsAndRightsScreen::TillsAndRightsScreen(QString server, QWidget* parent)
                         tr("Reprendre au compte choisi une boutique donnée ; ses opérations en attente "
                            "restent sur ses postes"));
     shopRow->addStretch(1);
-    m_remove = button(shopRow, QStringLiteral("removeShopButton"), tr("Supprimer la boutique du serveur…"),
-                      tr("Le serveur n’accepte plus de lignes de la boutique ; les siennes y restent"));
-    layout->addLayout(accountRow);
-    layout->addLayout(shopRow);
+    m_remove =
+        button(shopRow, QStringLiteral("removeShopButton"), tr("Supprimer la boutique du serveur…"),
+               tr("Le serveur n’accepte plus de lignes de la boutique ; les siennes y restent"), "danger");
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addLayout(accountRow);
+    buttons->addLayout(shopRow);
+    layout->addLayout(buttons);
 
     connect(refresh, &QPushButton::clicked, this, [this] { runDetached(reload()); });
     connect(m_new, &QPushButton::clicked, this, &TillsAndRightsScreen::newAccount);
