@@ -6,6 +6,7 @@
 #include "db/ServerAccounts.h"
 #include "db/ServerDirectory.h"
 #include "db/ShopJournal.h"
+#include "screens/home/HomeScreen.h"
 #include "screens/server/TillAccountsModel.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ShopScreen.h"
@@ -13,6 +14,7 @@
 #include "store/ShopSync.h"
 #include "support/GuiFixture.h"
 #include "support/OwnerAccount.h"
+#include "ui/BottomSheet.h"
 
 #include <QAbstractItemModelTester>
 #include <QDialog>
@@ -224,4 +226,40 @@ TEST_F(TillsAndRightsWindowTest, ATillsAccountIsToldOnlyTheOwnerAdministersTheTi
                              "disableAccountButton", "removeShopButton"})
         EXPECT_FALSE(page.findChild<QPushButton*>(name)->isEnabled()) << name;
     EXPECT_EQ(page.model()->rowCount(), 0);
+}
+
+// The chooser's menu of a server shop opens the page of that shop's server; a shop file's has no
+// such entry.
+TEST_F(TillsAndRightsWindowTest, AServerShopsMenuInTheChooserOpensThePage) {
+    if (server.isEmpty())
+        return;
+    startWith(QStringLiteral(R"({"boutiques":[{"id":"nord","nom":"Nord","ville":"Lyon","serveur":"%1"},)"
+                             R"({"id":"fichier","nom":"Fichier","ville":"Lyon"}]})")
+                  .arg(ownerServer()));
+    HomeScreen* home = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (home = find<HomeScreen>("homeScreen")) && !home->isLoading(); }, 10000));
+    Boutique fileShop;
+    fileShop.id = "fichier";
+    fileShop.nom = "Fichier";
+    home->openShopMenu(fileShop);
+    auto* sheet = root()->findChild<BottomSheet*>("bottomSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton*>("tillsAndRightsEntry"), nullptr);
+    sheet->deleteLater();
+    ASSERT_TRUE(waitUntil([&] { return root()->findChild<BottomSheet*>("bottomSheet") == nullptr; }));
+
+    Boutique serverShop = fileShop;
+    serverShop.id = "nord";
+    serverShop.serveur = ownerServer();
+    home->openShopMenu(serverShop);
+    sheet = root()->findChild<BottomSheet*>("bottomSheet");
+    ASSERT_NE(sheet, nullptr);
+    auto* entry = sheet->findChild<QPushButton*>("tillsAndRightsEntry");
+    ASSERT_NE(entry, nullptr);
+    entry->click();
+    TillsAndRightsScreen* page = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (page = find<TillsAndRightsScreen>("tillsAndRightsScreen")) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return page->model()->rowOf(till) >= 0; }, 10000));
 }
