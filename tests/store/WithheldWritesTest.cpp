@@ -41,9 +41,9 @@ class WithheldWritesTest : public PreparedServer<TempSupportDir> {
 };
 } // namespace
 
-// A change of a line the account cannot see (found nowhere) and an insert (refused by row security)
-// both wait; the sender does not try again on its own nor says the server is away; given the shop,
-// both go.
+// A deletion and a change of a line the account cannot see (found nowhere, as if deleted already)
+// and an insert (refused by row security) all wait; the sender does not try again on its own nor says the
+// server is away; given the shop, all go.
 TEST_F(WithheldWritesTest, WritesToAShopNotGivenWaitAndGoOnceItIsGiven) {
     if (server.isEmpty())
         return;
@@ -52,6 +52,9 @@ TEST_F(WithheldWritesTest, WritesToAShopNotGivenWaitAndGoOnceItIsGiven) {
         write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sucre", 4, 1.5, EntryLine));
     Article changed = sucre;
     changed.quantite = 9;
+    const Article sel =
+        write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sel", 3, 0.9, EntryLine));
+    journal({LineWrite::Delete, sel, std::nullopt}, sel);
     journal({LineWrite::Update, changed, std::nullopt}, sucre);
     journal({LineWrite::Insert, stockLine("Riz", 10, 2.5, EntryLine), std::nullopt});
 
@@ -66,7 +69,7 @@ TEST_F(WithheldWritesTest, WritesToAShopNotGivenWaitAndGoOnceItIsGiven) {
     sender->sendNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !withheld.isEmpty() && !sender->isSending(); }, 10000));
     EXPECT_TRUE(withheld.front().contains("« sud » n’est pas donnée")) << withheld.front().toStdString();
-    EXPECT_EQ(waitingInJournal(), 2);
+    EXPECT_EQ(waitingInJournal(), 3);
     EXPECT_TRUE(setAside.isEmpty()) << setAside.join(" ; ").toStdString();
     EXPECT_TRUE(away.isEmpty()) << away.join(" ; ").toStdString();
 
