@@ -217,9 +217,15 @@ void makeAccount(ServerConnection& connection, const QString& name, const QStrin
 void giveShop(ServerConnection& connection, const QString& name, const QString& shopId) {
     requireTillAccount(connection, name);
     refusedFor(QT_TRANSLATE_NOOP("ServerAccounts", "ce compte ne peut pas donner de boutique : %1"), [&] {
-        connection.execute("INSERT INTO boutiquier_acces (caisse, boutique) VALUES ($1, $2) ON CONFLICT DO "
-                           "NOTHING",
-                           {name, shopId});
+        // Announced by the table's trigger too (a row written in psql); said here as well for a
+        // database whose step is older than the trigger (the server sends one of the two).
+        inTransaction(connection, [&] {
+            connection.execute(
+                "INSERT INTO boutiquier_acces (caisse, boutique) VALUES ($1, $2) ON CONFLICT DO "
+                "NOTHING",
+                {name, shopId});
+            announce(connection, name);
+        });
     });
     logLine(QStringLiteral("🔑 Boutique %1 donnée au compte %2").arg(shopId, name));
 }
@@ -227,8 +233,11 @@ void giveShop(ServerConnection& connection, const QString& name, const QString& 
 void withdrawShop(ServerConnection& connection, const QString& name, const QString& shopId) {
     requireTillAccount(connection, name);
     refusedFor(QT_TRANSLATE_NOOP("ServerAccounts", "ce compte ne peut pas retirer de boutique : %1"), [&] {
-        connection.execute("DELETE FROM boutiquier_acces WHERE caisse = $1 AND boutique = $2",
-                           {name, shopId});
+        inTransaction(connection, [&] {
+            connection.execute("DELETE FROM boutiquier_acces WHERE caisse = $1 AND boutique = $2",
+                               {name, shopId});
+            announce(connection, name);
+        });
     });
     logLine(QStringLiteral("🔑 Boutique %1 retirée au compte %2").arg(shopId, name));
 }

@@ -127,6 +127,16 @@ TEST_F(ServerAccountsTest, ShopsGivenAndTakenBackAndAnAccountStoppedAreToldToIts
     EXPECT_FALSE(ServerRights::shopGiven(*tills, QStringLiteral("sud")));
     EXPECT_TRUE(ServerRights::shopGiven(*tills, QStringLiteral("nord")));
 
+    // A row written by hand (psql) is announced by the table's trigger with the account it names
+    // (names used nowhere else: no earlier announcement answers for them); a row moved to another
+    // account names both.
+    admin->execute("INSERT INTO boutiquier_acces (caisse, boutique) VALUES ('main_un', 'est')");
+    EXPECT_TRUE(announced(listening, QStringLiteral("main_un")));
+    admin->execute("UPDATE boutiquier_acces SET caisse = 'main_deux' WHERE caisse = 'main_un'");
+    EXPECT_TRUE(announced(listening, QStringLiteral("main_deux")));
+    admin->execute("DELETE FROM boutiquier_acces WHERE caisse = 'main_deux'");
+    EXPECT_TRUE(announced(listening, QStringLiteral("main_deux")));
+
     ServerDirectory::report(*tills, {QStringLiteral("nord"), QStringLiteral("Caisse 1"), 3, 1});
     const std::vector<ServerAccounts::Account> accounts = ServerAccounts::accounts(*connection);
     const ServerAccounts::Account* read = findAccount(accounts, till);
