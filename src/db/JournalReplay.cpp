@@ -1,6 +1,7 @@
 #include "db/JournalReplay.h"
 
 #include "db/ServerQueries.h"
+#include "db/ServerRights.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,16 @@ std::optional<std::int64_t> idOnServer(std::optional<std::int64_t> id,
         return id;
     const auto found = serverIds.find(*id);
     return found == serverIds.end() ? std::nullopt : std::optional(found->second);
+}
+
+// A till's write refused, or a line not found, because the shop is no longer given to its account
+// (row security hides its lines): the write is not to review but kept waiting. Asked of the server
+// only on a refusal.
+void refuseWhenWithheld(ServerConnection& connection, const QString& shopId) {
+    if (connection.ownerRights || !connection.isUsable())
+        return;
+    if (!ServerRights::shopGiven(connection, shopId))
+        throw ShopWithheldError(ServerRights::notGivenText(shopId).toStdString(), "42501");
 }
 } // namespace
 
@@ -36,6 +47,10 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
     }
     try {
         const WriteOutcome outcome = writeServerLine(connection, shopId, write, {}, expected);
+        // A line row security hides reads as deleted already: a deletion is kept until the shop is
+        // given again, never taken as done.
+        if (write.kind == LineWrite::Delete)
+            refuseWhenWithheld(connection, shopId);
         JournalAnswer answer;
         if (write.kind == LineWrite::Insert && outcome.written)
             answer.storedId = outcome.written->id;
@@ -45,6 +60,7 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
         }
         return answer;
     } catch (const LabelTakenError& refused) {
+        refuseWhenWithheld(connection, shopId);
         // The other till's line is shown beside this one; kept, this one's quantity goes onto it.
         std::optional<Article> held;
         if (connection.isUsable())
@@ -56,12 +72,14 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
                 " — « Garder ma version » ajoute cette quantité à la ligne d’inventaire de l’autre poste");
         return {WriteToReview{journaled, held, reason}, std::nullopt};
     } catch (const LineChangedError& refused) {
+        refuseWhenWithheld(connection, shopId);
         return {WriteToReview{journaled, refused.held(), QString::fromUtf8(refused.what())}, std::nullopt};
     } catch (const ServerSilentError&) {
         throw;
     } catch (const ServerError& refused) {
         if (!connection.isUsable() || refused.isTransient())
             throw; // the link, or a passing refusal (a deadlock, a lock, a restart): sent again later
+        refuseWhenWithheld(connection, shopId);
         // Any other refusal of the server is shown too: a write is never dropped silently, and one
         // the server will never take does not hold back those after it.
         return {WriteToReview{journaled, std::nullopt, QString::fromUtf8(refused.what())}, std::nullopt};

@@ -22,7 +22,8 @@ struct JournalAnswer {
 // since is not written again (deletedSince). The write to review comes back when the server
 // refuses it (an inventory label another till took meanwhile, a line another till changed or
 // deleted, any other refusal). A lost link throws ServerError, and the write stays in the journal to
-// be sent again.
+// be sent again. A till's write refused because its account is no longer given the shop throws
+// ShopWithheldError: it stays in the journal too, sent once the shop is given again.
 //
 // A line saved while the server was away goes by the id the server gave it (`serverIds`, from its
 // insert's answer); an insert of one goes without its id. A write to a line whose insert the server

@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerRights.h"
 #include "db/ServerSchema.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace {
 // User-interface thread.
@@ -18,6 +20,7 @@ struct Subscription {
     QString server;
     ServerNotifications::Handler handler;
     ServerNotifications::LostHandler lost;
+    ServerNotifications::AccessHandler access;
 };
 std::map<int, Subscription>& subscriptions() {
     static std::map<int, Subscription> held;
@@ -37,6 +40,12 @@ std::vector<Subscription> subscribersOf(const QString& server) {
 void tell(const QString& server, const StoreChange& change) {
     for (const Subscription& subscription : subscribersOf(server))
         subscription.handler(change);
+}
+
+void tellAccess(const QString& server, const QString& account) {
+    for (const Subscription& subscription : subscribersOf(server))
+        if (subscription.access)
+            subscription.access(account);
 }
 
 const QString kLost = QCoreApplication::translate(
@@ -83,6 +92,14 @@ void hear(const QString& server) {
         return;
     }
     while (PGnotify* notice = PQnotifies(connection)) {
+        if (std::string_view(notice->relname) == ServerRights::kAccessChannel) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [server, account = QString::fromUtf8(notice->extra)] { tellAccess(server, account); },
+                Qt::QueuedConnection);
+            PQfreemem(notice);
+            continue;
+        }
         if (auto change = changeFromPayload(QString::fromUtf8(notice->extra)))
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [server, change = *change] { tell(server, change); },
@@ -101,6 +118,7 @@ void startListening(const QString& server) {
         Listener listener;
         listener.connection = std::make_unique<ServerConnection>(server);
         listener.connection->execute(std::string("LISTEN ") + ServerSchema::kChannel);
+        listener.connection->execute(std::string("LISTEN ") + ServerRights::kAccessChannel);
         listener.notifier =
             std::make_unique<QSocketNotifier>(PQsocket(listener.connection->handle()), QSocketNotifier::Read);
         QObject::connect(listener.notifier.get(), &QSocketNotifier::activated, [server] { hear(server); });
@@ -113,9 +131,10 @@ void startListening(const QString& server) {
 }
 } // namespace
 
-int ServerNotifications::subscribe(const QString& server, Handler handler, LostHandler lost) {
+int ServerNotifications::subscribe(const QString& server, Handler handler, LostHandler lost,
+                                   AccessHandler access) {
     static int last = 0;
-    subscriptions()[++last] = Subscription{server, std::move(handler), std::move(lost)};
+    subscriptions()[++last] = Subscription{server, std::move(handler), std::move(lost), std::move(access)};
     ServerNotifications::listen(server);
     return last;
 }

@@ -63,6 +63,17 @@ constexpr const char* kFunctionsBackToOwner =
     "  END LOOP;\n"
     "END $$";
 
+// Tells the account a row of "boutiquier_acces" names (both, when a change moves it).
+constexpr const char* kAnnounceAccess =
+    "CREATE OR REPLACE FUNCTION boutiquier_annoncer_acces() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+    "BEGIN\n"
+    "  IF TG_OP <> 'INSERT' THEN PERFORM pg_notify('boutiquier_acces', OLD.caisse::text); END IF;\n"
+    "  IF TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR NEW.caisse <> OLD.caisse) THEN\n"
+    "    PERFORM pg_notify('boutiquier_acces', NEW.caisse::text);\n"
+    "  END IF;\n"
+    "  RETURN NULL;\n"
+    "END $$";
+
 // The tables that hold a shop's rows, each kept to the tills given that shop. The changes' table
 // also holds the rows of a table emptied at once (no shop): every till reads them.
 struct ShopTable {
@@ -119,6 +130,12 @@ void prepare(ServerConnection& connection) {
         connection.execute(kMakeRoles);
         connection.execute("CREATE TABLE IF NOT EXISTS boutiquier_acces (caisse name NOT NULL, boutique text "
                            "NOT NULL, PRIMARY KEY (caisse, boutique))");
+        // A shop given or taken back is told at once to the tills of that account (their window's
+        // band comes or goes): the account's name on a channel of its own.
+        connection.execute(kAnnounceAccess);
+        connection.execute("DROP TRIGGER IF EXISTS boutiquier_acces_annonce ON boutiquier_acces");
+        connection.execute("CREATE TRIGGER boutiquier_acces_annonce AFTER INSERT OR UPDATE OR DELETE ON "
+                           "boutiquier_acces FOR EACH ROW EXECUTE FUNCTION boutiquier_annoncer_acces()");
         connection.execute(kGiveToOwner);
         connection.execute("GRANT INSERT, UPDATE, DELETE ON boutiquier_lignes TO boutiquier_caisses");
         connection.execute("GRANT INSERT, UPDATE ON boutiquier_compteurs TO boutiquier_caisses");
@@ -199,14 +216,20 @@ bool ensureOwnerAccount(ServerConnection& connection, const QString& account, co
     });
 }
 
+QString notGivenText(const QString& shopId) {
+    return QCoreApplication::translate("ServerRights",
+                                       "la boutique « %1 » n’est pas donnée au compte de ce poste sur le "
+                                       "serveur : le compte du propriétaire la lui donne dans « Postes et "
+                                       "droits »")
+        .arg(shopId);
+}
+
 ServerError shopNotGivenError(const QString& shopId) {
-    return ServerError(QCoreApplication::translate(
-                           "ServerRights", "la boutique « %1 » n’est pas donnée au compte de ce poste "
-                                           "sur le serveur : son administrateur la lui donne dans la "
-                                           "table « boutiquier_acces »")
-                           .arg(shopId)
-                           .toStdString(),
-                       "42501");
+    return ServerError(notGivenText(shopId).toStdString(), "42501");
+}
+
+bool shopGiven(ServerConnection& connection, const QString& shopId) {
+    return shopsNotGiven(connection, {shopId}).empty();
 }
 
 void refuseShopNotGiven(ServerConnection& connection, const QString& shopId) {

@@ -20,6 +20,10 @@ namespace ServerRights {
 inline constexpr const char* kOwnerRole = "boutiquier_proprietaire";
 inline constexpr const char* kTillsRole = "boutiquier_caisses";
 inline constexpr const char* kAccessTable = "boutiquier_acces";
+// The channel on which a change of the shops given to an account, or of the account itself, is
+// announced: the account's name (a trigger on "boutiquier_acces", and the owner's page), "*" for a
+// change that concerns every till (a shop removed from the server).
+inline constexpr const char* kAccessChannel = "boutiquier_acces";
 
 // The administrator's step, on a connection with the rights to make roles and to give tables away
 // (a superuser, or the database's owner with CREATEROLE), once the tables are made or brought up to
@@ -68,4 +72,17 @@ void refuseShopNotGiven(ServerConnection& connection, const QString& shopId);
 std::vector<QString> shopsNotGiven(ServerConnection& connection, const std::vector<QString>& shopIds);
 // The refusal refuseShopNotGiven throws for `shopId`.
 ServerError shopNotGivenError(const QString& shopId);
+// Whether the shop `shopId` is given to the account of `connection` (always, for the owner's).
+bool shopGiven(ServerConnection& connection, const QString& shopId);
+// What a till's window says of a shop its account is not given (French).
+QString notGivenText(const QString& shopId);
 } // namespace ServerRights
+
+// A till's write the server did not take because the shop is not (or no longer) given to its
+// account: it stays waiting on the till, sent once the shop is given again.
+class ShopWithheldError final : public ServerError {
+  public:
+    using ServerError::ServerError;
+};
+
+namespace ServerRights {} // namespace ServerRights

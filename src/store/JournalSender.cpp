@@ -4,6 +4,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/JournalReplay.h"
 #include "db/ServerConnections.h"
+#include "db/ServerRights.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -113,6 +114,7 @@ struct BatchAnswers {
     std::vector<JournalAnswer> answers;
     std::map<std::int64_t, std::int64_t> serverIds; // with those the batch's inserts were given
     QString failure;
+    QString withheld; // the shop is not given to the account: the batch's next writes wait
 };
 
 struct JournalState {
@@ -126,9 +128,9 @@ QCoro::Task<> JournalSender::sendAll() {
     // there. The tasks are made in statements of their own (see JobThread::run).
     std::weak_ptr<JournalSender> weak = weak_from_this();
     const QString shopId = m_shopId, server = m_server, path = m_journalPath;
-    QString failure;
+    QString failure, withheld;
     bool again = true;
-    while (again && failure.isEmpty()) {
+    while (again && failure.isEmpty() && withheld.isEmpty()) {
         try {
             auto reading = DatabaseWorker::instance().run([path] {
                 ConnectionPtr journal = ShopJournal::open(path);
@@ -166,7 +168,8 @@ QCoro::Task<> JournalSender::sendAll() {
             // A batch of writes a server job (each write in its own transaction), then their answers
             // recorded in one journal transaction: an answer recorded late is no risk, a write
             // sent again being taken once.
-            for (std::size_t from = 0; from < waiting.size() && failure.isEmpty(); from += kBatch) {
+            for (std::size_t from = 0; from < waiting.size() && failure.isEmpty() && withheld.isEmpty();
+                 from += kBatch) {
                 const std::vector<JournaledWrite> batch(
                     waiting.begin() + static_cast<std::ptrdiff_t>(from),
                     waiting.begin() + static_cast<std::ptrdiff_t>(std::min(waiting.size(), from + kBatch)));
@@ -184,6 +187,8 @@ QCoro::Task<> JournalSender::sendAll() {
                                 answers.serverIds[*journaled.write.line.id] = *answer.storedId;
                             answers.answers.push_back(std::move(answer));
                         }
+                    } catch (const ShopWithheldError& notGiven) {
+                        answers.withheld = QString::fromUtf8(notGiven.what());
                     } catch (...) {
                         answers.failure = errorText(std::current_exception());
                     }
@@ -191,6 +196,7 @@ QCoro::Task<> JournalSender::sendAll() {
                 });
                 const BatchAnswers answers = co_await std::move(sending);
                 failure = answers.failure;
+                withheld = answers.withheld;
                 serverIds = answers.serverIds;
                 auto recording = DatabaseWorker::instance().run([path, batch, answers] {
                     ConnectionPtr journal = ShopJournal::open(path);
@@ -252,6 +258,10 @@ QCoro::Task<> JournalSender::sendAll() {
         co_return;
     self->m_sending = false;
     self->m_again = false;
-    if (!failure.isEmpty())
+    if (!withheld.isEmpty()) {
+        if (self->m_withheld)
+            self->m_withheld(withheld);
+    } else if (!failure.isEmpty()) {
         self->retryLater(failure);
+    }
 }

@@ -51,6 +51,11 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     // Every one of them (the program ends; what they had not sent waits in the journals).
     static void stopAllInBackground();
 
+    // Told when the shop is not given to the till's account (why): the writes stay waiting, and
+    // are not sent again on their own (sendNow, once the shop is given again). Without it, they
+    // wait for the next sendNow as well.
+    void onWithheld(std::function<void(const QString& reason)> withheld) { m_withheld = std::move(withheld); }
+
     // Sends what waits now; a pass under way goes on to the writes added meanwhile.
     void sendNow();
     bool isSending() const { return m_sending; }
@@ -66,6 +71,7 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     QString m_server;
     QString m_journalPath;
     Handlers m_handlers;
+    std::function<void(const QString& reason)> m_withheld;
     bool m_sending = false;
     bool m_again = false;
     int m_pauseMs = kFirstPauseMs;

@@ -5,10 +5,12 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerChanges.h"
 #include "db/ServerConnections.h"
+#include "db/ServerDirectory.h"
 #include "db/ServerNotifications.h"
 #include "db/ServerQueries.h"
 #include "db/ServerRights.h"
 #include "db/StockStore.h"
+#include "store/HistorySettings.h"
 #include "store/JournalSender.h"
 
 #include <QCoreApplication>
@@ -73,6 +75,10 @@ void ShopSync::start(ChangeHandler changed) {
         [weak](const QString& reason) {
             if (auto sync = weak.lock())
                 sync->goAway(reason);
+        },
+        [weak](const QString& account) {
+            if (auto sync = weak.lock())
+                sync->accessChanged(account);
         });
     // The copy has to take what changed since it was last read: never up to date before.
     m_copyWhole = true;
@@ -187,7 +193,9 @@ void ShopSync::serverAnswers() {
 }
 
 QCoro::Task<> ShopSync::written() {
-    sender().sendNow();
+    // A shop not given to the account: the write waits in the journal until it is given again.
+    if (m_state.value().refusal.isEmpty())
+        sender().sendNow();
     auto reading = readWaiting();
     co_await std::move(reading);
 }
@@ -297,41 +305,21 @@ QCoro::Task<> ShopSync::keepCopy() {
         co_return;
     self->m_copying = false;
     self->refresh();
+    if (!self->m_away)
+        self->reportToServer(self->m_state.value().waiting);
 }
 
 QCoro::Task<> ShopSync::catchUp() {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     const QString server = m_server, shopId = m_shopId, path = m_journalPath;
-    const bool copyFilled = m_copyFilled;
+    bool copyFilled = m_copyFilled;
     {
-        // Said in the window: a till whose account can change or empty every shop's tables, or
-        // one this shop is not given to (its lists would read empty, its writes be refused).
-        struct Rights {
-            bool owner = false;
-            QString refusal;
-        };
-        auto asking = ServerWorker::instance().run([server, shopId] {
-            return withServerConnectionOrAway(server,
-                                              [&](const std::shared_ptr<ServerConnection>& connection) {
-                                                  Rights rights{connection->ownerRights, {}};
-                                                  try {
-                                                      ServerRights::refuseShopNotGiven(*connection, shopId);
-                                                  } catch (const ServerError& refused) {
-                                                      if (refused.sqlState() != "42501")
-                                                          throw;
-                                                      rights.refusal = QString::fromUtf8(refused.what());
-                                                  }
-                                                  return rights;
-                                              });
-        });
-        const Rights rights = co_await std::move(asking);
+        auto asking = askRights();
+        co_await std::move(asking);
         const std::shared_ptr<ShopSync> self = weak.lock();
         if (!self)
             co_return;
-        SyncState state = self->m_state.value();
-        state.ownerRights = rights.owner;
-        state.refusal = rights.refusal;
-        self->m_state.set(std::move(state));
+        copyFilled = copyFilled && !std::exchange(self->m_readWhole, false);
     }
     if (copyFilled) {
         auto pointing = DatabaseWorker::instance().run(
@@ -427,6 +415,112 @@ QCoro::Task<> ShopSync::catchUp() {
     self->tellEverything();
 }
 
+QCoro::Task<> ShopSync::askRights() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    // Said in the window: a till whose account can change or empty every shop's tables, or one this
+    // shop is not given to (its lists would read empty, its writes be refused).
+    struct Rights {
+        bool owner = false;
+        QString refusal;
+        QString account;
+    };
+    auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId] {
+        return withServerConnectionOrAway(server, [&](const std::shared_ptr<ServerConnection>& connection) {
+            Rights rights{connection->ownerRights, {}, {}};
+            rights.account = connection->query("SELECT current_user").texts(0).front();
+            if (!ServerRights::shopGiven(*connection, shopId))
+                rights.refusal = ServerRights::notGivenText(shopId);
+            return rights;
+        });
+    });
+    const Rights rights = co_await std::move(asking);
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    SyncState state = self->m_state.value();
+    const bool givenAgain = !state.refusal.isEmpty() && rights.refusal.isEmpty();
+    if (!state.refusal.isEmpty() || !rights.refusal.isEmpty())
+        logLine(
+            QStringLiteral("🔑 Droits du poste sur la boutique %1 : %2")
+                .arg(self->m_shopId, rights.refusal.isEmpty() ? QStringLiteral("donnée") : rights.refusal));
+    state.ownerRights = rights.owner;
+    state.refusal = rights.refusal;
+    self->m_account = rights.account;
+    self->m_state.set(std::move(state));
+    if (givenAgain) {
+        // What the account could not see is read now, and what waited is sent.
+        self->m_readWhole = true;
+        self->m_copyWhole = true;
+        self->sender().sendNow();
+    }
+}
+
+void ShopSync::accessChanged(const QString& account) {
+    if (!m_account.isEmpty() && account != m_account && account != QLatin1String("*"))
+        return;
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    runDetached([](std::weak_ptr<ShopSync> weak) -> QCoro::Task<> {
+        try {
+            std::shared_ptr<ShopSync> self = weak.lock();
+            if (!self)
+                co_return;
+            auto asking = self->askRights();
+            self.reset(); // the till may leave the shop meanwhile
+            co_await std::move(asking);
+        } catch (...) {
+            logLine(QStringLiteral("⚠️ Droits du poste non relus : ") +
+                    errorText(std::current_exception()));
+        }
+        if (const std::shared_ptr<ShopSync> self = weak.lock()) {
+            self->copyNow();
+            self->refresh();
+        }
+    }(weak));
+}
+
+void ShopSync::withheld(const QString& reason) {
+    SyncState state = m_state.value();
+    state.refusal = reason;
+    m_state.set(std::move(state));
+    serverAnswers();
+    runDetached(readWaiting());
+}
+
+void ShopSync::reportToServer(std::int64_t waiting) {
+    // Once the writes that waited are all sent, the owner's page says so at once; otherwise what the
+    // till says can wait: a sale costs no extra trip to the server.
+    const bool drained = waiting == 0 && m_reportedWaiting > 0;
+    if (m_reporting || (!drained && m_lastReport.isValid() && m_lastReport.elapsed() < kReportPauseMs))
+        return;
+    m_reporting = true;
+    m_lastReport.start();
+    m_reportedWaiting = waiting;
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    ServerDirectory::TillReport report{m_shopId, HistorySettings::tillName(), waiting,
+                                       m_state.value().toReview};
+    runDetached([](std::weak_ptr<ShopSync> weak, QString server,
+                   ServerDirectory::TillReport report) -> QCoro::Task<> {
+        QString failure;
+        try {
+            auto reporting = ServerWorker::instance().run([server, report] {
+                return withServerConnection(server, [&](const std::shared_ptr<ServerConnection>& connection) {
+                    ServerDirectory::report(*connection, report);
+                    return 0;
+                });
+            });
+            co_await std::move(reporting);
+        } catch (...) {
+            failure = errorText(std::current_exception());
+        }
+        const std::shared_ptr<ShopSync> self = weak.lock();
+        if (!self)
+            co_return;
+        self->m_reporting = false;
+        if (!failure.isEmpty() && !std::exchange(self->m_reportFailed, true))
+            logLine(QStringLiteral("⚠️ État du poste non transmis au serveur : ") + failure);
+    }(weak, m_server, std::move(report)));
+}
+
 QCoro::Task<> ShopSync::readLines(std::vector<std::int64_t> ids) {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     const QString shopId = m_shopId, path = m_journalPath;
@@ -483,11 +577,12 @@ JournalSender& ShopSync::sender() {
     JournalSender::stopInBackground(m_shopId); // this one sends the whole journal from now on
     std::weak_ptr<ShopSync> weak = weak_from_this();
     JournalSender::Handlers handlers;
-    handlers.sent = [weak](std::int64_t) {
+    handlers.sent = [weak](std::int64_t waiting) {
         if (auto sync = weak.lock()) {
             runDetached(sync->readWaiting());
             sync->serverAnswers();
             sync->refresh();
+            sync->reportToServer(waiting);
         }
     };
     handlers.answered = [weak](const std::vector<std::int64_t>& lines) {
@@ -504,6 +599,10 @@ JournalSender& ShopSync::sender() {
             sync->markAway(reason);
     };
     m_sender = JournalSender::make(m_shopId, m_server, std::move(handlers), m_journalPath);
+    m_sender->onWithheld([weak](const QString& reason) {
+        if (auto sync = weak.lock())
+            sync->withheld(reason);
+    });
     return *m_sender;
 }
 

@@ -7,6 +7,7 @@
 #include "store/SyncState.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -94,6 +95,16 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     // What the server changed since the copy's point, into the copy; the whole shop when the copy
     // has no point or the server cannot say. Throws ServerAwayError.
     QCoro::Task<> catchUp();
+    // Asks the server what the till's account is there (the owner's rights, the shop given or
+    // not) and says it in the state; a shop given again sends what waited. Throws ServerAwayError.
+    QCoro::Task<> askRights();
+    // The rights of an account changed on the server (announced): asked again if they are ours.
+    void accessChanged(const QString& account);
+    // The server kept the shop's writes back, the shop not given to the account (why).
+    void withheld(const QString& reason);
+    // Tells the server how this till's copy stands (ServerDirectory::report), at most once per
+    // kReportPauseMs unless the writes waiting went down to none; a failure is only logged.
+    void reportToServer(std::int64_t waiting);
     QCoro::Task<> readLines(std::vector<std::int64_t> ids);
     JournalSender& sender();
 
@@ -112,5 +123,16 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     bool m_copyWhole = false;
     std::set<std::int64_t> m_copyIds;
     bool m_copying = false;
+    // Read whole at the next catching up (a shop given again: the lines its account could not
+    // see before).
+    bool m_readWhole = false;
+    QString m_account; // the till's account on the server, once asked
+    QElapsedTimer m_lastReport;
+    std::int64_t m_reportedWaiting = -1;
+    bool m_reporting = false;
+    bool m_reportFailed = false;
     static int s_wholeCopiesRead;
+
+  public:
+    static constexpr int kReportPauseMs = 30'000;
 };

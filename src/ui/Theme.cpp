@@ -57,7 +57,7 @@ QTabBar#shopTabs::tab:focus { background: #1565C0; color: white; }
 QPushButton#reviewButton { color: white; background: #E65100; border: none; padding: 8px 14px; font-weight: 600; }
 QPushButton#reviewButton:focus { border: 2px solid white; padding: 6px 12px; }
 QWidget#offlineBanner { background: #FFF3E0; border-bottom: 1px solid #FFB74D; }
-QLabel#ownerRightsNote { background: #FFEBEE; color: #B71C1C; padding: 6px 12px; }
+QLabel#ownerRightsNote, QLabel#tillsAndRightsNote { background: #FFEBEE; color: #B71C1C; padding: 6px 12px; }
 QLabel#offlineText { color: #E65100; font-weight: 600; }
 QLineEdit[class="search"] { border: 1px solid #000000; border-radius: 4px; padding: 8px 6px; background: white; }
 QLineEdit[class="search"]:focus { border: 2px solid #2196F3; }

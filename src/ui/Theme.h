@@ -43,7 +43,8 @@ inline constexpr char16_t add = 0xE145;
 inline constexpr char16_t close = 0xE5CD;
 inline constexpr char16_t schedule = 0xE8B5;
 inline constexpr char16_t cloudOff = 0xE2C1;
-inline constexpr char16_t company = 0xE7EE; // "domain"
+inline constexpr char16_t company = 0xE7EE;  // "domain"
+inline constexpr char16_t accounts = 0xE7EF; // "group"
 } // namespace Icon
 
 QFont iconFontOfSize(int pixelSize);

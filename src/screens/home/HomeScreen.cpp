@@ -5,6 +5,7 @@
 #include "screens/common/ShopFileActions.h"
 #include "screens/company/CompanyScreen.h"
 #include "screens/home/ShopDialog.h"
+#include "screens/server/TillsAndRightsScreen.h"
 #include "screens/web/WebPageScreen.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
@@ -266,6 +267,15 @@ void HomeScreen::openShopMenu(const Boutique& shop) {
                         if (self)
                             runDetached(self->removeShop(shop));
                     });
+    // The owner's page of the shop's server (a till's account is told it is the owner's).
+    if (shop.isOnServer())
+        sheet->addEntry(QStringLiteral("tillsAndRightsEntry"), Theme::Icon::accounts, tr("Postes et droits"),
+                        Theme::blueGrey, [self, guard, server = *shop.serveur] {
+                            if (guard)
+                                guard->dismiss();
+                            if (PageStack* stack = self ? PageStack::of(self) : nullptr)
+                                stack->push(new TillsAndRightsScreen(server));
+                        });
     // Where the shop lives: its lines move with it (see ShopDialog).
     if (shop.isOnServer())
         sheet->addEntry(QStringLiteral("bringHomeEntry"), Theme::Icon::store, tr("Rapatrier sur ce poste"),

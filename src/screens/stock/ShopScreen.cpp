@@ -13,6 +13,7 @@
 #include "model/LocalDateTime.h"
 #include "screens/common/ShopFileActions.h"
 #include "screens/common/TransferDialog.h"
+#include "screens/server/TillsAndRightsScreen.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/CriticalStockScreen.h"
 #include "screens/stock/HistoryScreen.h"
@@ -93,6 +94,10 @@ ShopScreen::ShopScreen(QWidget* parent)
         tr("Ajouter à la liste affichée les lignes d'un fichier CSV (tableur ou export) (Alt+I)"));
     m_transferButton = m_bar->addTextButton(QStringLiteral("transferButton"), tr("Transférer"));
     auto* history = m_bar->addTextButton(QStringLiteral("historyButton"), tr("Historique"));
+    // The owner's page of the server, for an account with the owner's rights (see showSyncState).
+    m_tillsButton = m_bar->addTextButton(QStringLiteral("tillsAndRightsButton"), tr("Postes et droits"));
+    m_tillsButton->setToolTip(tr("Les comptes des postes de caisse et les boutiques données à chacun"));
+    m_tillsButton->hide();
     history->setToolTip(tr("Qui a modifié ou supprimé quelle ligne, et quand ; rétablir une ligne supprimée "
                            "(Alt+H ; Ctrl+H : l'historique de la ligne choisie)"));
     m_transferButton->setToolTip(
@@ -153,6 +158,11 @@ ShopScreen::ShopScreen(QWidget* parent)
     connect(m_importButton, &QPushButton::clicked, this, [this] { runDetached(importFile()); });
     connect(m_transferButton, &QPushButton::clicked, this, &ShopScreen::startTransfer);
     connect(history, &QPushButton::clicked, this, [this] { showHistory(false); });
+    connect(m_tillsButton, &QPushButton::clicked, this, [this] {
+        const std::shared_ptr<ShopSync> sync = m_lines->store()->sync();
+        if (PageStack* stack = PageStack::of(this); stack && sync)
+            stack->push(new TillsAndRightsScreen(sync->server()));
+    });
     auto* lineHistory = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     connect(lineHistory, &QShortcut::activated, this, [this] { showHistory(true); });
     connect(m_tabs, &QTabBar::currentChanged, this, &ShopScreen::showTab);
@@ -266,10 +276,16 @@ void ShopScreen::showSyncState(const SyncState& state) {
     m_review->setVisible(state.toReview > 0);
     m_review->setText(tr("À vérifier (%1)").arg(state.toReview));
     if (!state.refusal.isEmpty())
-        m_rightsNote->setText(QStringLiteral("⚠️ ") + state.refusal);
+        m_rightsNote->setText(
+            QStringLiteral("⚠️ ") + state.refusal +
+            (state.waiting == 1 ? tr(" — votre écriture en attente est gardée sur ce poste")
+             : state.waiting > 1
+                 ? tr(" — vos %1 écritures en attente sont gardées sur ce poste").arg(state.waiting)
+                 : QString()));
     else
         m_rightsNote->setText(ServerRights::ownerRightsText());
     m_rightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty());
+    m_tillsButton->setVisible(state.ownerRights);
 }
 
 void ShopScreen::openLists() {

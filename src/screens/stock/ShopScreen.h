@@ -70,5 +70,6 @@ class ShopScreen final : public QWidget {
     QPushButton* m_review = nullptr;
     QPushButton* m_importButton = nullptr;
     QPushButton* m_transferButton = nullptr;
+    QPushButton* m_tillsButton = nullptr; // "Postes et droits", for the owner's account
     int m_syncSubscription = 0;
 };
