@@ -10,6 +10,7 @@
 #include "db/ServerRights.h"
 #include "db/StockStore.h"
 #include "store/JournalSender.h"
+#include "store/ServerShops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -321,6 +322,8 @@ QCoro::Task<> ShopSync::catchUp() {
                                                           throw;
                                                       rights.refusal = QString::fromUtf8(refused.what());
                                                   }
+                                                  if (rights.refusal.isEmpty())
+                                                      rights.refusal = removedShopNote(*connection, shopId);
                                                   return rights;
                                               });
         });

@@ -4,6 +4,7 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerPasswordFile.h"
 #include "db/ServerQueries.h"
+#include "screens/home/ServerShopsPart.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/DialogParts.h"
@@ -105,13 +106,32 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
 
     const DialogEnd end = addDialogEnd(this, layout, confirmText, QStringLiteral("confirmButton"));
     m_error = end.error;
+    m_confirm = end.confirm;
+    m_confirmText = confirmText;
     // The confirm button runs the operation; the dialog closes only once it has succeeded.
     connect(end.confirm, &QPushButton::clicked, this, [this] { runDetached(m_editing ? save() : create()); });
 }
 
 ShopDialog* ShopDialog::newShop(QWidget* parent) {
-    return new ShopDialog(parent, tr("Nouvelle boutique"), tr("Nom de la boutique"), tr("Ville"),
-                          tr("Créer"));
+    auto* dialog =
+        new ShopDialog(parent, tr("Nouvelle boutique"), tr("Nom de la boutique"), tr("Ville"), tr("Créer"));
+    // The shops already on the server typed, to join one instead of making a new one.
+    dialog->m_serverShops = new ServerShopsPart(dialog->m_advanced);
+    dialog->m_advanced->layout()->addWidget(dialog->m_serverShops);
+    connect(dialog->m_serverShops->listButton(), &QPushButton::clicked, dialog,
+            [dialog] { runDetached(dialog->listServerShops()); });
+    connect(dialog->m_serverShops, &ServerShopsPart::joinRequested, dialog,
+            [dialog](const Boutique& shop) { runDetached(dialog->join(shop)); });
+    connect(dialog->m_serverShops, &ServerShopsPart::resized, dialog, [dialog] { dialog->fitContents(); });
+    connect(dialog->m_server, &QLineEdit::textChanged, dialog, [dialog] {
+        dialog->m_serverShops->clear();
+        dialog->nameConfirm();
+    });
+    return dialog;
+}
+
+void ShopDialog::nameConfirm() {
+    m_confirm->setText(m_serverShops && server() ? tr("Nouvelle boutique sur ce serveur") : m_confirmText);
 }
 
 ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
@@ -136,6 +156,8 @@ void ShopDialog::setBusy(bool busy) {
     m_busy = busy;
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setEnabled(!busy);
+    if (m_serverShops)
+        m_serverShops->setBusy(busy);
 }
 
 void ShopDialog::showError(const QString& text) {
@@ -226,10 +248,55 @@ QCoro::Task<> ShopDialog::testConnection() {
     } catch (...) {
         outcome = QStringLiteral("❌ ") + errorText(std::current_exception());
     }
-    if (self) {
-        m_connectionResult->setText(outcome);
-        fitContents();
+    if (!self)
+        co_return;
+    m_connectionResult->setText(outcome);
+    fitContents();
+    // Connected: the shops another till put there are offered before a new one is made.
+    if (m_serverShops && outcome.startsWith(QStringLiteral("✅"))) {
+        auto listing = listServerShops();
+        co_await std::move(listing);
     }
+}
+
+QCoro::Task<> ShopDialog::listServerShops() {
+    if (!m_serverShops || !serverIsAcceptable())
+        co_return;
+    const std::optional<QString> text = server();
+    if (!text) {
+        m_connectionResult->setText(tr("Tapez d’abord le serveur dans le champ ci-dessus."));
+        m_server->setFocus();
+        co_return;
+    }
+    auto listing = m_serverShops->list(*text, m_password->text());
+    co_await std::move(listing);
+}
+
+QCoro::Task<> ShopDialog::join(Boutique shop) {
+    if (m_busy)
+        co_return;
+    QPointer<ShopDialog> self(this);
+    setBusy(true);
+    auto keeping = keepPassword();
+    if (!co_await std::move(keeping))
+        co_return;
+    QString failure;
+    try {
+        auto joining = joinBoutique(shop);
+        co_await std::move(joining);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!failure.isEmpty()) {
+        showError(tr("❌ La boutique n'a pas pu être ajoutée à ce poste : ") + failure);
+        co_return;
+    }
+    m_result = shop;
+    emit shopJoined(shop);
+    accept();
 }
 
 void ShopDialog::fitContents() {
@@ -264,10 +331,13 @@ QCoro::Task<> ShopDialog::create() {
     if (!co_await std::move(keeping))
         co_return;
     std::optional<Boutique> shop;
+    bool sameNameElsewhere = false;
     QString failure;
     try {
-        auto adding = addBoutique(name, town, server());
-        shop = co_await std::move(adding);
+        auto adding = addBoutiqueAndCheckName(name, town, server());
+        AddedBoutique added = co_await std::move(adding);
+        shop = added.boutique;
+        sameNameElsewhere = added.sameNameElsewhere;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -279,6 +349,7 @@ QCoro::Task<> ShopDialog::create() {
         co_return;
     }
     m_result = *shop;
+    m_sameNameElsewhere = sameNameElsewhere;
     emit shopReady(*shop);
     accept();
 }

@@ -10,11 +10,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ServerShopsPart;
 
 // The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
 // ("Nom", "Ville", "Enregistrer"), with an "Avancé" part for a shop kept on a server (its
 // connection string, never a password, and "Tester la connexion"). The confirm button runs the
-// operation and closes the dialog only when it succeeds.
+// operation and closes the dialog only when it succeeds. "Nouvelle boutique" with a server typed
+// also lists the server's shops to join one that another till made (ServerShopsPart).
 class ShopDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -27,9 +29,15 @@ class ShopDialog final : public QDialog {
     QLineEdit* townEdit() const { return m_town; }
     // The shop the dialog created or saved, once it has closed with it.
     std::optional<Boutique> result() const { return m_result; }
+    // The shop made on a server bears the name of another shop of that server.
+    bool sameNameElsewhere() const { return m_sameNameElsewhere; }
+    // "Nouvelle boutique" only: the server's shops to join one.
+    ServerShopsPart* serverShops() const { return m_serverShops; }
 
   signals:
     void shopReady(const Boutique& shop);
+    // A shop of the server joined: it is in the stored record; the chooser opens it.
+    void shopJoined(const Boutique& shop);
 
   public:
     // While its operation runs the dialog cannot be closed: what it stores always reaches the
@@ -45,6 +53,11 @@ class ShopDialog final : public QDialog {
     QCoro::Task<> create();
     QCoro::Task<> save();
     QCoro::Task<> testConnection();
+    // Lists the server's shops in the join part (after a connection tested, or asked).
+    QCoro::Task<> listServerShops();
+    QCoro::Task<> join(Boutique shop);
+    // The confirm button says what it makes: a new shop here, or a new one on the server typed.
+    void nameConfirm();
     // The server's connection string typed, or nothing (the shop stays on this computer).
     std::optional<QString> server() const;
     // Refuses, with the reason, a connection string that holds a password.
@@ -67,5 +80,9 @@ class ShopDialog final : public QDialog {
     std::optional<Boutique> m_editing;
     std::optional<Boutique> m_result;
     QLabel* m_error;
+    QPushButton* m_confirm;
+    ServerShopsPart* m_serverShops = nullptr;
+    QString m_confirmText;
+    bool m_sameNameElsewhere = false;
     bool m_busy = false;
 };
