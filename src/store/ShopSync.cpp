@@ -300,6 +300,27 @@ QCoro::Task<> ShopSync::keepCopy() {
     self->refresh();
 }
 
+QCoro::Task<> ShopSync::sayIfRemoved() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId] {
+        return withServerConnection(server, [&](const std::shared_ptr<ServerConnection>& connection) {
+            return removedShopNote(*connection, shopId);
+        });
+    });
+    QString note;
+    try {
+        note = co_await std::move(asking);
+    } catch (const ServerError&) {
+        co_return; // said at the next catching up
+    }
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self || note.isEmpty())
+        co_return;
+    SyncState state = self->m_state.value();
+    state.refusal = note;
+    self->m_state.set(std::move(state));
+}
+
 QCoro::Task<> ShopSync::catchUp() {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     const QString server = m_server, shopId = m_shopId, path = m_journalPath;
@@ -498,8 +519,10 @@ JournalSender& ShopSync::sender() {
             sync->answered(lines);
     };
     handlers.setAside = [weak](const WriteToReview&) {
-        if (auto sync = weak.lock())
+        if (auto sync = weak.lock()) {
             runDetached(sync->readWaiting());
+            runDetached(sync->sayIfRemoved());
+        }
     };
     // The sender asks again on its own after its pause.
     handlers.away = [weak](const QString& reason, int) {

@@ -95,6 +95,8 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     // has no point or the server cannot say. Throws ServerAwayError.
     QCoro::Task<> catchUp();
     QCoro::Task<> readLines(std::vector<std::int64_t> ids);
+    // A write refused: the shop removed from the server meanwhile is said on its screen.
+    QCoro::Task<> sayIfRemoved();
     JournalSender& sender();
 
     QString m_shopId;
