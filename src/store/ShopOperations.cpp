@@ -150,10 +150,10 @@ Boutique storedBoutique(const PreferencesStore& store, const QString& id) {
 QCoro::Task<> updateBoutique(Boutique boutique) {
     auto opening = PreferencesStore::open();
     PreferencesStore* store = co_await std::move(opening);
-    // A server shop renamed, or just put on its server: the server's name first.
+    // A server shop renamed: the server's name first (a shop moved there was named by the move).
     const Boutique stored = storedBoutique(*store, boutique.id);
-    if (boutique.isOnServer() && (stored.nom != boutique.nom || stored.ville != boutique.ville ||
-                                  stored.serveur != boutique.serveur)) {
+    if (boutique.isOnServer() && stored.isOnServer() &&
+        (stored.nom != boutique.nom || stored.ville != boutique.ville)) {
         auto recording = recordOnServer(boutique);
         co_await std::move(recording);
     }

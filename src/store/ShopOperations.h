@@ -31,6 +31,7 @@ struct AddedBoutique {
 QCoro::Task<AddedBoutique> addBoutiqueAndCheckName(QString nom, QString ville,
                                                    std::optional<QString> serveur = std::nullopt);
 // A server shop's new name or town goes to its server first (a failure stored nothing).
+// (A shop moved to a server is named there by the move: store/ShopMoves.)
 QCoro::Task<> updateBoutique(Boutique boutique);
 // Adds a shop that is already on a server, by its own id, name and town (another till made it):
 // this till keeps a copy of it from now on. A shop already listed stays as it is: gives false.

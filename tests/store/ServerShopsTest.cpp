@@ -12,6 +12,7 @@
 #include "screens/home/ServerShopsModel.h"
 #include "store/PreferencesStore.h"
 #include "store/ServerShopStore.h"
+#include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "store/StockLines.h"
 #include "support/Await.h"
@@ -260,4 +261,18 @@ TEST_F(ServerShopsTest, AShopRemovedWhileOpenIsSaidAndItsRefusedWriteKeptToRevie
     Till again(made.id, tillServer(), rootDir() + QStringLiteral("/caisse-c"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !again.state().refusal.isEmpty(); }, 10000));
     EXPECT_TRUE(again.state().refusal.contains(QStringLiteral("supprimée du serveur")));
+}
+
+// A shop of this till moved to the server is named there: the other tills find it to join it.
+TEST_F(ServerShopsTest, AShopMovedToTheServerIsNamedThere) {
+    if (server.isEmpty())
+        return;
+    const Boutique local = await(addBoutique(QStringLiteral("Marché"), QStringLiteral("Quimper")));
+    EXPECT_FALSE(ServerDirectory::find(*admin, local.id));
+    const Boutique moved = await(moveShopToServer(local, onDatabase()));
+    const std::optional<ServerDirectory::Shop> named = ServerDirectory::find(*admin, moved.id);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->nom, QStringLiteral("Marché"));
+    EXPECT_EQ(named->ville, QStringLiteral("Quimper"));
+    EXPECT_EQ(await(loadBoutiques()).back().serveur, onDatabase());
 }
