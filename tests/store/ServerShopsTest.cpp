@@ -224,6 +224,12 @@ TEST_F(ServerShopsTest, AServerThatCannotBeListedSaysWhatToDo) {
          {},
          "ce serveur ne tient aucune boutique de Boutiquier"},
     };
+    // An account that is neither the owner nor a till of this server.
+    const QString stranger = till + QStringLiteral("_x");
+    ServerConnection(server).execute("CREATE ROLE " + stranger.toStdString() + " LOGIN");
+    cases.push_back({onDatabase() + QStringLiteral(" user=") + stranger,
+                     {},
+                     "ce compte n’a pas le droit de lire les boutiques"});
     if (!caisse.isEmpty())
         cases.push_back(
             {caisse, QStringLiteral("pas le bon"), "le serveur refuse ce compte ou ce mot de passe"});
@@ -233,6 +239,8 @@ TEST_F(ServerShopsTest, AServerThatCannotBeListedSaysWhatToDo) {
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
     ServerConnection(server).execute("DROP DATABASE " + empty.toStdString() + " WITH (FORCE)");
+    ServerConnection(onDatabase()).execute("DROP OWNED BY " + stranger.toStdString());
+    ServerConnection(server).execute("DROP ROLE " + stranger.toStdString());
 }
 
 // A shop removed from the server while a till has it open: the till's next write is refused and

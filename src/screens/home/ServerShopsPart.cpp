@@ -82,6 +82,8 @@ ServerShopsPart::ServerShopsPart(QWidget* parent) : QWidget(parent) {
     connect(m_join, &QPushButton::clicked, this, &ServerShopsPart::requestJoin);
     connect(m_view, &QTableView::doubleClicked, this, [this] { requestJoin(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &ServerShopsPart::showPicked);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ServerShopsPart::showPicked);
 }
 
 void ServerShopsPart::setBusy(bool busy) {
@@ -141,8 +143,6 @@ QCoro::Task<> ServerShopsPart::list(QString server, QString password) {
             m_view->selectRow(row);
             break;
         }
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ServerShopsPart::showPicked, Qt::UniqueConnection);
     showPicked();
     if (m_view->isVisible())
         m_view->setFocus(Qt::OtherFocusReason);
