@@ -91,8 +91,8 @@ TEST_F(JoinServerShopTest, ATillJoinsAShopOfTheServerAndOpensItWithItsLines) {
     EXPECT_FALSE(list->loadFailed());
 }
 
-// The connection tested lists the shops at once; Enter on a row opens it; a shop the till has is
-// marked and cannot be opened twice; with no server typed the button says "Créer".
+// The connection tested says how many shops of the server this till lacks; Enter on a row of the
+// list opens it; a shop the till has is marked and cannot be opened twice.
 TEST_F(JoinServerShopTest, TestingTheConnectionListsTheShopsAndEnterOpensOne) {
     if (server.isEmpty())
         return;
@@ -103,6 +103,13 @@ TEST_F(JoinServerShopTest, TestingTheConnectionListsTheShopsAndEnterOpensOne) {
                   .arg(tillServer()));
     QPointer<ShopDialog> dialog = openJoinDialog();
     click(dialog->findChild<QPushButton*>("testConnectionButton"));
+    auto* result = dialog->findChild<QLabel*>("connectionResult");
+    ASSERT_TRUE(
+        waitUntil([&] { return result->text().contains(QStringLiteral("pas encore sur ce poste")); }, 10000))
+        << result->text().toStdString();
+    EXPECT_TRUE(
+        result->text().contains(QStringLiteral("Une boutique de ce serveur n’est pas encore sur ce poste")));
+    click(dialog->findChild<QPushButton*>("listServerShopsButton"));
     QTableView* view = listed(dialog);
     ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->model()->rowCount() == 2; }, 10000));
     EXPECT_TRUE(view->model()
@@ -133,7 +140,10 @@ TEST_F(JoinServerShopTest, AnAccountGivenNoShopIsToldWhoGivesItOne) {
               QStringLiteral("Ce compte n’a encore aucune boutique sur ce serveur : le propriétaire "
                              "lui en donne une dans « Postes et droits »."));
     EXPECT_FALSE(listed(dialog)->isVisible());
-    EXPECT_FALSE(dialog->findChild<QPushButton*>("joinShopButton")->isVisible());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("joinShopButton")->isEnabled());
+    click(root()->findChild<QDialog*>("serverShopsDialog")->findChild<QPushButton*>("cancelButton"));
+    ASSERT_TRUE(waitUntil([&] { return !root()->findChild<QDialog*>("serverShopsDialog"); }));
+    ASSERT_TRUE(dialog && dialog->isVisible());
     // Without a server, the dialog makes a shop of this till.
     dialog->findChild<QLineEdit*>("serverEdit")->clear();
     EXPECT_EQ(dialog->findChild<QPushButton*>("confirmButton")->text(), QStringLiteral("Créer"));

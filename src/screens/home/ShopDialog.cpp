@@ -4,7 +4,8 @@
 #include "db/DatabaseWorker.h"
 #include "db/ServerPasswordFile.h"
 #include "db/ServerQueries.h"
-#include "screens/home/ServerShopsPart.h"
+#include "screens/home/ServerShopsDialog.h"
+#include "store/ServerShops.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/DialogParts.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,6 +104,7 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
         fitContents();
     });
     connect(test, &QPushButton::clicked, this, [this] { runDetached(testConnection()); });
+    m_testButton = test;
     m_advancedToggle = advanced;
 
     const DialogEnd end = addDialogEnd(this, layout, confirmText, QStringLiteral("confirmButton"));
@@ -115,23 +118,27 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
 ShopDialog* ShopDialog::newShop(QWidget* parent) {
     auto* dialog =
         new ShopDialog(parent, tr("Nouvelle boutique"), tr("Nom de la boutique"), tr("Ville"), tr("Créer"));
-    // The shops already on the server typed, to join one instead of making a new one.
-    dialog->m_serverShops = new ServerShopsPart(dialog->m_advanced);
-    dialog->m_advanced->layout()->addWidget(dialog->m_serverShops);
-    connect(dialog->m_serverShops->listButton(), &QPushButton::clicked, dialog,
-            [dialog] { runDetached(dialog->listServerShops()); });
-    connect(dialog->m_serverShops, &ServerShopsPart::joinRequested, dialog,
-            [dialog](const Boutique& shop) { runDetached(dialog->join(shop)); });
-    connect(dialog->m_serverShops, &ServerShopsPart::resized, dialog, [dialog] { dialog->fitContents(); });
-    connect(dialog->m_server, &QLineEdit::textChanged, dialog, [dialog] {
-        dialog->m_serverShops->clear();
-        dialog->nameConfirm();
-    });
+    // The shops already on the server typed, to join one that another till made.
+    dialog->m_offersServerShops = true;
+    auto* list = new QPushButton(tr("Voir les boutiques du serveur"), dialog->m_advanced);
+    list->setObjectName(QStringLiteral("listServerShopsButton"));
+    list->setFlat(true);
+    auto* advancedLayout = static_cast<QBoxLayout*>(dialog->m_advanced->layout());
+    advancedLayout->insertWidget(advancedLayout->indexOf(dialog->m_testButton) + 1, list, 0, Qt::AlignLeft);
+    setTabOrder(dialog->m_testButton, list);
+    connect(list, &QPushButton::clicked, dialog, [dialog] { runDetached(dialog->listServerShops()); });
+    connect(dialog->m_server, &QLineEdit::textChanged, dialog, [dialog] { dialog->nameConfirm(); });
     return dialog;
 }
 
 void ShopDialog::nameConfirm() {
-    m_confirm->setText(m_serverShops && server() ? tr("Nouvelle boutique sur ce serveur") : m_confirmText);
+    const QString text =
+        m_offersServerShops && server() ? tr("Nouvelle boutique sur ce serveur") : m_confirmText;
+    if (m_confirm->text() == text)
+        return;
+    m_confirm->setText(text);
+    // The longer text whole, once the button's box has taken its new size.
+    QTimer::singleShot(0, this, [this] { fitContents(); });
 }
 
 ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
@@ -154,10 +161,10 @@ void ShopDialog::showServerPart() {
 
 void ShopDialog::setBusy(bool busy) {
     m_busy = busy;
-    for (QPushButton* button : findChildren<QPushButton*>())
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
         button->setEnabled(!busy);
-    if (m_serverShops)
-        m_serverShops->setBusy(busy);
+    for (QPushButton* button : m_advanced->findChildren<QPushButton*>())
+        button->setEnabled(!busy);
 }
 
 void ShopDialog::showError(const QString& text) {
@@ -252,34 +259,79 @@ QCoro::Task<> ShopDialog::testConnection() {
         co_return;
     m_connectionResult->setText(outcome);
     fitContents();
-    // Connected: the shops another till put there are offered before a new one is made.
-    if (m_serverShops && outcome.startsWith(QStringLiteral("✅"))) {
-        auto listing = listServerShops();
-        co_await std::move(listing);
+    // Connected: the shops another till put there are said before a new one is made.
+    if (m_offersServerShops && outcome.startsWith(QStringLiteral("✅"))) {
+        auto saying = sayServerShops(*text, m_password->text());
+        co_await std::move(saying);
     }
 }
 
+QCoro::Task<> ShopDialog::sayServerShops(QString server, QString password) {
+    QPointer<ShopDialog> self(this);
+    QString said;
+    try {
+        auto reading = readServerShops(server, password);
+        const std::vector<ServerDirectory::Shop> shops = co_await std::move(reading);
+        auto loading = loadBoutiques();
+        const std::vector<Boutique> ours = co_await std::move(loading);
+        const auto notHere =
+            std::count_if(shops.begin(), shops.end(), [&](const ServerDirectory::Shop& shop) {
+                return !shop.removed && std::none_of(ours.begin(), ours.end(),
+                                                     [&](const Boutique& b) { return b.id == shop.id; });
+            });
+        if (notHere == 1)
+            said = tr("Une boutique de ce serveur n’est pas encore sur ce poste : « Voir les boutiques du "
+                      "serveur » pour l’ouvrir.");
+        else if (notHere > 1)
+            said = tr("%1 boutiques de ce serveur ne sont pas encore sur ce poste : « Voir les boutiques du "
+                      "serveur » pour en ouvrir une.")
+                       .arg(notHere);
+    } catch (...) {
+        said = QStringLiteral("⚠️ ") + errorText(std::current_exception());
+    }
+    if (!self || said.isEmpty())
+        co_return;
+    m_connectionResult->setText(m_connectionResult->text() + QLatin1Char('\n') + said);
+    fitContents();
+}
+
 QCoro::Task<> ShopDialog::listServerShops() {
-    if (!m_serverShops || !serverIsAcceptable())
+    if (!serverIsAcceptable())
         co_return;
     const std::optional<QString> text = server();
     if (!text) {
         m_connectionResult->setText(tr("Tapez d’abord le serveur dans le champ ci-dessus."));
         m_server->setFocus();
+        fitContents();
         co_return;
     }
-    auto listing = m_serverShops->list(*text, m_password->text());
+    auto* list = new ServerShopsDialog(this);
+    connect(list, &ServerShopsDialog::joinRequested, this,
+            [this, list](const Boutique& shop) { runDetached(join(shop, list)); });
+    list->open();
+    auto listing = list->list(*text, m_password->text());
     co_await std::move(listing);
 }
 
-QCoro::Task<> ShopDialog::join(Boutique shop) {
+QCoro::Task<> ShopDialog::join(Boutique shop, ServerShopsDialog* list) {
     if (m_busy)
         co_return;
     QPointer<ShopDialog> self(this);
+    QPointer<ServerShopsDialog> shown(list);
     setBusy(true);
+    list->setBusy(true);
     auto keeping = keepPassword();
-    if (!co_await std::move(keeping))
+    const bool kept = co_await std::move(keeping);
+    if (!self)
         co_return;
+    if (!kept) {
+        // Said in this dialog: the list goes so that it shows.
+        if (shown) {
+            shown->setBusy(false);
+            shown->reject();
+        }
+        co_return;
+    }
     QString failure;
     try {
         auto joining = joinBoutique(shop);
@@ -290,15 +342,22 @@ QCoro::Task<> ShopDialog::join(Boutique shop) {
     if (!self)
         co_return;
     setBusy(false);
+    if (shown)
+        shown->setBusy(false);
     if (!failure.isEmpty()) {
-        showError(tr("❌ La boutique n'a pas pu être ajoutée à ce poste : ") + failure);
+        const QString said = tr("❌ La boutique n'a pas pu être ajoutée à ce poste : ") + failure;
+        if (shown)
+            shown->showError(said);
+        else
+            showError(said);
         co_return;
     }
+    if (shown)
+        shown->accept();
     m_result = shop;
     emit shopJoined(shop);
     accept();
 }
-
 void ShopDialog::fitContents() {
     adjustSize();
     // A window's own size is held to part of the screen and guesses the height of wrapped texts:

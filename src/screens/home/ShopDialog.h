@@ -10,13 +10,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ServerShopsPart;
+class ServerShopsDialog;
 
 // The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
 // ("Nom", "Ville", "Enregistrer"), with an "Avancé" part for a shop kept on a server (its
 // connection string, never a password, and "Tester la connexion"). The confirm button runs the
 // operation and closes the dialog only when it succeeds. "Nouvelle boutique" with a server typed
-// also lists the server's shops to join one that another till made (ServerShopsPart).
+// also lists the server's shops to join one that another till made (ServerShopsDialog).
 class ShopDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -31,8 +31,6 @@ class ShopDialog final : public QDialog {
     std::optional<Boutique> result() const { return m_result; }
     // The shop made on a server bears the name of another shop of that server.
     bool sameNameElsewhere() const { return m_sameNameElsewhere; }
-    // "Nouvelle boutique" only: the server's shops to join one.
-    ServerShopsPart* serverShops() const { return m_serverShops; }
 
   signals:
     void shopReady(const Boutique& shop);
@@ -53,9 +51,11 @@ class ShopDialog final : public QDialog {
     QCoro::Task<> create();
     QCoro::Task<> save();
     QCoro::Task<> testConnection();
-    // Lists the server's shops in the join part (after a connection tested, or asked).
+    // "Voir les boutiques du serveur": the server's shops in a window of their own, to join one.
     QCoro::Task<> listServerShops();
-    QCoro::Task<> join(Boutique shop);
+    // After a connection tested: says how many shops of the server this till does not have.
+    QCoro::Task<> sayServerShops(QString server, QString password);
+    QCoro::Task<> join(Boutique shop, ServerShopsDialog* list);
     // The confirm button says what it makes: a new shop here, or a new one on the server typed.
     void nameConfirm();
     // The server's connection string typed, or nothing (the shop stays on this computer).
@@ -81,7 +81,9 @@ class ShopDialog final : public QDialog {
     std::optional<Boutique> m_result;
     QLabel* m_error;
     QPushButton* m_confirm;
-    ServerShopsPart* m_serverShops = nullptr;
+    QPushButton* m_testButton;
+    // "Nouvelle boutique": the server's shops are offered to join.
+    bool m_offersServerShops = false;
     QString m_confirmText;
     bool m_sameNameElsewhere = false;
     bool m_busy = false;

@@ -1,11 +1,11 @@
-#include "screens/home/ServerShopsPart.h"
+#include "screens/home/ServerShopsDialog.h"
 
 #include "core/RunDetached.h"
 #include "screens/home/ServerShopsModel.h"
 #include "store/ServerShops.h"
 #include "store/ShopOperations.h"
+#include "ui/DialogParts.h"
 #include "ui/ReadOnlyTable.h"
-#include "ui/Theme.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -16,8 +16,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
-// Enter on a row of the list joins that shop (not the dialog's button).
+constexpr int kRowHeight = 32;
+
+// Enter on a row of the list opens that shop.
 class EnterJoins final : public QObject {
   public:
     EnterJoins(QObject* parent, std::function<void()> join) : QObject(parent), m_join(std::move(join)) {}
@@ -39,75 +43,74 @@ class EnterJoins final : public QObject {
 };
 } // namespace
 
-ServerShopsPart::ServerShopsPart(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("serverShopsPart"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QPushButton(tr("Voir les boutiques du serveur"), this);
-    m_list->setObjectName(QStringLiteral("listServerShopsButton"));
-    m_list->setFlat(true);
-    layout->addWidget(m_list, 0, Qt::AlignLeft);
+ServerShopsDialog::ServerShopsDialog(QWidget* parent) : QDialog(parent) {
+    QVBoxLayout* layout = startDialog(this, QStringLiteral("serverShopsDialog"), tr("Boutiques du serveur"),
+                                      tr("Boutiques du serveur"), 560);
+    m_message = new QLabel(tr("Lecture des boutiques du serveur…"), this);
+    m_message->setObjectName(QStringLiteral("serverShopsMessage"));
+    m_message->setWordWrap(true);
+    m_message->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_message);
 
     m_model = new ServerShopsModel(this);
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("serverShopsView"));
     m_view->setAccessibleName(tr("Boutiques du serveur"));
     m_view->setModel(m_model);
-    makeReadOnlyTable(m_view, 32);
+    makeReadOnlyTable(m_view, kRowHeight);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->horizontalHeader()->setSectionResizeMode(ServerShopsModel::Name, QHeaderView::Stretch);
-    m_view->horizontalHeader()->setSectionResizeMode(ServerShopsModel::Town, QHeaderView::ResizeToContents);
-    m_view->horizontalHeader()->setSectionResizeMode(ServerShopsModel::Lines, QHeaderView::ResizeToContents);
-    m_view->horizontalHeader()->setSectionResizeMode(ServerShopsModel::NewestLine,
-                                                     QHeaderView::ResizeToContents);
-    m_view->setMinimumHeight(32 * 4);
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ServerShopsModel::Name, QHeaderView::Stretch);
+    // Six rows show at once; more scroll.
+    m_view->setMinimumHeight(header->sizeHint().height() + kRowHeight * 3 + 2);
+    m_view->setMaximumHeight(header->sizeHint().height() + kRowHeight * 6 + 2);
     m_view->installEventFilter(new EnterJoins(m_view, [this] { requestJoin(); }));
     m_view->hide();
     layout->addWidget(m_view);
 
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("serverShopsMessage"));
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->hide();
-    layout->addWidget(m_message);
-
-    m_join = new QPushButton(tr("Ouvrir cette boutique"), this);
-    m_join->setObjectName(QStringLiteral("joinShopButton"));
+    const DialogEnd end =
+        addDialogEnd(this, layout, tr("Ouvrir cette boutique"), QStringLiteral("joinShopButton"));
+    m_error = end.error;
+    m_join = end.confirm;
     m_join->setToolTip(tr("Ce poste garde une copie de la boutique choisie et l’ouvre"));
-    m_join->hide();
-    layout->addWidget(m_join, 0, Qt::AlignLeft);
-
-    connect(m_join, &QPushButton::clicked, this, &ServerShopsPart::requestJoin);
+    m_join->setEnabled(false);
+    // Enter belongs to the list (its row), not to a default button.
+    m_join->setDefault(false);
+    m_join->setAutoDefault(false);
+    connect(m_join, &QPushButton::clicked, this, &ServerShopsDialog::requestJoin);
     connect(m_view, &QTableView::doubleClicked, this, [this] { requestJoin(); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, &ServerShopsPart::showPicked);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ServerShopsDialog::showPicked);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &ServerShopsPart::showPicked);
+            &ServerShopsDialog::showPicked);
 }
 
-void ServerShopsPart::setBusy(bool busy) {
+void ServerShopsDialog::reject() {
+    if (!m_busy)
+        QDialog::reject();
+}
+
+void ServerShopsDialog::setBusy(bool busy) {
     m_busy = busy;
-    m_list->setEnabled(!busy);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setEnabled(!busy);
     showPicked();
 }
 
-void ServerShopsPart::clear() {
-    m_model->clear();
-    m_view->hide();
-    m_message->hide();
-    emit resized();
+void ServerShopsDialog::showError(const QString& text) {
+    m_error->setText(text);
+    m_error->show();
+    adjustSize();
 }
 
-void ServerShopsPart::showPicked() {
+void ServerShopsDialog::showPicked() {
     const QModelIndex current = m_view->currentIndex();
     m_join->setEnabled(!m_busy && current.isValid() && m_model->joinable(current.row()));
 }
 
-QCoro::Task<> ServerShopsPart::list(QString server, QString password) {
-    QPointer<ServerShopsPart> self(this);
-    m_message->setText(tr("Lecture des boutiques du serveur…"));
-    m_message->show();
+QCoro::Task<> ServerShopsDialog::list(QString server, QString password) {
+    QPointer<ServerShopsDialog> self(this);
     std::vector<ServerDirectory::Shop> shops;
     QSet<QString> here;
     QString failure;
@@ -123,10 +126,9 @@ QCoro::Task<> ServerShopsPart::list(QString server, QString password) {
     }
     if (!self)
         co_return;
-    m_model->setShops(server, shops, here);
+    m_model->setShops(server, failure.isEmpty() ? shops : std::vector<ServerDirectory::Shop>{}, here);
     const bool none = failure.isEmpty() && m_model->rowCount() == 0;
     m_view->setVisible(failure.isEmpty() && !none);
-    m_join->setVisible(failure.isEmpty() && !none);
     if (!failure.isEmpty())
         m_message->setText(tr("❌ Les boutiques du serveur n’ont pas pu être lues : ") + failure);
     else if (none)
@@ -135,7 +137,9 @@ QCoro::Task<> ServerShopsPart::list(QString server, QString password) {
     else if (m_model->joinableCount() == 0)
         m_message->setText(tr("Toutes les boutiques de ce serveur sont déjà sur ce poste."));
     else
-        m_message->setText(tr("Choisissez la boutique à ouvrir sur ce poste, ou créez-en une nouvelle."));
+        m_message->setText(
+            tr("Choisissez la boutique à ouvrir sur ce poste : il en garde une copie, tenue avec celles des "
+               "autres postes."));
     // The first shop this till does not have is picked: Enter opens it.
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (m_model->joinable(row)) {
@@ -146,10 +150,10 @@ QCoro::Task<> ServerShopsPart::list(QString server, QString password) {
     showPicked();
     if (m_view->isVisible())
         m_view->setFocus(Qt::OtherFocusReason);
-    emit resized();
+    adjustSize();
 }
 
-void ServerShopsPart::requestJoin() {
+void ServerShopsDialog::requestJoin() {
     if (m_busy)
         return;
     const QModelIndex current = m_view->currentIndex();
