@@ -17,6 +17,7 @@
 #include "support/PreparedServer.h"
 #include "support/ShopLists.h"
 #include "ui/Card.h"
+#include "ui/TransientMessage.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -222,4 +223,25 @@ TEST_F(JoinServerShopTest, AShopRemovedFromTheServerSaysSoOnItsScreen) {
     ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }, 10000));
     EXPECT_TRUE(note->text().contains(QStringLiteral("La boutique « Sud » a été supprimée du serveur")))
         << note->text().toStdString();
+}
+
+// A shop made on the server under the name of another of its shops is made, and the window says so.
+TEST_F(JoinServerShopTest, ANewShopBearingTheNameOfAnotherOnTheServerIsSaid) {
+    if (server.isEmpty())
+        return;
+    ServerDirectory::record(*admin, QStringLiteral("sud"), QStringLiteral("Sud"), {});
+    startHome(here);
+    click(find<QPushButton>("addShopButton"));
+    QPointer<ShopDialog> dialog = root()->findChild<ShopDialog*>("shopDialog");
+    click(dialog->findChild<QPushButton*>("advancedToggle"));
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(onDatabase()); // the owner's account
+    type(dialog->nameEdit(), "sud");
+    click(dialog->findChild<QPushButton*>("confirmButton"));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10000));
+    auto* message = TransientMessage::current(root());
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(
+        message->text().contains(QStringLiteral("une autre boutique « sud » existe déjà sur ce serveur")))
+        << message->text().toStdString();
+    EXPECT_EQ(await(loadBoutiques()).size(), 2u);
 }

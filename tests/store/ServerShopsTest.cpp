@@ -146,6 +146,17 @@ TEST_F(ServerShopsTest, AShopMadeOnAServerIsNamedThereAndASecondOfTheSameNameIsS
     const std::string refused = awaitError(addBoutique(QStringLiteral("Caisse"), {}, tillServer()));
     EXPECT_NE(refused.find("Postes et droits"), std::string::npos) << refused;
     EXPECT_EQ(await(loadBoutiques()).size(), before);
+
+    // Nor rename one it is not given: refused, the record kept as it was.
+    const Boutique heldByTill{first.boutique.id, QStringLiteral("Épicerie"), QStringLiteral("Lyon"),
+                              tillServer()};
+    await(updateBoutique(heldByTill)); // the same shop, through the till's account
+    Boutique renamed = heldByTill;
+    renamed.nom = QStringLiteral("Autre nom");
+    const std::string renaming = awaitError(updateBoutique(renamed));
+    EXPECT_NE(renaming.find("Postes et droits"), std::string::npos) << renaming;
+    EXPECT_EQ(await(loadBoutiques()).front(), heldByTill);
+    EXPECT_EQ(ServerDirectory::find(*admin, first.boutique.id)->nom, QStringLiteral("Épicerie"));
 }
 
 // A rename on one till reaches the server, then the other till's record when it follows the
