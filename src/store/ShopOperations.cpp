@@ -78,7 +78,7 @@ QCoro::Task<std::vector<Boutique>> loadBoutiques() {
 namespace {
 // Names the shop on its server (server worker): every till reads that name, and a new till finds
 // the shop there to join it.
-QCoro::Task<ServerDirectory::Recorded> recordOnServer(const Boutique& boutique) {
+QCoro::Task<ServerDirectory::Recorded> recordOnServer(Boutique boutique) {
     auto recording = ServerWorker::instance().run(
         [server = *boutique.serveur, id = boutique.id, nom = boutique.nom, ville = boutique.ville] {
             return withServerConnection(server, [&](const std::shared_ptr<ServerConnection>& connection) {
@@ -208,11 +208,11 @@ QCoro::Task<> storeServerNames(std::vector<Boutique> named) {
         for (const Boutique& shop : named) {
             if (element.value("id", Json()) != Json(toStdString(shop.id)))
                 continue;
-            Boutique stored = Boutique::fromJson(element);
+            // The two keys only: what else the record holds stays as it is.
+            const Boutique stored = Boutique::fromJson(element);
             if (stored.nom != shop.nom || stored.ville != shop.ville) {
-                stored.nom = shop.nom;
-                stored.ville = shop.ville;
-                element = stored.toJson();
+                element["nom"] = toStdString(shop.nom);
+                element["ville"] = toStdString(shop.ville);
                 changed = true;
             }
         }

@@ -377,17 +377,16 @@ void HomeScreen::openAddDialog() {
     connect(dialog, &ShopDialog::shopReady, this, [this, dialog](const Boutique& shop) {
         m_shops.push_back(shop);
         rebuildShopCards(shop.id);
-        if (dialog->sameNameElsewhere())
-            TransientMessage::show(
-                this,
-                tr("⚠️ Boutique ajoutée, mais une autre boutique « %1 » existe déjà sur ce serveur "
-                   ": "
-                   "ce sont deux boutiques distinctes. Pour tenir celle qui existait, supprimez "
-                   "celle-ci de ce poste et ouvrez l’autre par « Voir les boutiques du serveur ».")
-                    .arg(shop.nom),
-                TransientMessage::kFailureMs);
-        else
+        if (dialog->sameNameElsewhere()) {
+            const QString said =
+                tr("⚠️ Boutique ajoutée, mais une autre boutique « %1 » existe déjà sur "
+                   "ce serveur : ce sont deux boutiques distinctes. Pour tenir celle qui "
+                   "existait, supprimez celle-ci de ce poste et ouvrez l’autre par « Voir "
+                   "les boutiques du serveur ».");
+            TransientMessage::show(this, said.arg(shop.nom), TransientMessage::kFailureMs);
+        } else {
             TransientMessage::show(this, tr("✅ Boutique ajoutée : ") + shop.nom);
+        }
     });
     // A shop another till made: listed here and opened, as a card opens it.
     connect(dialog, &ShopDialog::shopJoined, this, [this](const Boutique& shop) {
