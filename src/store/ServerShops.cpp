@@ -152,10 +152,12 @@ QString removedShopNote(ServerConnection& connection, const QString& shopId) {
     std::optional<ServerDirectory::Shop> shop;
     try {
         shop = ServerDirectory::find(connection, shopId);
-    } catch (const ServerError& failure) {
-        if (failure.sqlState() != "42P01")
+    } catch (const ServerError&) {
+        // A server without the list of shops (an older step), or whose list this account may not
+        // read, removes none that it could say: the shop's lines go on as before.
+        if (!connection.isUsable())
             throw;
-        return {}; // a server without the list of shops removes none
+        return {};
     }
     if (!shop || !shop->removed)
         return {};

@@ -37,5 +37,6 @@ struct FollowedNames {
 QCoro::Task<FollowedNames> followServerNames(std::vector<Boutique> shops);
 
 // "La boutique « X » a été supprimée du serveur…" when `shopId` is marked removed on the server,
-// else empty (also on a server without the list of shops). Server worker.
+// else empty (also on a server without the list of shops, or whose list the account may not read).
+// Throws only when the link is lost. Server worker.
 QString removedShopNote(ServerConnection& connection, const QString& shopId);

@@ -295,3 +295,15 @@ TEST_F(ServerShopsTest, AShopMovedToTheServerIsNamedThere) {
     EXPECT_EQ(named->ville, QStringLiteral("Quimper"));
     EXPECT_EQ(await(loadBoutiques()).back().serveur, onDatabase());
 }
+
+// A till whose account may not read the server's list of shops (a server prepared otherwise) still
+// keeps its copy: the list is only what it says of a shop removed.
+TEST_F(ServerShopsTest, ATillThatCannotReadTheListOfShopsStillKeepsItsCopy) {
+    if (server.isEmpty())
+        return;
+    const Boutique made = ownerMakesAShop();
+    admin->execute("REVOKE ALL ON boutiquier_boutiques FROM boutiquier_caisses");
+    Till b(made.id, tillServer(), rootDir() + QStringLiteral("/caisse-b"));
+    EXPECT_EQ(labelsOf(copyOf(b)), QStringList{QStringLiteral("Riz=10")});
+    EXPECT_TRUE(b.state().refusal.isEmpty()) << b.state().refusal.toStdString();
+}
