@@ -7,6 +7,7 @@
 #include "db/DatabaseFiles.h"
 #include "db/DatabaseWorker.h"
 #include "db/ServerConnections.h"
+#include "db/ServerDirectory.h"
 #include "db/ShopFileBackup.h"
 #include "db/ShopJournal.h"
 #include "db/ShopSnapshot.h"
@@ -30,9 +31,12 @@ QCoro::Task<Boutique> moveShopToServer(Boutique shop, QString server) {
     auto reading = DatabaseWorker::instance().run([connection] { return readFileLines(*connection); });
     ShopSnapshot lines = co_await std::move(reading);
     const std::size_t count = lines.lines.size();
-    auto writing = ServerWorker::instance().run([server, id = shop.id, lines = std::move(lines)] {
-        writeServerShopLines(*serverConnection(server), id, lines);
-    });
+    auto writing = ServerWorker::instance().run(
+        [server, id = shop.id, nom = shop.nom, ville = shop.ville, lines = std::move(lines)] {
+            // Named on the server first: the other tills find it there to join it.
+            ServerDirectory::record(*serverConnection(server), id, nom, ville);
+            writeServerShopLines(*serverConnection(server), id, lines);
+        });
     co_await std::move(writing);
     shop.serveur = server;
     auto updating = updateBoutique(shop);

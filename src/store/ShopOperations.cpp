@@ -2,6 +2,9 @@
 
 #include "core/AppState.h"
 #include "core/LogLine.h"
+#include "db/DatabaseWorker.h"
+#include "db/ServerConnections.h"
+#include "db/ServerDirectory.h"
 #include "db/StockDatabase.h"
 
 #include <nlohmann/json.hpp>
@@ -72,12 +75,38 @@ QCoro::Task<std::vector<Boutique>> loadBoutiques() {
     co_return list;
 }
 
+namespace {
+// Names the shop on its server (server worker): every till reads that name, and a new till finds
+// the shop there to join it.
+QCoro::Task<ServerDirectory::Recorded> recordOnServer(Boutique boutique) {
+    auto recording = ServerWorker::instance().run(
+        [server = *boutique.serveur, id = boutique.id, nom = boutique.nom, ville = boutique.ville] {
+            return withServerConnection(server, [&](const std::shared_ptr<ServerConnection>& connection) {
+                return ServerDirectory::record(*connection, id, nom, ville);
+            });
+        });
+    co_return co_await std::move(recording);
+}
+} // namespace
+
 QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QString> serveur) {
+    auto adding = addBoutiqueAndCheckName(std::move(nom), std::move(ville), std::move(serveur));
+    AddedBoutique added = co_await std::move(adding);
+    co_return std::move(added.boutique);
+}
+
+QCoro::Task<AddedBoutique> addBoutiqueAndCheckName(QString nom, QString ville,
+                                                   std::optional<QString> serveur) {
+    Boutique boutique{newShopId(), std::move(nom), std::move(ville), std::move(serveur)};
+    AddedBoutique added{boutique, false};
+    if (boutique.isOnServer()) {
+        auto recording = recordOnServer(boutique);
+        added.sameNameElsewhere = (co_await std::move(recording)).sameNameElsewhere;
+    }
     auto opening = PreferencesStore::open();
     PreferencesStore* store = co_await std::move(opening);
     Json object = storedObject(*store).value_or(Json::object());
     Json list = boutiquesArray(object);
-    Boutique boutique{newShopId(), std::move(nom), std::move(ville), std::move(serveur)};
     list.push_back(boutique.toJson());
     auto writing = writeObject(store, std::move(object), std::move(list));
     co_await std::move(writing);
@@ -86,7 +115,7 @@ QCoro::Task<Boutique> addBoutique(QString nom, QString ville, std::optional<QStr
         auto creating = StockDatabase::createShopDatabase(boutique.id);
         co_await std::move(creating);
     }
-    co_return boutique;
+    co_return added;
 }
 
 namespace {
@@ -105,9 +134,30 @@ const char* const kNoRecord =
 }
 } // namespace
 
+namespace {
+// The stored record of shop `id`; throws when there is none.
+Boutique storedBoutique(const PreferencesStore& store, const QString& id) {
+    std::optional<Json> object = storedObject(store);
+    if (!object)
+        throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
+    for (const Json& element : boutiquesArray(*object))
+        if (element.is_object() && element.value("id", Json()) == Json(toStdString(id)))
+            return Boutique::fromJson(element);
+    shopIsGone(id);
+}
+} // namespace
+
 QCoro::Task<> updateBoutique(Boutique boutique) {
     auto opening = PreferencesStore::open();
     PreferencesStore* store = co_await std::move(opening);
+    // A server shop renamed: the server's name first (a shop moved there was named by the move).
+    const Boutique stored = storedBoutique(*store, boutique.id);
+    if (boutique.isOnServer() && stored.isOnServer() &&
+        (stored.nom != boutique.nom || stored.ville != boutique.ville)) {
+        auto recording = recordOnServer(boutique);
+        co_await std::move(recording);
+    }
+    // Read again: the record may have changed while the server answered.
     std::optional<Json> object = storedObject(*store);
     if (!object)
         throw std::runtime_error(QCoreApplication::translate("ShopOperations", kNoRecord).toStdString());
@@ -124,6 +174,58 @@ QCoro::Task<> updateBoutique(Boutique boutique) {
         shopIsGone(boutique.id);
     auto writing = writeObject(store, std::move(*object), std::move(list));
     co_await std::move(writing);
+}
+
+QCoro::Task<bool> joinBoutique(Boutique boutique) {
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
+    Json object = storedObject(*store).value_or(Json::object());
+    Json list = boutiquesArray(object);
+    const Json wanted(toStdString(boutique.id));
+    if (std::any_of(list.begin(), list.end(), [&](const Json& element) {
+            return element.is_object() && element.value("id", Json()) == wanted;
+        }))
+        co_return false;
+    list.push_back(boutique.toJson());
+    auto writing = writeObject(store, std::move(object), std::move(list));
+    co_await std::move(writing);
+    logLine(
+        QStringLiteral("✅ Boutique du serveur ajoutée à ce poste : %1 (%2)").arg(boutique.nom, boutique.id));
+    co_return true;
+}
+
+QCoro::Task<> storeServerNames(std::vector<Boutique> named) {
+    auto opening = PreferencesStore::open();
+    PreferencesStore* store = co_await std::move(opening);
+    std::optional<Json> object = storedObject(*store);
+    if (!object)
+        co_return;
+    Json list = boutiquesArray(*object);
+    bool changed = false;
+    for (Json& element : list) {
+        if (!element.is_object())
+            continue;
+        for (const Boutique& shop : named) {
+            if (element.value("id", Json()) != Json(toStdString(shop.id)))
+                continue;
+            // The two keys only: what else the record holds stays as it is.
+            const Boutique stored = Boutique::fromJson(element);
+            if (stored.nom != shop.nom || stored.ville != shop.ville) {
+                element["nom"] = toStdString(shop.nom);
+                element["ville"] = toStdString(shop.ville);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        co_return;
+    (*object)["boutiques"] = list;
+    auto writing = writeObject(store, *object, list);
+    co_await std::move(writing);
+    // The shop screen's title and the chooser read the published record.
+    if (AppState::instance().entreprise.value())
+        AppState::instance().entreprise.set(
+            std::make_shared<const Entreprise>(Entreprise::fromJson(*object)));
 }
 
 QCoro::Task<> deleteBoutique(QString id) {

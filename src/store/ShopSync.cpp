@@ -12,6 +12,7 @@
 #include "db/StockStore.h"
 #include "store/HistorySettings.h"
 #include "store/JournalSender.h"
+#include "store/ServerShops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -309,6 +310,27 @@ QCoro::Task<> ShopSync::keepCopy() {
         self->reportToServer(self->m_state.value().waiting);
 }
 
+QCoro::Task<> ShopSync::sayIfRemoved() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId] {
+        return withServerConnection(server, [&](const std::shared_ptr<ServerConnection>& connection) {
+            return removedShopNote(*connection, shopId);
+        });
+    });
+    QString note;
+    try {
+        note = co_await std::move(asking);
+    } catch (const ServerError&) {
+        co_return; // said at the next catching up
+    }
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self || note.isEmpty())
+        co_return;
+    SyncState state = self->m_state.value();
+    state.removal = note;
+    self->m_state.set(std::move(state));
+}
+
 QCoro::Task<> ShopSync::catchUp() {
     const std::weak_ptr<ShopSync> weak = weak_from_this();
     const QString server = m_server, shopId = m_shopId, path = m_journalPath;
@@ -423,13 +445,16 @@ QCoro::Task<> ShopSync::askRights() {
         bool owner = false;
         QString refusal;
         QString account;
+        QString removal; // the shop removed from the server
     };
     auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId] {
         return withServerConnectionOrAway(server, [&](const std::shared_ptr<ServerConnection>& connection) {
-            Rights rights{connection->ownerRights, {}, {}};
+            Rights rights{connection->ownerRights, {}, {}, {}};
             rights.account = connection->query("SELECT current_user").texts(0).front();
             if (!ServerRights::shopGiven(*connection, shopId))
                 rights.refusal = ServerRights::notGivenText(shopId);
+            else
+                rights.removal = removedShopNote(*connection, shopId);
             return rights;
         });
     });
@@ -445,6 +470,7 @@ QCoro::Task<> ShopSync::askRights() {
                 .arg(self->m_shopId, rights.refusal.isEmpty() ? QStringLiteral("donnée") : rights.refusal));
     state.ownerRights = rights.owner;
     state.refusal = rights.refusal;
+    state.removal = rights.removal;
     self->m_account = rights.account;
     self->m_state.set(std::move(state));
     if (givenAgain) {
@@ -590,8 +616,10 @@ JournalSender& ShopSync::sender() {
             sync->answered(lines);
     };
     handlers.setAside = [weak](const WriteToReview&) {
-        if (auto sync = weak.lock())
+        if (auto sync = weak.lock()) {
             runDetached(sync->readWaiting());
+            runDetached(sync->sayIfRemoved());
+        }
     };
     // The sender asks again on its own after its pause.
     handlers.away = [weak](const QString& reason, int) {

@@ -106,6 +106,8 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     // kReportPauseMs unless the writes waiting went down to none; a failure is only logged.
     void reportToServer(std::int64_t waiting);
     QCoro::Task<> readLines(std::vector<std::int64_t> ids);
+    // A write refused: the shop removed from the server meanwhile is said on its screen.
+    QCoro::Task<> sayIfRemoved();
     JournalSender& sender();
 
     QString m_shopId;

@@ -40,6 +40,9 @@ struct SyncState {
     bool ownerRights = false;
     // Why the server keeps the shop's rows from this till's account (the shop not given to it).
     QString refusal;
+    // Why the shop's new writes are refused: the shop was removed from the server (they go to
+    // "À vérifier", never dropped).
+    QString removal;
     std::shared_ptr<const WaitingLines> lines = std::make_shared<WaitingLines>();
 
     bool away() const { return phase == Phase::ServerAway; }

@@ -131,7 +131,8 @@ QLabel#totalValue { font-weight: 700; font-size: 16px; }
 QLabel#loadingIndicator { color: #757575; font-size: 14px; }
 QLabel#loadErrorText { color: #F44336; font-size: 15px; }
 QLabel#shownTotals { font-weight: 600; font-size: 14px; padding: 6px 4px; }
-QTableView#companyTable::item:selected, QTableView#importPreview::item:selected { color: #212121;
+QTableView#companyTable::item:selected, QTableView#importPreview::item:selected,
+QTableView#serverShopsView::item:selected { color: #212121;
     background: #E3F2FD; }
 QLabel#companyProblems { color: #E65100; font-weight: 600; padding: 4px 12px; }
 QLabel#companyTotals { font-weight: 600; font-size: 14px; padding: 6px 12px; }

@@ -8,6 +8,7 @@
 #include "model/CsvFormat.h"
 #include "screens/common/TransferDialog.h"
 #include "screens/company/CompanyTableModel.h"
+#include "screens/company/ServerShopsOffer.h"
 #include "screens/stock/ArticleListView.h"
 #include "screens/stock/ListExport.h"
 #include "screens/stock/ListHeader.h"
@@ -84,6 +85,9 @@ CompanyScreen::CompanyScreen(std::vector<Boutique> shops, QWidget* parent)
     filters->addWidget(m_search, 1);
     filters->addStretch(1);
     layout->addWidget(filterBar);
+    auto* offer = new ServerShopsOffer(m_shops, this);
+    connect(offer, &ServerShopsOffer::joined, this, &CompanyScreen::serverShopsJoined);
+    layout->addWidget(offer);
 
     m_problemText = new QLabel(this);
     m_problemText->setObjectName(QStringLiteral("companyProblems"));

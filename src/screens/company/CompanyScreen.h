@@ -44,6 +44,9 @@ class CompanyScreen final : public QWidget {
   signals:
     // A shop has answered; `complete` once every one has.
     void shopAnswered(bool complete);
+    // Shops of the servers were added to this till from the view ("Ajouter les N boutiques du
+    // serveur"): the chooser lists them and opens the view again with them.
+    void serverShopsJoined(const std::vector<Boutique>& shops);
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "screens/home/HomeScreen.h"
 
+#include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "core/Settings.h"
 #include "screens/common/ShopFileActions.h"
@@ -7,6 +8,7 @@
 #include "screens/home/ShopDialog.h"
 #include "screens/server/TillsAndRightsScreen.h"
 #include "screens/web/WebPageScreen.h"
+#include "store/ServerShops.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/BottomSheet.h"
@@ -154,12 +156,50 @@ QCoro::Task<> HomeScreen::load() {
     m_stack->setCurrentIndex(1);
     // The keyboard starts on the first shop (its focus is drawn), or on adding one.
     rebuildShopCards();
+    auto following = followNames();
+    co_await std::move(following);
+}
+
+QCoro::Task<> HomeScreen::followNames() {
+    if (std::none_of(m_shops.begin(), m_shops.end(), [](const Boutique& b) { return b.isOnServer(); }))
+        co_return;
+    QPointer<HomeScreen> self(this);
+    FollowedNames followed;
+    try {
+        auto following = followServerNames(m_shops);
+        followed = co_await std::move(following);
+    } catch (...) {
+        // The names stay as this till knows them; the servers are asked again next time.
+        logLine(QStringLiteral("⚠️ Noms des boutiques du serveur non suivis : ") +
+                errorText(std::current_exception()));
+        co_return;
+    }
+    if (!self || (!followed.renamed && followed.removed == m_removedFromServer))
+        co_return;
+    // Only the names and towns change: a shop added or removed meanwhile stays as it is.
+    for (Boutique& shop : m_shops)
+        for (const Boutique& named : followed.shops)
+            if (named.id == shop.id && named.serveur == shop.serveur) {
+                shop.nom = named.nom;
+                shop.ville = named.ville;
+            }
+    m_removedFromServer = followed.removed;
+    QString focused;
+    if (auto* card = qobject_cast<Card*>(focusWidget()))
+        focused = card->property("recordId").toString();
+    rebuildShopCards(focused);
 }
 
 Card* HomeScreen::makeCard(const Boutique& record, QWidget* parent) {
     const bool link = record.isWebLink();
-    auto* card = new Card(link ? Theme::Icon::web : Theme::Icon::store, record.nom, record.ville, parent);
+    // A shop removed from its server keeps its card (its lines waiting to be reviewed stay here).
+    const bool removed = !link && m_removedFromServer.contains(record.id);
+    const QString subtitle = !removed                 ? record.ville
+                             : record.ville.isEmpty() ? tr("supprimée du serveur")
+                                                      : tr("%1 — supprimée du serveur").arg(record.ville);
+    auto* card = new Card(link ? Theme::Icon::web : Theme::Icon::store, record.nom, subtitle, parent);
     card->setProperty("recordId", record.id);
+    card->setProperty("removedFromServer", removed);
     // A card reached by Tab or the arrows scrolls into view.
     card->installEventFilter(this);
     if (link) {
@@ -235,8 +275,23 @@ QCoro::Task<> HomeScreen::chooseShop(Boutique shop) {
 void HomeScreen::openCompany() {
     if (m_shops.empty())
         return;
-    if (PageStack* stack = PageStack::of(this))
-        stack->push(new CompanyScreen(m_shops));
+    PageStack* stack = PageStack::of(this);
+    if (!stack)
+        return;
+    auto* company = new CompanyScreen(m_shops);
+    // The server's other shops added from the view: listed here, and the view opened again on all.
+    connect(
+        company, &CompanyScreen::serverShopsJoined, this, [this, stack](const std::vector<Boutique>& joined) {
+            for (const Boutique& shop : joined)
+                if (std::none_of(m_shops.begin(), m_shops.end(),
+                                 [&](const Boutique& b) { return b.id == shop.id; }))
+                    m_shops.push_back(shop);
+            rebuildShopCards();
+            stack->pop();
+            openCompany();
+            TransientMessage::show(window(), tr("✅ Boutiques du serveur ajoutées : %1").arg(joined.size()));
+        });
+    stack->push(company);
 }
 
 void HomeScreen::openLink(const Boutique& link) {
@@ -329,10 +384,26 @@ QCoro::Task<> HomeScreen::removeShop(Boutique shop) {
 
 void HomeScreen::openAddDialog() {
     ShopDialog* dialog = ShopDialog::newShop(this);
-    connect(dialog, &ShopDialog::shopReady, this, [this](const Boutique& shop) {
+    connect(dialog, &ShopDialog::shopReady, this, [this, dialog](const Boutique& shop) {
         m_shops.push_back(shop);
         rebuildShopCards(shop.id);
-        TransientMessage::show(this, tr("✅ Boutique ajoutée : ") + shop.nom);
+        if (dialog->sameNameElsewhere()) {
+            const QString said =
+                tr("⚠️ Boutique ajoutée, mais une autre boutique « %1 » existe déjà sur "
+                   "ce serveur : ce sont deux boutiques distinctes. Pour tenir celle qui "
+                   "existait, supprimez celle-ci de ce poste et ouvrez l’autre par « Voir "
+                   "les boutiques du serveur ».");
+            TransientMessage::show(this, said.arg(shop.nom), TransientMessage::kFailureMs);
+        } else {
+            TransientMessage::show(this, tr("✅ Boutique ajoutée : ") + shop.nom);
+        }
+    });
+    // A shop another till made: listed here and opened, as a card opens it.
+    connect(dialog, &ShopDialog::shopJoined, this, [this](const Boutique& shop) {
+        if (std::none_of(m_shops.begin(), m_shops.end(), [&](const Boutique& b) { return b.id == shop.id; }))
+            m_shops.push_back(shop);
+        rebuildShopCards(shop.id);
+        runDetached(chooseShop(shop));
     });
     dialog->open();
 }

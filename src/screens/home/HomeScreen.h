@@ -3,6 +3,7 @@
 #include "model/Boutique.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +41,9 @@ class HomeScreen final : public QWidget {
 
   private:
     QCoro::Task<> load();
+    // The names and towns of the server shops as their servers hold them (another till renamed one),
+    // and the shops removed from their server, read in the background.
+    QCoro::Task<> followNames();
     QCoro::Task<> chooseShop(Boutique shop);
     QCoro::Task<> removeShop(Boutique shop);
     QCoro::Task<> bringHome(Boutique shop);
@@ -55,6 +59,7 @@ class HomeScreen final : public QWidget {
 
     bool m_loading = true;
     std::vector<Boutique> m_shops;
+    QSet<QString> m_removedFromServer;
     std::uint64_t m_cardsGeneration = 0; // the cards being made belong to the latest rebuild
     QStackedLayout* m_stack;
     QScrollArea* m_scroll;

@@ -5,6 +5,8 @@
 #include "db/ServerPasswordFile.h"
 #include "db/ServerQueries.h"
 #include "screens/home/ServerAuthorityField.h"
+#include "screens/home/ServerShopsDialog.h"
+#include "store/ServerShops.h"
 #include "store/ShopMoves.h"
 #include "store/ShopOperations.h"
 #include "ui/DialogParts.h"
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -103,10 +106,13 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
         fitContents();
     });
     connect(test, &QPushButton::clicked, this, [this] { runDetached(testConnection()); });
+    m_testButton = test;
     m_advancedToggle = advanced;
 
     const DialogEnd end = addDialogEnd(this, layout, confirmText, QStringLiteral("confirmButton"));
     m_error = end.error;
+    m_confirm = end.confirm;
+    m_confirmText = confirmText;
     // The confirm button runs the operation; the dialog closes only once it has succeeded.
     connect(end.confirm, &QPushButton::clicked, this, [this] { runDetached(m_editing ? save() : create()); });
 }
@@ -140,8 +146,29 @@ QCoro::Task<bool> ShopDialog::keepAuthority() {
 }
 
 ShopDialog* ShopDialog::newShop(QWidget* parent) {
-    return new ShopDialog(parent, tr("Nouvelle boutique"), tr("Nom de la boutique"), tr("Ville"),
-                          tr("Créer"));
+    auto* dialog =
+        new ShopDialog(parent, tr("Nouvelle boutique"), tr("Nom de la boutique"), tr("Ville"), tr("Créer"));
+    // The shops already on the server typed, to join one that another till made.
+    dialog->m_offersServerShops = true;
+    auto* list = new QPushButton(tr("Voir les boutiques du serveur"), dialog->m_advanced);
+    list->setObjectName(QStringLiteral("listServerShopsButton"));
+    list->setFlat(true);
+    auto* advancedLayout = static_cast<QBoxLayout*>(dialog->m_advanced->layout());
+    advancedLayout->insertWidget(advancedLayout->indexOf(dialog->m_testButton) + 1, list, 0, Qt::AlignLeft);
+    setTabOrder(dialog->m_testButton, list);
+    connect(list, &QPushButton::clicked, dialog, [dialog] { runDetached(dialog->listServerShops()); });
+    connect(dialog->m_server, &QLineEdit::textChanged, dialog, [dialog] { dialog->nameConfirm(); });
+    return dialog;
+}
+
+void ShopDialog::nameConfirm() {
+    const QString text =
+        m_offersServerShops && server() ? tr("Nouvelle boutique sur ce serveur") : m_confirmText;
+    if (m_confirm->text() == text)
+        return;
+    m_confirm->setText(text);
+    // The longer text whole, once the button's box has taken its new size.
+    QTimer::singleShot(0, this, [this] { fitContents(); });
 }
 
 ShopDialog* ShopDialog::editShop(QWidget* parent, const Boutique& shop) {
@@ -164,7 +191,9 @@ void ShopDialog::showServerPart() {
 
 void ShopDialog::setBusy(bool busy) {
     m_busy = busy;
-    for (QPushButton* button : findChildren<QPushButton*>())
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        button->setEnabled(!busy);
+    for (QPushButton* button : m_advanced->findChildren<QPushButton*>())
         button->setEnabled(!busy);
 }
 
@@ -260,12 +289,109 @@ QCoro::Task<> ShopDialog::testConnection() {
     } catch (...) {
         outcome = QStringLiteral("❌ ") + errorText(std::current_exception());
     }
-    if (self) {
-        m_connectionResult->setText(outcome);
-        fitContents();
+    if (!self)
+        co_return;
+    m_connectionResult->setText(outcome);
+    fitContents();
+    // Connected: the shops another till put there are said before a new one is made.
+    if (m_offersServerShops && outcome.startsWith(QStringLiteral("✅"))) {
+        auto saying = sayServerShops(*text, m_password->text());
+        co_await std::move(saying);
     }
 }
 
+QCoro::Task<> ShopDialog::sayServerShops(QString server, QString password) {
+    QPointer<ShopDialog> self(this);
+    QString said;
+    try {
+        auto reading = readServerShops(server, password);
+        const std::vector<ServerDirectory::Shop> shops = co_await std::move(reading);
+        auto loading = loadBoutiques();
+        const std::vector<Boutique> ours = co_await std::move(loading);
+        const auto notHere =
+            std::count_if(shops.begin(), shops.end(), [&](const ServerDirectory::Shop& shop) {
+                return !shop.removed && std::none_of(ours.begin(), ours.end(),
+                                                     [&](const Boutique& b) { return b.id == shop.id; });
+            });
+        if (notHere == 1)
+            said = tr("Une boutique de ce serveur n’est pas encore sur ce poste : « Voir les boutiques du "
+                      "serveur » pour l’ouvrir.");
+        else if (notHere > 1)
+            said = tr("%1 boutiques de ce serveur ne sont pas encore sur ce poste : « Voir les boutiques du "
+                      "serveur » pour en ouvrir une.")
+                       .arg(notHere);
+    } catch (...) {
+        said = QStringLiteral("⚠️ ") + errorText(std::current_exception());
+    }
+    if (!self || said.isEmpty())
+        co_return;
+    m_connectionResult->setText(m_connectionResult->text() + QLatin1Char('\n') + said);
+    fitContents();
+}
+
+QCoro::Task<> ShopDialog::listServerShops() {
+    if (!serverIsAcceptable())
+        co_return;
+    const std::optional<QString> text = server();
+    if (!text) {
+        m_connectionResult->setText(tr("Tapez d’abord le serveur dans le champ ci-dessus."));
+        m_server->setFocus();
+        fitContents();
+        co_return;
+    }
+    auto* list = new ServerShopsDialog(this);
+    connect(list, &ServerShopsDialog::joinRequested, this,
+            [this, list](const Boutique& shop) { runDetached(join(shop, list)); });
+    list->open();
+    auto listing = list->list(*text, m_password->text());
+    co_await std::move(listing);
+}
+
+QCoro::Task<> ShopDialog::join(Boutique shop, ServerShopsDialog* list) {
+    if (m_busy)
+        co_return;
+    QPointer<ShopDialog> self(this);
+    QPointer<ServerShopsDialog> shown(list);
+    setBusy(true);
+    list->setBusy(true);
+    auto keeping = keepPassword();
+    const bool kept = co_await std::move(keeping);
+    if (!self)
+        co_return;
+    if (!kept) {
+        // Said in this dialog: the list goes so that it shows.
+        if (shown) {
+            shown->setBusy(false);
+            shown->reject();
+        }
+        co_return;
+    }
+    QString failure;
+    try {
+        auto joining = joinBoutique(shop);
+        co_await std::move(joining);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (shown)
+        shown->setBusy(false);
+    if (!failure.isEmpty()) {
+        const QString said = tr("❌ La boutique n'a pas pu être ajoutée à ce poste : ") + failure;
+        if (shown)
+            shown->showError(said);
+        else
+            showError(said);
+        co_return;
+    }
+    if (shown)
+        shown->accept();
+    m_result = shop;
+    emit shopJoined(shop);
+    accept();
+}
 void ShopDialog::fitContents() {
     adjustSize();
     // A window's own size is held to part of the screen and guesses the height of wrapped texts:
@@ -301,10 +427,13 @@ QCoro::Task<> ShopDialog::create() {
     if (!co_await std::move(keepingAuthority))
         co_return;
     std::optional<Boutique> shop;
+    bool sameNameElsewhere = false;
     QString failure;
     try {
-        auto adding = addBoutique(name, town, server());
-        shop = co_await std::move(adding);
+        auto adding = addBoutiqueAndCheckName(name, town, server());
+        AddedBoutique added = co_await std::move(adding);
+        shop = added.boutique;
+        sameNameElsewhere = added.sameNameElsewhere;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -316,6 +445,7 @@ QCoro::Task<> ShopDialog::create() {
         co_return;
     }
     m_result = *shop;
+    m_sameNameElsewhere = sameNameElsewhere;
     emit shopReady(*shop);
     accept();
 }

@@ -12,12 +12,14 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class ServerAuthorityField;
+class ServerShopsDialog;
 
 // The two shop dialogs: "Nouvelle boutique" (name and town, "Créer") and "Modifier la boutique"
 // ("Nom", "Ville", "Enregistrer"), with an "Avancé" part for a shop kept on a server (its
 // connection string, never a password, the server's certificate authority, and "Tester la
-// connexion"). The confirm button runs the
-// operation and closes the dialog only when it succeeds.
+// connexion"). The confirm button runs the operation and closes the dialog only when it
+// succeeds. "Nouvelle boutique" with a server typed also lists the server's shops to join one
+// that another till made (ServerShopsDialog).
 class ShopDialog final : public QDialog {
     Q_OBJECT
   public:
@@ -30,9 +32,13 @@ class ShopDialog final : public QDialog {
     QLineEdit* townEdit() const { return m_town; }
     // The shop the dialog created or saved, once it has closed with it.
     std::optional<Boutique> result() const { return m_result; }
+    // The shop made on a server bears the name of another shop of that server.
+    bool sameNameElsewhere() const { return m_sameNameElsewhere; }
 
   signals:
     void shopReady(const Boutique& shop);
+    // A shop of the server joined: it is in the stored record; the chooser opens it.
+    void shopJoined(const Boutique& shop);
 
   public:
     // While its operation runs the dialog cannot be closed: what it stores always reaches the
@@ -48,6 +54,13 @@ class ShopDialog final : public QDialog {
     QCoro::Task<> create();
     QCoro::Task<> save();
     QCoro::Task<> testConnection();
+    // "Voir les boutiques du serveur": the server's shops in a window of their own, to join one.
+    QCoro::Task<> listServerShops();
+    // After a connection tested: says how many shops of the server this till does not have.
+    QCoro::Task<> sayServerShops(QString server, QString password);
+    QCoro::Task<> join(Boutique shop, ServerShopsDialog* list);
+    // The confirm button says what it makes: a new shop here, or a new one on the server typed.
+    void nameConfirm();
     // The server's connection string typed, or nothing (the shop stays on this computer).
     std::optional<QString> server() const;
     // Refuses, with the reason, a connection string that holds a password.
@@ -76,5 +89,11 @@ class ShopDialog final : public QDialog {
     std::optional<Boutique> m_editing;
     std::optional<Boutique> m_result;
     QLabel* m_error;
+    QPushButton* m_confirm;
+    QPushButton* m_testButton;
+    // "Nouvelle boutique": the server's shops are offered to join.
+    bool m_offersServerShops = false;
+    QString m_confirmText;
+    bool m_sameNameElsewhere = false;
     bool m_busy = false;
 };

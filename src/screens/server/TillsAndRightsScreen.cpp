@@ -2,6 +2,7 @@
 
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
+#include "db/DatabaseWorker.h"
 #include "db/ServerAccounts.h"
 #include "db/ServerConnections.h"
 #include "screens/server/NewAccountDialog.h"

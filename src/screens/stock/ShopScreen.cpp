@@ -282,9 +282,11 @@ void ShopScreen::showSyncState(const SyncState& state) {
              : state.waiting > 1
                  ? tr(" — vos %1 écritures en attente sont gardées sur ce poste").arg(state.waiting)
                  : QString()));
+    else if (!state.removal.isEmpty())
+        m_rightsNote->setText(QStringLiteral("⚠️ ") + state.removal);
     else
         m_rightsNote->setText(ServerRights::ownerRightsText());
-    m_rightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty());
+    m_rightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty() || !state.removal.isEmpty());
     m_tillsButton->setVisible(state.ownerRights);
 }
 
