@@ -267,10 +267,11 @@ TEST_F(ServerShopsTest, AShopRemovedWhileOpenIsSaidAndItsRefusedWriteKeptToRevie
     await(b.lines->insert(stockLine("Pâtes", 4, 1.0, EntryLine)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return b.state().toReview == 1; }, 10000)) << b.state().toReview;
     EXPECT_EQ(b.state().waiting, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.state().refusal.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.state().removal.isEmpty(); }, 10000));
     EXPECT_TRUE(
-        b.state().refusal.startsWith(QStringLiteral("La boutique « Sud » a été supprimée du serveur")))
-        << b.state().refusal.toStdString();
+        b.state().removal.startsWith(QStringLiteral("La boutique « Sud » a été supprimée du serveur")))
+        << b.state().removal.toStdString();
+    EXPECT_TRUE(b.state().refusal.isEmpty()) << b.state().refusal.toStdString();
     const std::vector<WriteToReview> review = await(b.store->sync()->toReview());
     ASSERT_EQ(review.size(), 1u);
     EXPECT_NE(review.front().reason.indexOf(QStringLiteral("supprimée du serveur")), -1)
@@ -278,8 +279,8 @@ TEST_F(ServerShopsTest, AShopRemovedWhileOpenIsSaidAndItsRefusedWriteKeptToRevie
 
     // Opened again later, the shop says it at once.
     Till again(made.id, tillServer(), rootDir() + QStringLiteral("/caisse-c"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.state().refusal.isEmpty(); }, 10000));
-    EXPECT_TRUE(again.state().refusal.contains(QStringLiteral("supprimée du serveur")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.state().removal.isEmpty(); }, 10000));
+    EXPECT_TRUE(again.state().removal.contains(QStringLiteral("supprimée du serveur")));
 }
 
 // A shop of this till moved to the server is named there: the other tills find it to join it.
@@ -306,4 +307,5 @@ TEST_F(ServerShopsTest, ATillThatCannotReadTheListOfShopsStillKeepsItsCopy) {
     Till b(made.id, tillServer(), rootDir() + QStringLiteral("/caisse-b"));
     EXPECT_EQ(labelsOf(copyOf(b)), QStringList{QStringLiteral("Riz=10")});
     EXPECT_TRUE(b.state().refusal.isEmpty()) << b.state().refusal.toStdString();
+    EXPECT_TRUE(b.state().removal.isEmpty()) << b.state().removal.toStdString();
 }
