@@ -162,6 +162,10 @@ std::string perLabelStatement(bool criticalOnly) {
     return sql + " ORDER BY r.id DESC";
 }
 
+std::vector<QString> labelsOf(ServerConnection& connection, const QString& shopId) {
+    return connection.query("SELECT libelle FROM boutiquier_sommes WHERE boutique = $1", {shopId}).texts(0);
+}
+
 std::string sumInRange(std::string_view sum) {
     const std::string s(sum), high = std::to_string(kQuantityOverflowHigh),
                               low = std::to_string(kQuantityOverflowLow);
