@@ -121,6 +121,28 @@ void measureOverTls(const TlsServer& tls, const QString& flat, long long n, int 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Sales saved one after the other while the till's first copy of the shop is read: the longest
+// until its lists show it, and how many.
+QCoro::Task<std::pair<double, int>> salesDuringFirstCopy(std::shared_ptr<StockLines> lines,
+                                                         std::shared_ptr<ShopSync> sync) {
+    double longest = 0;
+    int saved = 0;
+    while (sync->state().value().phase == SyncState::Phase::FirstCopy) {
+        Article sale = blankArticle();
+        sale.libelle = QStringLiteral("Vente pendant la copie");
+        sale.quantite = -1;
+        sale.prix = 2.5;
+        sale.type = SaleLine;
+        QElapsedTimer saving;
+        saving.start();
+        auto writing = lines->insert(sale);
+        co_await std::move(writing);
+        longest = std::max(longest, saving.nsecsElapsed() / 1e6);
+        ++saved;
+    }
+    co_return std::pair{longest, saved};
+}
+
 void measureServer(const QString& server, const TlsServer& tls, long long n, int runs) {
     const QString suffix = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString mixed = QStringLiteral("bench-mixed-") + suffix,
@@ -266,9 +288,26 @@ void measureServer(const QString& server, const TlsServer& tls, long long n, int
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     lines.reset();
     // The other shop, once this till holds its copy (read whole the first time it is opened).
+    // Meanwhile: how soon the entry form knows the shop's labels (one of the shop's most sold, not
+    // the sales' own), and the longest a sale saved meanwhile takes until its list shows it (sales
+    // saved one after the other while the copy is read).
     {
+        QElapsedTimer opened;
+        opened.start();
         auto opening = std::make_shared<StockLines>(mixed, server);
         const std::shared_ptr<ShopSync> sync = opening->store()->sync();
+        const std::shared_ptr<const ShopLabels> labels = opening->labels();
+        auto sales =
+            opening->list(FetchParams{false, std::nullopt, false, 2, mixed, std::nullopt, std::nullopt});
+        if (!QTest::qWaitFor([&] { return sales->state() == StockList::State::Complete; }, 60000))
+            throw std::runtime_error("the till's sales were not shown");
+        auto selling = salesDuringFirstCopy(opening, sync);
+        if (!QTest::qWaitFor([&] { return labels->contains(benchLabel(0)); }, 600000))
+            throw std::runtime_error("the till did not know the shop's labels");
+        record("server_first_copy_labels_known_ms", n, opened.nsecsElapsed() / 1e6, "ms");
+        const auto [longest, saved] = waitForTask(std::move(selling));
+        record("server_sale_during_first_copy_longest_ms", n, longest, "ms");
+        record("server_sales_during_first_copy", n, saved, "sales");
         if (!QTest::qWaitFor([&] { return sync->state().value().phase == SyncState::Phase::UpToDate; },
                              600000))
             throw std::runtime_error("the till's copy of the other shop was not read");

@@ -54,6 +54,9 @@ struct StoreChange {
     std::int64_t id = 0;
     std::vector<QString> labels;
     bool everything = false;
+    // Only `labels` made known, no line changed (a till's first copy names the shop's labels before
+    // its lines are in): nothing to read again.
+    bool labelsOnly = false;
 
     bool concerns(const QString& shop) const { return shopId == shop || (everything && shopId.isEmpty()); }
 };

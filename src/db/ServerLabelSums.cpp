@@ -169,6 +169,10 @@ std::string perLabelStatement(bool criticalOnly, Shops shops) {
     return sql + (many ? " ORDER BY g.boutique, id_ordre DESC" : " ORDER BY id_ordre DESC");
 }
 
+std::vector<QString> labelsOf(ServerConnection& connection, const QString& shopId) {
+    return connection.query("SELECT libelle FROM boutiquier_sommes WHERE boutique = $1", {shopId}).texts(0);
+}
+
 std::string sumInRange(std::string_view sum) {
     const std::string s(sum), high = std::to_string(kQuantityOverflowHigh),
                               low = std::to_string(kQuantityOverflowLow);

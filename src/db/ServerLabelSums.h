@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ServerConnection;
 
@@ -32,6 +35,9 @@ enum class Shops { One, Many };
 // A shop's whole per-label list, every label or the critical ones alone, newest first: the same rows
 // and columns as the grouped read of the shop's lines. For many shops, the same rows shop by shop.
 std::string perLabelStatement(bool criticalOnly, Shops shops = Shops::One);
+
+// Every label of shop `shopId`, once each, from the table alone (a row per label, not the lines).
+std::vector<QString> labelsOf(ServerConnection& connection, const QString& shopId);
 
 // `sum` as a quantity: past the 64-bit range a label shows as out of range, as the shop's file gives
 // it.

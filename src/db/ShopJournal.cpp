@@ -12,12 +12,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -121,6 +123,12 @@ void ensure(Connection& connection) {
                        "NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS copie (remplie_le TEXT NOT NULL)");
     connection.execute("CREATE TABLE IF NOT EXISTS point_serveur (ecriture INTEGER NOT NULL)");
+    connection.execute("CREATE TABLE IF NOT EXISTS libelles_serveur (libelle TEXT PRIMARY KEY)");
+    // The lines a whole read of the server has read so far, as the server gave them (the lines
+    // table's columns, without its rules, indexes or sums).
+    connection.execute(
+        "CREATE TABLE IF NOT EXISTS copie_lue (id INTEGER PRIMARY KEY, libelle, quantite, prix, "
+        "date, type, quantite_minimale)");
     connection.execute("CREATE TABLE IF NOT EXISTS a_verifier (ordre INTEGER PRIMARY KEY, cle TEXT NOT NULL "
                        "UNIQUE, sorte INTEGER NOT NULL, ligne TEXT NOT NULL, avant TEXT, serveur TEXT, "
                        "raison TEXT NOT NULL)");
@@ -333,21 +341,31 @@ bool copyFilled(Connection& connection) {
 }
 
 namespace {
-void insertCopied(Connection& connection, const Article& line) {
-    // One statement for every line of the shop (a copy of a million lines is a million of them).
-    static const std::string sql = [] {
-        std::string columns, marks;
-        for (const char* column : kArticleColumnNames) {
-            columns += (columns.empty() ? "" : ", ") + std::string(column);
-            marks += marks.empty() ? "?" : ", ?";
-        }
-        return std::string("INSERT INTO ") + ArticleSchema::kTable + " (" + columns + ") VALUES (" + marks +
-               ")";
-    }();
+// The statement that puts a line into `table`, its id included: the copy's lines table, or the
+// lines a whole read of the server has read so far.
+std::string insertLineStatement(const std::string& table) {
+    std::string columns, marks;
+    for (const char* column : kArticleColumnNames) {
+        columns += (columns.empty() ? "" : ", ") + std::string(column);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    return "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")";
+}
+
+void insertLine(Connection& connection, const std::string& sql, const Article& line) {
     static_assert(kArticleColumnNames.size() == 7);
     connection.execute(sql, {*line.id, line.libelle, line.quantite, line.prix, line.date.toIsoText(),
                              line.type, line.quantite_minimale});
 }
+
+void insertCopied(Connection& connection, const Article& line) {
+    // One statement for every line of the shop (a copy of a million lines is a million of them).
+    static const std::string sql = insertLineStatement(ArticleSchema::kTable);
+    insertLine(connection, sql, line);
+}
+
+// The lines a whole read of the server has read so far (ShopJournal::stageCopyPiece).
+constexpr const char* kStagedTable = "copie_lue";
 } // namespace
 
 void markCopyFilled(Connection& connection) {
@@ -362,6 +380,37 @@ std::optional<std::int64_t> serverPoint(Connection& connection) {
             return static_cast<std::int64_t>(sqlite3_column_int64(statement, 0));
         });
     return points.empty() ? std::nullopt : std::optional(points.front());
+}
+
+bool keepServerLabels(Connection& connection, const std::vector<QString>& labels) {
+    return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+        if (copyFilled(connection))
+            return false;
+        connection.execute("DELETE FROM libelles_serveur");
+        for (const QString& label : labels)
+            connection.execute("INSERT OR IGNORE INTO libelles_serveur (libelle) VALUES (?)", {label});
+        return true;
+    });
+}
+
+std::vector<QString> serverLabels(Connection& connection) {
+    return textColumn(connection, "SELECT libelle FROM libelles_serveur");
+}
+
+std::vector<QString> labels(Connection& connection) {
+    // As a shop file gives them (SqliteStore::labels), through the label index alone.
+    LabelSums::complete(connection);
+    std::vector<QString> all =
+        textColumn(connection, std::string("SELECT DISTINCT libelle FROM ") + ArticleSchema::kTable);
+    // Most often none (the copy was filled).
+    const std::vector<QString> named = serverLabels(connection);
+    if (named.empty())
+        return all;
+    QSet<QString> held(all.begin(), all.end());
+    for (const QString& label : named)
+        if (!held.contains(label))
+            all.push_back(label);
+    return all;
 }
 
 namespace {
@@ -380,44 +429,100 @@ void removeTransferMark(Connection& connection, std::int64_t line) {
 }
 } // namespace
 
+namespace {
+// The copy's lines become those `fill` puts in (it is given the lines held back, which it leaves
+// out), but for the lines the waiting writes touch, kept as this till made them; then the copy is
+// marked filled at `point`. In the caller's transaction.
+void replaceCopyLines(Connection& connection, const std::function<void(const std::set<std::int64_t>&)>& fill,
+                      std::optional<std::int64_t> point, const std::vector<TransferMark>& transfers) {
+    // The lines this till's waiting writes touch stay as the till made them.
+    const std::set<std::int64_t> held = heldBack(connection);
+    std::vector<Article> kept;
+    for (const std::int64_t id : held)
+        if (std::optional<Article> line = copiedLine(connection, id))
+            kept.push_back(std::move(*line));
+    // The whole shop at once: the label sums and the label indexes made again in one pass after
+    // the lines (faster than line by line).
+    LabelSums::setAsideForBulkWrite(connection);
+    for (const char* drop : ArticleSchema::kDropLabelIndexes)
+        connection.execute(drop);
+    connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable);
+    fill(held);
+    for (const Article& line : kept)
+        insertCopied(connection, line);
+    // The marks as the server's keys give them, but for the lines kept as this till made them.
+    std::vector<TransferMark> keptMarks;
+    for (TransferMark& mark : readTransferMarks(connection))
+        if (held.contains(mark.line))
+            keptMarks.push_back(std::move(mark));
+    connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTransfersTable);
+    for (const TransferMark& mark : transfers)
+        if (!held.contains(mark.line))
+            writeTransferMark(connection, mark);
+    for (const TransferMark& mark : keptMarks)
+        writeTransferMark(connection, mark);
+    connection.execute(ArticleSchema::kCreateLabelIndex);
+    connection.execute(ArticleSchema::kCreateInventoryIndex);
+    LabelSums::ensure(connection);
+    // The lines carry every label of the shop from now on.
+    connection.execute("DELETE FROM libelles_serveur");
+    // The server's ids of lines saved offline are kept: a list not yet read again, or a write
+    // still waiting, may name such a line by its offline id.
+    markCopyFilled(connection);
+    setServerPoint(connection, point);
+}
+} // namespace
+
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines, std::optional<std::int64_t> point,
                  const std::vector<TransferMark>& transfers) {
     return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
-        // The lines this till's waiting writes touch stay as the till made them.
-        const std::set<std::int64_t> held = heldBack(connection);
-        std::vector<Article> kept;
-        for (const std::int64_t id : held)
-            if (std::optional<Article> line = copiedLine(connection, id))
-                kept.push_back(std::move(*line));
-        // The whole shop at once: the label sums and the label indexes made again in one pass after
-        // the lines (faster than line by line).
-        LabelSums::setAsideForBulkWrite(connection);
-        for (const char* drop : ArticleSchema::kDropLabelIndexes)
-            connection.execute(drop);
-        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTable);
+        replaceCopyLines(
+            connection,
+            [&](const std::set<std::int64_t>& held) {
+                for (const Article& line : lines)
+                    if (!held.contains(*line.id))
+                        insertCopied(connection, line);
+            },
+            point, transfers);
+        return true;
+    });
+}
+
+void beginStagedCopy(Connection& connection) {
+    connection.execute(std::string("DELETE FROM ") + kStagedTable);
+}
+
+void stageCopyPiece(Connection& connection, const std::vector<Article>& lines) {
+    static const std::string sql = insertLineStatement(kStagedTable);
+    inTransaction(connection, "BEGIN IMMEDIATE", [&] {
         for (const Article& line : lines)
-            if (!held.contains(*line.id))
-                insertCopied(connection, line);
-        for (const Article& line : kept)
-            insertCopied(connection, line);
-        // The marks as the server's keys give them, but for the lines kept as this till made them.
-        std::vector<TransferMark> keptMarks;
-        for (TransferMark& mark : readTransferMarks(connection))
-            if (held.contains(mark.line))
-                keptMarks.push_back(std::move(mark));
-        connection.execute(std::string("DELETE FROM ") + ArticleSchema::kTransfersTable);
-        for (const TransferMark& mark : transfers)
-            if (!held.contains(mark.line))
-                writeTransferMark(connection, mark);
-        for (const TransferMark& mark : keptMarks)
-            writeTransferMark(connection, mark);
-        connection.execute(ArticleSchema::kCreateLabelIndex);
-        connection.execute(ArticleSchema::kCreateInventoryIndex);
-        LabelSums::ensure(connection);
-        // The server's ids of lines saved offline are kept: a list not yet read again, or a write
-        // still waiting, may name such a line by its offline id.
-        markCopyFilled(connection);
-        setServerPoint(connection, point);
+            insertLine(connection, sql, line);
+        return true;
+    });
+}
+
+bool replaceCopyWithStaged(Connection& connection, std::size_t count, std::optional<std::int64_t> point,
+                           const std::vector<TransferMark>& transfers) {
+    return inTransaction(connection, "BEGIN IMMEDIATE", [&] {
+        const std::string staged = kStagedTable;
+        const std::vector<QString> counted =
+            textColumn(connection, "SELECT CAST(count(*) AS TEXT) FROM " + staged);
+        if (counted.empty() || counted.front().toULongLong() != count)
+            throw std::runtime_error("copy: the lines read from the server are not all in the journal");
+        replaceCopyLines(
+            connection,
+            [&](const std::set<std::int64_t>& held) {
+                for (const std::int64_t id : held)
+                    connection.execute("DELETE FROM " + staged + " WHERE id = ?", {id});
+                std::string columns;
+                for (const char* column : kArticleColumnNames)
+                    columns += (columns.empty() ? "" : ", ") + std::string(column);
+                // In one statement: the lines are in the file already.
+                connection.execute("INSERT INTO " + std::string(ArticleSchema::kTable) + " (" + columns +
+                                   ") SELECT " + columns + " FROM " + staged);
+                connection.execute("DELETE FROM " + staged);
+            },
+            point, transfers);
         return true;
     });
 }

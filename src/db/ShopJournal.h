@@ -96,6 +96,24 @@ void markCopyFilled(Connection& connection);
 bool replaceCopy(Connection& connection, const std::vector<Article>& lines,
                  std::optional<std::int64_t> point = std::nullopt,
                  const std::vector<TransferMark>& transfers = {});
+// The labels of the shop the server named before the copy was first read whole (the table
+// "libelles_serveur"): a till whose first copy is on its way knows every label of the shop already,
+// offline too. Replaced whole, in its own transaction, unless the copy was filled meanwhile; the
+// copy's first filling empties it (its lines carry every label from then on). Gives whether they
+// were kept.
+bool keepServerLabels(Connection& connection, const std::vector<QString>& labels);
+std::vector<QString> serverLabels(Connection& connection);
+// Every label of the copy's lines and those the server named, once each.
+std::vector<QString> labels(Connection& connection);
+// A whole read of the shop from the server, a piece at a time, beside the copy the lists read (the
+// table "copie_lue" of the journal's file): begun (what an interrupted read left goes), each piece
+// put in in its own short transaction, then the copy replaced by the `count` lines read, as
+// replaceCopy does, in one transaction that copies them within the file. Throws when fewer or more
+// were put in.
+void beginStagedCopy(Connection& connection);
+void stageCopyPiece(Connection& connection, const std::vector<Article>& lines);
+bool replaceCopyWithStaged(Connection& connection, std::size_t count, std::optional<std::int64_t> point,
+                           const std::vector<TransferMark>& transfers = {});
 // Where the copy's next read of the server's changes starts (ServerChanges), none before the copy
 // was read whole with one.
 std::optional<std::int64_t> serverPoint(Connection& connection);

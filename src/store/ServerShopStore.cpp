@@ -43,6 +43,15 @@ QCoro::Task<WriteOutcome> ServerShopStore::write(LineWrite request,
     co_return std::move(outcome);
 }
 
+QCoro::Task<std::vector<QString>> ServerShopStore::labels() {
+    const std::shared_ptr<ShopStore> keep = shared_from_this();
+    refusePasswordIn(server()); // as every read of the copy (runner)
+    auto reading = DatabaseWorker::instance().run(
+        [path = m_journalPath] { return ShopJournal::labels(*ShopJournal::open(path)); });
+    std::vector<QString> labels = co_await std::move(reading);
+    co_return labels;
+}
+
 QCoro::Task<ShopHistory::Read> ServerShopStore::history(ShopHistory::Query query) {
     auto reading = ServerWorker::instance().run([server = server(), shopId = shopId(), query] {
         return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {

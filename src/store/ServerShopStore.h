@@ -20,6 +20,8 @@ class ServerShopStore final : public ShopStore {
     // has none (sent again after a lost answer, it is stored once).
     QCoro::Task<WriteOutcome> write(LineWrite request,
                                     std::function<std::vector<FetchParams>()> lists) override;
+    // The copy's labels, and while the copy is first read, those the server named before its lines.
+    QCoro::Task<std::vector<QString>> labels() override;
     // Straight to the server, never into the journal: a file brought in is all on the server or
     // not at all. Throws ServerAwayError when the server cannot be reached.
     // Read from the server, which keeps it (the till's copy keeps none).

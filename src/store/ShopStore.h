@@ -49,7 +49,7 @@ class ShopStore : public std::enable_shared_from_this<ShopStore> {
     virtual QCoro::Task<WriteOutcome> write(LineWrite request,
                                             std::function<std::vector<FetchParams>()> lists);
     // Every label of the shop's lines, once each.
-    QCoro::Task<std::vector<QString>> labels();
+    virtual QCoro::Task<std::vector<QString>> labels();
     // Many inserts in one transaction, all or none (a file brought in): gives how many.
     // The changes and deletions of the shop's lines `query` asks for (see ShopHistory): a shop
     // file's own history; a server shop's, from the server.

@@ -6,6 +6,7 @@
 #include "db/ServerChanges.h"
 #include "db/ServerConnections.h"
 #include "db/ServerDirectory.h"
+#include "db/ServerLabelSums.h"
 #include "db/ServerNotifications.h"
 #include "db/ServerQueries.h"
 #include "db/ServerRights.h"
@@ -21,9 +22,11 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 
 int ShopSync::copyPieceLines = ShopSync::kCopyPieceLines;
 int ShopSync::s_wholeCopiesRead = 0;
+std::function<QCoro::Task<>(std::size_t)> ShopSync::afterCopyPiece;
 
 namespace {
 // The syncs of the shops open on this till, by shop (user-interface thread).
@@ -215,6 +218,7 @@ void ShopSync::answered(const std::vector<std::int64_t>& lines) {
     // A line saved on this till now goes by the server's id (or left the copy, refused): the lists
     // drop the offline one. The others are read again from the server: the copy kept this till's
     // version of them while the writes waited.
+    std::vector<std::int64_t> onServer;
     for (const std::int64_t id : lines) {
         if (ShopJournal::isOfflineId(id)) {
             StoreChange gone;
@@ -223,9 +227,31 @@ void ShopSync::answered(const std::vector<std::int64_t>& lines) {
             tell(gone);
         } else {
             m_copyIds.insert(id);
+            onServer.push_back(id);
         }
     }
+    // While the copy is read whole (a million lines take seconds), the lists take them from the
+    // copy at once, a sale saved offline under the server's id already: they are read from the
+    // server once the copy is in.
+    if (m_readingWhole && !onServer.empty())
+        runDetached(tellFromCopy(std::move(onServer)));
     copyNow();
+}
+
+QCoro::Task<> ShopSync::tellFromCopy(std::vector<std::int64_t> ids) {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    std::map<std::int64_t, QString> labels;
+    try {
+        auto reading = DatabaseWorker::instance().run(
+            [path = m_journalPath, ids] { return ShopJournal::copiedLabels(*ShopJournal::open(path), ids); });
+        labels = co_await std::move(reading);
+    } catch (...) {
+        logLine(QStringLiteral("⚠️ Copie de la boutique non lue : ") +
+                errorText(std::current_exception()));
+        co_return;
+    }
+    if (const std::shared_ptr<ShopSync> self = weak.lock())
+        self->tellLines(ids, {}, labels);
 }
 
 void ShopSync::tell(const StoreChange& change) {
@@ -385,9 +411,32 @@ QCoro::Task<> ShopSync::catchUp() {
             }
         }
     }
+    // Said until the copy is in, whatever ends the read (the server away, the till leaving).
+    struct ReadingWhole {
+        std::weak_ptr<ShopSync> sync;
+        explicit ReadingWhole(std::weak_ptr<ShopSync> of) : sync(std::move(of)) {
+            if (const std::shared_ptr<ShopSync> self = sync.lock())
+                self->m_readingWhole = true;
+        }
+        ~ReadingWhole() {
+            if (const std::shared_ptr<ShopSync> self = sync.lock())
+                self->m_readingWhole = false;
+        }
+        ReadingWhole(const ReadingWhole&) = delete;
+        ReadingWhole& operator=(const ReadingWhole&) = delete;
+    };
+    const ReadingWhole readingWhole(weak);
     ++s_wholeCopiesRead;
     QElapsedTimer timer;
     timer.start();
+    if (!copyFilled) {
+        // The labels first, in one statement: the form proposes them, and asks about none of them
+        // as a new article, while the lines are on their way.
+        auto naming = weak.lock()->nameLabels();
+        co_await std::move(naming);
+        if (weak.expired())
+            co_return;
+    }
     auto pointing = ServerWorker::instance().run([server] {
         return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
             return ServerChanges::currentPoint(*connection);
@@ -395,8 +444,15 @@ QCoro::Task<> ShopSync::catchUp() {
     });
     const std::int64_t point = co_await std::move(pointing);
     // A piece at a time: the other shops' reads and writes pass between the pieces. A line changed
-    // meanwhile is announced, and taken after this read.
-    std::vector<Article> lines;
+    // meanwhile is announced, and taken after this read. Each piece goes into the journal's file
+    // while the next is read, in a short job of its own: the till's saves and the lists' reads pass
+    // between them too, and the last step copies the lines within the file.
+    auto beginning = DatabaseWorker::instance().run([path] {
+        ShopJournal::beginStagedCopy(*ShopJournal::open(path));
+        return true;
+    });
+    std::optional<QCoro::Task<bool>> staging(std::move(beginning));
+    std::size_t count = 0;
     std::vector<TransferMark> transfers;
     for (std::int64_t after = std::numeric_limits<std::int64_t>::min();;) {
         auto reading = ServerWorker::instance().run([server, shopId, after, pieceLines = copyPieceLines] {
@@ -405,25 +461,41 @@ QCoro::Task<> ShopSync::catchUp() {
             });
         });
         FetchedLines piece = co_await std::move(reading);
+        QCoro::Task<bool> staged = std::move(*staging);
+        staging.reset();
+        co_await std::move(staged);
         if (weak.expired())
             co_return;
         if (piece.lines.empty())
             break;
         after = piece.lines.back().id.value_or(after);
         const bool last = piece.lines.size() < static_cast<std::size_t>(copyPieceLines);
-        lines.insert(lines.end(), std::make_move_iterator(piece.lines.begin()),
-                     std::make_move_iterator(piece.lines.end()));
+        count += piece.lines.size();
         transfers.insert(transfers.end(), std::make_move_iterator(piece.transfers.begin()),
                          std::make_move_iterator(piece.transfers.end()));
+        auto putting = DatabaseWorker::instance().run([path, lines = std::move(piece.lines)] {
+            ShopJournal::stageCopyPiece(*ShopJournal::open(path), lines);
+            return true;
+        });
+        staging.emplace(std::move(putting));
         if (last)
             break;
+        if (afterCopyPiece) {
+            auto holding = afterCopyPiece(count);
+            co_await std::move(holding);
+            if (weak.expired())
+                co_return;
+        }
+    }
+    if (staging) {
+        QCoro::Task<bool> staged = std::move(*staging);
+        staging.reset();
+        co_await std::move(staged);
     }
     const qint64 readMs = timer.elapsed();
-    const std::size_t count = lines.size();
-    auto copying = DatabaseWorker::instance().run(
-        [path, point, lines = std::move(lines), transfers = std::move(transfers)] {
-            return ShopJournal::replaceCopy(*ShopJournal::open(path), lines, point, transfers);
-        });
+    auto copying = DatabaseWorker::instance().run([path, count, point, transfers = std::move(transfers)] {
+        return ShopJournal::replaceCopyWithStaged(*ShopJournal::open(path), count, point, transfers);
+    });
     co_await std::move(copying);
     logLine(QStringLiteral("📥 Copie de la boutique lue du serveur : %1 lignes (lecture %2 ms, copie %3 ms)")
                 .arg(count)
@@ -545,6 +617,41 @@ void ShopSync::reportToServer(std::int64_t waiting) {
         if (!failure.isEmpty() && !std::exchange(self->m_reportFailed, true))
             logLine(QStringLiteral("⚠️ État du poste non transmis au serveur : ") + failure);
     }(weak, m_server, std::move(report)));
+}
+
+QCoro::Task<> ShopSync::nameLabels() {
+    const std::weak_ptr<ShopSync> weak = weak_from_this();
+    const QString server = m_server, shopId = m_shopId, path = m_journalPath;
+    std::vector<QString> labels;
+    try {
+        auto reading = ServerWorker::instance().run([server, shopId] {
+            return withServerConnectionOrAway(server,
+                                              [&](const std::shared_ptr<ServerConnection>& connection) {
+                                                  return ServerLabelSums::labelsOf(*connection, shopId);
+                                              });
+        });
+        labels = co_await std::move(reading);
+        auto keeping = DatabaseWorker::instance().run(
+            [path, labels] { return ShopJournal::keepServerLabels(*ShopJournal::open(path), labels); });
+        const bool kept = co_await std::move(keeping);
+        if (!kept)
+            co_return; // the copy was filled meanwhile
+    } catch (const ServerAwayError&) {
+        throw;
+    } catch (...) {
+        // The lines are read all the same: their labels come with them.
+        logLine(QStringLiteral("⚠️ Libellés de la boutique non lus du serveur : ") +
+                errorText(std::current_exception()));
+        co_return;
+    }
+    const std::shared_ptr<ShopSync> self = weak.lock();
+    if (!self)
+        co_return;
+    StoreChange named;
+    named.shopId = shopId;
+    named.labels = std::move(labels);
+    named.labelsOnly = true;
+    self->tell(named);
 }
 
 QCoro::Task<> ShopSync::readLines(std::vector<std::int64_t> ids) {

@@ -31,6 +31,9 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     // The copy is first read this many lines per job of the server worker (tests change it).
     static constexpr int kCopyPieceLines = 10'000;
     static int copyPieceLines;
+    // Awaited after each piece of a whole copy is read, with how many lines are read so far: a test
+    // holds the copy there while the till goes on working. None in the program.
+    static std::function<QCoro::Task<>(std::size_t linesRead)> afterCopyPiece;
     // How many times a till's copy was read whole from a server, in this process: once per shop
     // and till, and again only when the server cannot say what changed (the tests and the bench
     // read it).
@@ -108,6 +111,11 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     QCoro::Task<> readLines(std::vector<std::int64_t> ids);
     // A write refused: the shop removed from the server meanwhile is said on its screen.
     QCoro::Task<> sayIfRemoved();
+    // Before a first copy's lines: the shop's labels, from the server's label sums into the copy's
+    // file (ShopJournal::keepServerLabels), then to the lists. Throws ServerAwayError.
+    QCoro::Task<> nameLabels();
+    // Lines `ids` as the copy holds them, to the lists now (while the copy is read whole).
+    QCoro::Task<> tellFromCopy(std::vector<std::int64_t> ids);
     JournalSender& sender();
 
     QString m_shopId;
@@ -133,6 +141,9 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     std::int64_t m_reportedWaiting = -1;
     bool m_reporting = false;
     bool m_reportFailed = false;
+    // The copy is being read whole from the server: what the server answered meanwhile is read
+    // again from it only once the copy is in.
+    bool m_readingWhole = false;
     static int s_wholeCopiesRead;
 
   public:

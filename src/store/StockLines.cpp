@@ -139,6 +139,8 @@ QCoro::Task<> followChange(std::weak_ptr<StockLines::Shared> weak, StoreChange c
     }
     for (const QString& label : change.labels)
         shared->labels->add(label);
+    if (change.labelsOnly)
+        co_return;
     std::vector<std::weak_ptr<StockList>> targets;
     std::vector<FetchParams> params;
     for (const auto& list : shared->heldLists())

@@ -3,6 +3,7 @@
 #include "db/ConnectionFactory.h"
 #include "db/JournalReplay.h"
 #include "db/ServerQueries.h"
+#include "db/StockStore.h"
 #include "support/ShopLists.h"
 #include "support/TempSupportDir.h"
 #include "support/TestServer.h"
@@ -221,4 +222,57 @@ TEST_F(ShopJournalTest, TheSameSaveAgainAfterItsLineWasDeletedWritesNothing) {
         EXPECT_TRUE(readArticles(*journal, buildFetchStatement(all)).lines.empty());
         EXPECT_EQ(ShopJournal::waiting(*journal).toReview, 0);
     }
+}
+
+// A first copy read piece by piece: the labels the server named first are the copy's labels until
+// the copy is in; the copy then holds the lines read and this till's waiting line, the labels
+// table is empty, and a copy short of a piece is refused, the copy left as it was.
+TEST_F(ShopJournalTest, AFirstCopyReadInPiecesKnowsTheLabelsFirstAndKeepsTheWaitingLines) {
+    ConnectionPtr journal = openJournal(QStringLiteral("premiere-copie"));
+    const auto sorted = [](std::vector<QString> labels) {
+        QStringList out(labels.begin(), labels.end());
+        out.sort();
+        return out;
+    };
+    ShopJournal::writeOffline(*journal, {LineWrite::Insert, stockLine("Sel", -1, 1, SaleLine), std::nullopt},
+                              {});
+    EXPECT_TRUE(ShopJournal::keepServerLabels(*journal, {"Riz", "Thé", "Sel"}));
+    EXPECT_EQ(sorted(ShopJournal::labels(*journal)), QStringList({"Riz", "Sel", "Thé"}));
+
+    std::vector<Article> read;
+    for (int i = 1; i <= 5; ++i) {
+        Article line = stockLine(i % 2 ? "Riz" : "Thé", 10 * i, 2, EntryLine);
+        line.id = i;
+        read.push_back(line);
+    }
+    ShopJournal::beginStagedCopy(*journal);
+    ShopJournal::stageCopyPiece(*journal, {read.begin(), read.begin() + 3});
+    EXPECT_THROW(ShopJournal::replaceCopyWithStaged(*journal, read.size(), 7), std::runtime_error);
+    EXPECT_FALSE(ShopJournal::copyFilled(*journal));
+    EXPECT_EQ(sorted(ShopJournal::labels(*journal)), QStringList({"Riz", "Sel", "Thé"}));
+    // Read again from the start.
+    ShopJournal::beginStagedCopy(*journal);
+    ShopJournal::stageCopyPiece(*journal, {read.begin(), read.begin() + 3});
+    ShopJournal::stageCopyPiece(*journal, {read.begin() + 3, read.end()});
+    EXPECT_TRUE(ShopJournal::replaceCopyWithStaged(*journal, read.size(), 7));
+    EXPECT_TRUE(ShopJournal::copyFilled(*journal));
+    EXPECT_EQ(ShopJournal::serverPoint(*journal), 7);
+    EXPECT_TRUE(ShopJournal::serverLabels(*journal).empty());
+    EXPECT_EQ(sorted(ShopJournal::labels(*journal)), QStringList({"Riz", "Sel", "Thé"}));
+    FetchParams all;
+    all.shopId = QStringLiteral("shop");
+    QStringList copied;
+    for (const Article& line : SqliteStore(journal).fetch(all).lines)
+        copied << QStringLiteral("%1=%2").arg(line.libelle).arg(line.quantite);
+    copied.sort();
+    EXPECT_EQ(copied, QStringList({"Riz=10", "Riz=30", "Riz=50", "Sel=-1", "Thé=20", "Thé=40"}));
+    FetchParams articles = kArticles;
+    QStringList sums;
+    for (const Article& line : SqliteStore(journal).fetch(articles).lines)
+        sums << QStringLiteral("%1=%2").arg(line.libelle).arg(line.quantite);
+    sums.sort();
+    EXPECT_EQ(sums, QStringList({"Riz=90", "Sel=-1", "Thé=60"}));
+    // Filled: the server's labels are no longer kept apart.
+    EXPECT_FALSE(ShopJournal::keepServerLabels(*journal, {"Café"}));
+    EXPECT_TRUE(ShopJournal::serverLabels(*journal).empty());
 }

@@ -14,12 +14,15 @@
 #include "screens/stock/ShopScreen.h"
 #include "store/ServerShopStore.h"
 #include "support/Await.h"
+#include "support/CopyHold.h"
 #include "support/ServerShopWindow.h"
 #include "support/ShopLists.h"
 
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -132,6 +135,81 @@ TEST_F(OfflineShopScreenTest, SellingOfflineShowsAtOnceThenReachesTheServerAndAC
         15000))
         << onServer().join(' ').toStdString();
     EXPECT_TRUE(waitUntil([&] { return !review->isVisible(); }));
+}
+
+// The window on a shop of twenty articles whose first copy this till holds in the middle: the sale
+// form proposes an article the copy has not read yet and saves it without asking whether to add
+// it; the sale shows in "Ventes" at once and stays there, and once the copy is in the server
+// holds it once.
+class FirstCopyScreenTest : public ServerShopWindow {
+  protected:
+    FirstCopyScreenTest() : ServerShopWindow(false) {}
+    void beforeOpening() override {
+        ShopSync::copyPieceLines = 4;
+        std::vector<LineWrite> inventory;
+        for (int i = 1; i <= 20; ++i)
+            inventory.push_back(
+                {LineWrite::Insert,
+                 stockLine(QStringLiteral("Libellé %1").arg(i, 4, 10, QLatin1Char('0')), 10, 2, EntryLine, 3),
+                 {}});
+        ServerStore(std::make_shared<ServerConnection>(server), shopId).insertAll(inventory);
+        hold = std::make_unique<CopyHold>(8);
+    }
+    void TearDown() override {
+        if (hold)
+            hold->letGo();
+        ServerShopWindow::TearDown();
+        hold.reset();
+        ShopSync::copyPieceLines = ShopSync::kCopyPieceLines;
+    }
+    QStringList salesOnServer() const {
+        ServerConnection direct(server);
+        const ServerResult rows = direct.query("SELECT libelle || '=' || quantite FROM boutiquier_lignes "
+                                               "WHERE boutique = $1 AND type = 2",
+                                               {shopId});
+        QStringList out;
+        for (int row = 0; row < rows.rows(); ++row)
+            out << QString::fromStdString(std::string(rows.text(row, 0)));
+        return out;
+    }
+
+    std::unique_ptr<CopyHold> hold;
+};
+
+TEST_F(FirstCopyScreenTest, TheSaleFormKnowsTheShopsArticlesAndASaleShowsWhileTheCopyIsRead) {
+    if (server.isEmpty())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return hold->holding(); }, 10000));
+    screen()->tabBar()->setCurrentIndex(3); // "Ventes"
+    ASSERT_TRUE(waitUntil([&] { return !list()->isLoading(); }, 10000));
+    auto* completer = list()->entryPanel()->findChild<QCompleter*>("labelCompleter");
+    ASSERT_NE(completer, nullptr);
+    QTest::keyClicks(field("labelFieldEdit"), "libelle 002");
+    EXPECT_EQ(static_cast<QStringListModel*>(completer->model())->stringList(), QStringList{"Libellé 0020"});
+    field("labelFieldEdit")->clear();
+
+    type(field("labelFieldEdit"), "Libellé 0020");
+    type(field("quantityFieldEdit"), "3");
+    type(field("priceFieldEdit"), "2.5");
+    click(list()->findChild<QPushButton*>("saveButton"));
+    ASSERT_TRUE(waitUntil([&] { return field("labelFieldEdit")->text().isEmpty(); }, 10000));
+    EXPECT_EQ(confirmation.questions, QStringList());
+    ASSERT_EQ(list()->model()->rowCount(), 1);
+    EXPECT_EQ(list()->model()->lineAt(0).libelle, "Libellé 0020");
+    // Taken by the server, the copy still held: shown by the server's id.
+    ASSERT_TRUE(waitUntil([&] { return salesOnServer() == QStringList{"Libellé 0020=-3"}; }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return list()->model()->rowCount() == 1 &&
+                   !ShopJournal::isOfflineId(list()->model()->lineAt(0).id);
+        },
+        10000));
+    EXPECT_TRUE(hold->holding());
+
+    hold->letGo();
+    ASSERT_TRUE(upToDate());
+    EXPECT_EQ(salesOnServer(), QStringList{"Libellé 0020=-3"});
+    EXPECT_TRUE(waitUntil([&] { return !list()->isLoading() && list()->model()->rowCount() == 1; }, 10000));
 }
 
 // "À vérifier" shows a write's quantity and price as the lists do: a sale of 8 is "8", a price

@@ -16,6 +16,7 @@
 #include "store/StockLines.h"
 #include "store/StockTransfer.h"
 #include "support/Await.h"
+#include "support/CopyHold.h"
 #include "support/ServerProxy.h"
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
@@ -614,6 +615,77 @@ TEST_F(OfflineTillTest, ATillTakesOnlyWhatChangedSinceItsCopyWasRead) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return copyText() == onServer(serverText); }, 10000))
         << copyText().join(u',').toStdString();
     EXPECT_EQ(ShopSync::wholeCopiesRead(), wholeReads);
+}
+
+// A till's first copy of a shop, held in the middle of its pieces: the till knows every label of the
+// shop already (the form proposes them and asks about none as new), a sale made meanwhile shows in
+// its list at once and stays there once the server took it, and when the copy is in, the server
+// holds the sale once and the lists are those of a fresh read.
+TEST_F(OfflineTillTest, ATillBeingCopiedKnowsTheShopsLabelsAndShowsItsSalesAtOnce) {
+    if (server.isEmpty())
+        return;
+    ShopSync::copyPieceLines = 4;
+    {
+        std::vector<LineWrite> inventory;
+        for (int i = 1; i <= 20; ++i)
+            inventory.push_back(
+                {LineWrite::Insert,
+                 stockLine(QStringLiteral("Libellé %1").arg(i, 4, 10, QLatin1Char('0')), 10, 2, EntryLine, 3),
+                 {}});
+        ServerStore(std::make_shared<ServerConnection>(server), shopId).insertAll(inventory);
+    }
+    CopyHold hold(8);
+    Till& till = addTill();
+    auto sales = till.lines->list(plain(SaleLine));
+    auto articles = till.lines->list(kArticles);
+    const std::shared_ptr<const ShopLabels> labels = till.lines->labels();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.holding(); }, 10000));
+    EXPECT_EQ(till.state().phase, SyncState::Phase::FirstCopy);
+
+    // Labels of lines the copy has not read yet.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return labels->state() == ShopLabels::State::Loaded &&
+                   labels->contains(QStringLiteral("Libellé 0020"));
+        },
+        10000));
+    EXPECT_EQ(labels->startingWith(QStringLiteral("libelle 002"), 5), QStringList{"Libellé 0020"});
+    EXPECT_EQ(labels->startingWith(QStringLiteral("Libellé 00"), 50).size(), 20);
+
+    // A sale shows at once, then by the server's id once the server took it, the copy still held.
+    ASSERT_TRUE(loaded(*sales));
+    await(till.lines->insert(stockLine("Libellé 0020", -3, 2.5, SaleLine)));
+    EXPECT_EQ(rows(*sales), QStringList{"Libellé 0020=-3"});
+    const QString salesOnServer =
+        QStringLiteral("SELECT libelle || '=' || quantite FROM boutiquier_lignes WHERE boutique = $1 AND "
+                       "type = 2");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return till.state().waiting == 0 && onServer(salesOnServer) == QStringList{"Libellé 0020=-3"};
+        },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rows(*sales) == QStringList{"Libellé 0020=-3"} &&
+                   !ShopJournal::isOfflineId(sales->at(0).id);
+        },
+        5000))
+        << rows(*sales).join(u',').toStdString();
+    EXPECT_TRUE(hold.holding());
+    EXPECT_EQ(till.state().phase, SyncState::Phase::FirstCopy);
+
+    // The copy goes on to its end.
+    hold.letGo();
+    ASSERT_TRUE(upToDate(till)) << till.state().reason.toStdString();
+    EXPECT_EQ(onServer(salesOnServer), QStringList{"Libellé 0020=-3"});
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return loaded(*sales) && rows(*sales) == fresh(plain(SaleLine)); }, 10000))
+        << rows(*sales).join(u',').toStdString();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return loaded(*articles) && rows(*articles) == fresh(kArticles); }, 10000))
+        << rows(*articles).join(u',').toStdString();
+    EXPECT_EQ(fresh(kArticles).size(), 20);
+    EXPECT_TRUE(labels->contains(QStringLiteral("Libellé 0001")));
 }
 
 // A transfer between two shops of the server reads as a transfer on every till of the giving shop:

@@ -22,6 +22,7 @@ class ServerShopWindow : public ServerGuiFixture {
         proxy = std::make_unique<ServerProxy>(server, rootDir());
         if (m_awayAtOpening)
             proxy->stop();
+        beforeOpening();
         startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Centre","ville":"Lyon","serveur":"%2"}],)"
                                  R"("selectedBoutiqueId":"%1"})")
                       .arg(shopId, proxy->connectionString()));
@@ -31,6 +32,8 @@ class ServerShopWindow : public ServerGuiFixture {
         ServerGuiFixture::TearDown();
         proxy.reset();
     }
+    // What the server holds, and the till, before the window opens the shop.
+    virtual void beforeOpening() {}
     ShopScreen* screen() const { return find<ShopScreen>("shopScreen"); }
     // Every write of the till is on the server and its copy holds what the server announced.
     bool upToDate(int timeoutMs = 15000) const {
