@@ -305,6 +305,22 @@ Voir « boutiquier --help ».</source>
         <translation>boutiquier: the connection string is missing after --preparer-serveur
 See “boutiquier --help”.</translation>
     </message>
+    <message>
+        <source>Avec --preparer-serveur : le compte de connexion du propriétaire des boutiques, fait s’il manque (%1 sans cette option).</source>
+        <translation>With --preparer-serveur: the login account of the shops&apos; owner, made if it is missing (%1 without this option).</translation>
+    </message>
+    <message>
+        <source>boutiquier : il manque le nom du compte après --compte-proprietaire
+Voir « boutiquier --help ».</source>
+        <translation>boutiquier: the account name is missing after --compte-proprietaire
+See “boutiquier --help”.</translation>
+    </message>
+    <message>
+        <source>boutiquier : --compte-proprietaire ne sert qu’avec --preparer-serveur
+Voir « boutiquier --help ».</source>
+        <translation>boutiquier: --compte-proprietaire only works with --preparer-serveur
+See “boutiquier --help”.</translation>
+    </message>
 </context>
 <context>
     <name>CompanyScreen</name>
@@ -447,6 +463,33 @@ See “boutiquier --help”.</translation>
     <message>
         <source>chemin de fichier relatif refusé : « %1 »</source>
         <translation>relative file path refused: “%1”</translation>
+    </message>
+</context>
+<context>
+    <name>ConsolePassword</name>
+    <message>
+        <source>aucun mot de passe donné pour le compte « %1 »</source>
+        <translation>no password given for the account “%1”</translation>
+    </message>
+    <message>
+        <source>Mot de passe du compte « %1 » : </source>
+        <translation>Password for the account “%1”: </translation>
+    </message>
+    <message>
+        <source>Le mot de passe ne peut pas être vide.
+</source>
+        <translation>The password cannot be empty.
+</translation>
+    </message>
+    <message>
+        <source>Confirmez le mot de passe : </source>
+        <translation>Confirm the password: </translation>
+    </message>
+    <message>
+        <source>Les deux mots de passe diffèrent.
+</source>
+        <translation>The two passwords differ.
+</translation>
     </message>
 </context>
 <context>
@@ -677,6 +720,10 @@ See “boutiquier --help”.</translation>
     <message>
         <source>jj/mm/aaaa</source>
         <translation>dd/mm/yyyy</translation>
+    </message>
+    <message>
+        <source>Cette ligne avait déjà été enregistrée, puis supprimée depuis : elle n’est pas écrite une seconde fois. Enregistrez encore pour l’ajouter comme une nouvelle ligne.</source>
+        <translation>This line had already been saved, then deleted since: it is not written a second time. Save again to add it as a new line.</translation>
     </message>
 </context>
 <context>
@@ -980,6 +1027,26 @@ See “boutiquier --help”.</translation>
         <source>Le stock de chaque article dans toutes les boutiques (Alt+T)</source>
         <translation>The stock of each article in every shop (Alt+T)</translation>
     </message>
+    <message>
+        <source>supprimée du serveur</source>
+        <translation>deleted from the server</translation>
+    </message>
+    <message>
+        <source>%1 — supprimée du serveur</source>
+        <translation>%1 — deleted from the server</translation>
+    </message>
+    <message>
+        <source>✅ Boutiques du serveur ajoutées : %1</source>
+        <translation>✅ Shops added from the server: %1</translation>
+    </message>
+    <message>
+        <source>Postes et droits</source>
+        <translation>Tills and rights</translation>
+    </message>
+    <message>
+        <source>⚠️ Boutique ajoutée, mais une autre boutique « %1 » existe déjà sur ce serveur : ce sont deux boutiques distinctes. Pour tenir celle qui existait, supprimez celle-ci de ce poste et ouvrez l’autre par « Voir les boutiques du serveur ».</source>
+        <translation>⚠️ Shop added, but another shop “%1” already exists on this server: they are two separate shops. To work in the one that existed, delete this one from this computer and open the other with “See the shops on the server”.</translation>
+    </message>
 </context>
 <context>
     <name>ImportPreviewModel</name>
@@ -1255,6 +1322,49 @@ See “boutiquier --help”.</translation>
     </message>
 </context>
 <context>
+    <name>NewAccountDialog</name>
+    <message>
+        <source>Nouveau compte</source>
+        <translation>New account</translation>
+    </message>
+    <message>
+        <source>Nouveau compte de caisse</source>
+        <translation>New till account</translation>
+    </message>
+    <message>
+        <source>&amp;Nom du compte</source>
+        <translation>Account &amp;name</translation>
+    </message>
+    <message>
+        <source>caisse_nord</source>
+        <translation>till_north</translation>
+    </message>
+    <message>
+        <source>&amp;Mot de passe</source>
+        <translation>&amp;Password</translation>
+    </message>
+    <message>
+        <source>Mot de passe, &amp;encore</source>
+        <translation>Password, &amp;again</translation>
+    </message>
+    <message>
+        <source>Le poste de caisse se connecte avec ce nom et ce mot de passe (« user=… » de sa connexion). Le mot de passe est chiffré sur ce poste : il ne part jamais en clair vers le serveur.</source>
+        <translation>The till connects with this name and this password (“user=…” of its connection). The password is encrypted on this computer: it never goes to the server in plain text.</translation>
+    </message>
+    <message>
+        <source>Créer le compte</source>
+        <translation>Create the account</translation>
+    </message>
+    <message>
+        <source>Les deux mots de passe ne sont pas les mêmes.</source>
+        <translation>The two passwords are not the same.</translation>
+    </message>
+    <message>
+        <source>Compte non créé : %1</source>
+        <translation>Account not created: %1</translation>
+    </message>
+</context>
+<context>
     <name>NumberReading</name>
     <message>
         <source>%1 ou %2 ?</source>
@@ -1297,6 +1407,10 @@ See “boutiquier --help”.</translation>
     <message>
         <source>Bases SQLite (%1)</source>
         <translation>SQLite databases (%1)</translation>
+    </message>
+    <message>
+        <source>Certificats (%1)</source>
+        <translation>Certificates (%1)</translation>
     </message>
 </context>
 <context>
@@ -1402,6 +1516,103 @@ See “boutiquier --help”.</translation>
     <message>
         <source>erreur inconnue</source>
         <translation>unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAccounts</name>
+    <message>
+        <source>Seul le compte du propriétaire administre les postes</source>
+        <translation>Only the owner&apos;s account manages the tills</translation>
+    </message>
+    <message>
+        <source>ce serveur n’est pas encore préparé pour les caisses : son administrateur lance une fois « boutiquier --preparer-serveur »</source>
+        <translation>this server is not prepared for the tills yet: its administrator runs “boutiquier --preparer-serveur” once</translation>
+    </message>
+    <message>
+        <source>« %1 » n’est pas un compte de caisse de ce serveur</source>
+        <translation>“%1” is not a till account of this server</translation>
+    </message>
+    <message>
+        <source>Donnez un nom au compte.</source>
+        <translation>Give the account a name.</translation>
+    </message>
+    <message>
+        <source>Le nom d’un compte s’écrit en minuscules sans accent : une lettre, puis des lettres, des chiffres ou « _ » (63 au plus), par exemple « caisse_nord ».</source>
+        <translation>An account name is written in lower case without accents: a letter, then letters, digits or “_” (63 at most), for example “till_north”.</translation>
+    </message>
+    <message>
+        <source>Les noms qui commencent par « pg_ » ou « boutiquier_ » sont gardés par le serveur et le programme : choisissez-en un autre.</source>
+        <translation>Names that start with “pg_” or “boutiquier_” are reserved for the server and the program: choose another one.</translation>
+    </message>
+    <message>
+        <source>Le mot de passe a au moins 8 caractères.</source>
+        <translation>The password must have at least 8 characters.</translation>
+    </message>
+    <message>
+        <source>le compte « %1 » existe déjà sur ce serveur</source>
+        <translation>the account “%1” already exists on this server</translation>
+    </message>
+    <message>
+        <source>le mot de passe n’a pas pu être chiffré : %1</source>
+        <translation>the password could not be encrypted: %1</translation>
+    </message>
+    <message>
+        <source>ce compte ne peut pas créer de comptes : %1 — l’administrateur du serveur lui en donne le droit avec « boutiquier --preparer-serveur »</source>
+        <translation>this account cannot create accounts: %1 — the server&apos;s administrator gives it the right with “boutiquier --preparer-serveur”</translation>
+    </message>
+    <message>
+        <source>ce compte ne peut pas donner de boutique : %1</source>
+        <translation>this account cannot give a shop: %1</translation>
+    </message>
+    <message>
+        <source>ce compte ne peut pas retirer de boutique : %1</source>
+        <translation>this account cannot remove a shop: %1</translation>
+    </message>
+    <message>
+        <source>ce compte ne peut pas changer les comptes : %1</source>
+        <translation>this account cannot change the accounts: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAuthority</name>
+    <message>
+        <source>lecture impossible de %1 : %2</source>
+        <translation>%1 could not be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 n’est pas un certificat au format PEM : choisissez le fichier de l’autorité de certification du serveur (.crt ou .pem, qui commence par « -----BEGIN CERTIFICATE----- »)</source>
+        <translation>%1 is not a certificate in PEM format: choose the file of the server&apos;s certificate authority (.crt or .pem, which starts with “-----BEGIN CERTIFICATE-----”)</translation>
+    </message>
+    <message>
+        <source>le dossier %1 n’a pas pu être créé</source>
+        <translation>the folder %1 could not be created</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAuthorityField</name>
+    <message>
+        <source>Autorité de certification du serveur (facultatif)</source>
+        <translation>Server&apos;s certificate authority (optional)</translation>
+    </message>
+    <message>
+        <source>Choisir un fichier…</source>
+        <translation>Choose a file…</translation>
+    </message>
+    <message>
+        <source>« %1 » sera gardé pour ce serveur à l’enregistrement ou au test de la connexion.</source>
+        <translation>“%1” will be kept for this server when the connection is saved or tested.</translation>
+    </message>
+    <message>
+        <source>Pour un serveur d’une autre machine : la liaison est alors chiffrée et le serveur prouve qui il est par un certificat que cette autorité a signé.</source>
+        <translation>For a server on another machine: the link is then encrypted and the server proves who it is with a certificate this authority signed.</translation>
+    </message>
+    <message>
+        <source>Aucune n’est gardée pour ce serveur : choisissez le fichier .crt que son administrateur vous donne.</source>
+        <translation>None is kept for this server: choose the .crt file its administrator gives you.</translation>
+    </message>
+    <message>
+        <source>Gardée pour ce serveur : %1</source>
+        <translation>Kept for this server: %1</translation>
     </message>
 </context>
 <context>
@@ -1518,12 +1729,70 @@ See “boutiquier --help”.</translation>
         <source>le serveur a refusé la connexion</source>
         <translation>the server refused the connection</translation>
     </message>
+    <message>
+        <source>choisissez l’autorité de certification du serveur dans « Avancé » (« Modifier » la boutique) : le fichier .crt que son administrateur vous donne</source>
+        <translation>choose the server&apos;s certificate authority in “Advanced” (“Edit” the shop): the .crt file its administrator gives you</translation>
+    </message>
+    <message>
+        <source>le serveur ne propose pas de liaison chiffrée : il doit être configuré avec ssl = on (son administrateur le fait) ; Boutiquier ne parle pas en clair à un serveur d’une autre machine</source>
+        <translation>the server offers no encrypted link: it must be set up with ssl = on (its administrator does it); Boutiquier does not talk in plain text to a server on another machine</translation>
+    </message>
+    <message>
+        <source>aucune autorité de certification n’est gardée pour ce serveur : %1</source>
+        <translation>no certificate authority is kept for this server: %1</translation>
+    </message>
+    <message>
+        <source>l’autorité de certification gardée pour ce serveur ne se lit pas : %1</source>
+        <translation>the certificate authority kept for this server cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>le certificat du serveur a expiré : son administrateur doit le renouveler</source>
+        <translation>the server&apos;s certificate has expired: its administrator must renew it</translation>
+    </message>
+    <message>
+        <source>le certificat du serveur n’est pas encore valable : l’horloge de ce poste ou du serveur est peut-être fausse</source>
+        <translation>the server&apos;s certificate is not valid yet: the clock of this computer or of the server may be wrong</translation>
+    </message>
+    <message>
+        <source>le certificat du serveur est fait pour le nom « %1 », pas pour « %2 » : dans « Avancé », écrivez host=%1 dans la chaîne de connexion</source>
+        <translation>the server&apos;s certificate is made for the name “%1”, not for “%2”: in “Advanced”, write host=%1 in the connection string</translation>
+    </message>
+    <message>
+        <source>le certificat du serveur n’est pas fait pour le nom que donne la chaîne de connexion : dans « Avancé », donnez au serveur (host=…) le nom que porte son certificat</source>
+        <translation>the server&apos;s certificate is not made for the name the connection string gives: in “Advanced”, give the server (host=…) the name its certificate bears</translation>
+    </message>
+    <message>
+        <source>la chaîne de connexion ne nomme pas le serveur : dans « Avancé », donnez-lui (host=…) le nom que porte son certificat</source>
+        <translation>the connection string does not name the server: in “Advanced”, give it (host=…) the name its certificate bears</translation>
+    </message>
+    <message>
+        <source>le certificat du serveur n’est pas signé par l’autorité de certification gardée pour lui, ou il a expiré : %1 ; si c’est déjà la bonne, le certificat du serveur a expiré : son administrateur doit le renouveler</source>
+        <translation>the server&apos;s certificate is not signed by the certificate authority kept for it, or it has expired: %1; if that is already the right one, the server&apos;s certificate has expired: its administrator must renew it</translation>
+    </message>
 </context>
 <context>
     <name>ServerConnections</name>
     <message>
         <source>le serveur ne répond pas : la liaison est peut-être coupée</source>
         <translation>the server does not answer: the link may be cut</translation>
+    </message>
+</context>
+<context>
+    <name>ServerDatabaseCreation</name>
+    <message>
+        <source>la chaîne de connexion est illisible : %1</source>
+        <translation>the connection string is unreadable: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ServerDirectory</name>
+    <message>
+        <source>le serveur ne tient pas encore la liste des boutiques : son administrateur doit lancer à nouveau « boutiquier --preparer-serveur »</source>
+        <translation>the server does not hold the list of shops yet: its administrator must run “boutiquier --preparer-serveur” again</translation>
+    </message>
+    <message>
+        <source>le compte de ce poste ne peut pas créer ni renommer cette boutique sur le serveur : seul le compte du propriétaire crée les boutiques, et donne chacune aux caisses dans « Postes et droits »</source>
+        <translation>this till&apos;s account can neither create nor rename this shop on the server: only the owner&apos;s account creates the shops, and gives each one to the tills in “Tills and rights”</translation>
     </message>
 </context>
 <context>
@@ -1551,16 +1820,60 @@ See “boutiquier --help”.</translation>
 <context>
     <name>ServerPreparation</name>
     <message>
-        <source>✅ Serveur préparé : les tables de Boutiquier appartiennent au rôle « %1 » ; donnez à chaque caisse un compte membre du rôle « %2 » et ses boutiques dans la table « %3 », par exemple :
-  CREATE ROLE caisse_nord LOGIN PASSWORD &apos;…&apos; IN ROLE %2;
-  INSERT INTO %3 (caisse, boutique) VALUES (&apos;caisse_nord&apos;, &apos;identifiant-de-la-boutique&apos;); -- ou &apos;*&apos; : toutes</source>
-        <translation>✅ Server prepared: Boutiquier&apos;s tables belong to the role “%1”; give each till an account that is a member of the role “%2” and its shops in the table “%3”, for example:
-  CREATE ROLE caisse_nord LOGIN PASSWORD &apos;…&apos; IN ROLE %2;
-  INSERT INTO %3 (caisse, boutique) VALUES (&apos;caisse_nord&apos;, &apos;shop-id&apos;); -- or &apos;*&apos;: every shop</translation>
-    </message>
-    <message>
         <source>❌ Serveur non préparé : %1</source>
         <translation>❌ Server not prepared: %1</translation>
+    </message>
+    <message>
+        <source>
+À ajouter dans pg_hba.conf, avant ses autres lignes « host », puis rechargez PostgreSQL :</source>
+        <translation>
+To add to pg_hba.conf, before its other “host” lines, then reload PostgreSQL:</translation>
+    </message>
+    <message>
+        <source>(%1 est un exemple : écrivez le réseau de vos postes ; celui-ci va de 192.168.1.1 à 192.168.1.254.)</source>
+        <translation>(%1 is an example: write the network of your tills; this one goes from 192.168.1.1 to 192.168.1.254.)</translation>
+    </message>
+    <message>
+        <source>
+Pour le chiffrement (TLS), dans postgresql.conf, puis redémarrez PostgreSQL :
+  ssl = on
+  ssl_cert_file = &apos;server.crt&apos;
+  ssl_key_file = &apos;server.key&apos;
+  listen_addresses = &apos;*&apos;   (ou l’adresse du serveur sur le réseau des postes)
+Le certificat du serveur (server.crt) doit porter le nom que les caisses donnent au serveur (le « host » de leur chaîne de connexion) ; sa clé (server.key) n’est lisible que par le compte postgres. Donnez à chaque caisse le fichier du certificat de l’autorité qui l’a signé : elle le choisit dans « Avancé ».</source>
+        <translation>
+For encryption (TLS), in postgresql.conf, then restart PostgreSQL:
+  ssl = on
+  ssl_cert_file = &apos;server.crt&apos;
+  ssl_key_file = &apos;server.key&apos;
+  listen_addresses = &apos;*&apos;   (or the server&apos;s address on the tills&apos; network)
+The server&apos;s certificate (server.crt) must bear the name the tills give the server (the “host” of their connection string); its key (server.key) is readable only by the postgres account. Give each till the certificate file of the authority that signed it: the till chooses it in “Advanced”.</translation>
+    </message>
+    <message>
+        <source>
+Donnez à chaque caisse un compte fait dans la fenêtre de Boutiquier, page « Postes et droits », avec le compte « %1 ».</source>
+        <translation>
+Give each till an account made in Boutiquier&apos;s window, page “Tills and rights”, with the account “%1”.</translation>
+    </message>
+    <message>
+        <source>Le compte qui possédait la base jusqu’ici, avec lequel les postes se connectaient, ne sert plus aux caisses.</source>
+        <translation>The account that owned the database until now, which the tills connected with, is no longer used by the tills.</translation>
+    </message>
+    <message>
+        <source>🆕 Base « %1 » créée.</source>
+        <translation>🆕 Database “%1” created.</translation>
+    </message>
+    <message>
+        <source>🆕 Compte « %1 » créé : il donne aux caisses leurs comptes et leurs boutiques depuis la fenêtre.</source>
+        <translation>🆕 Account “%1” created: it gives the tills their accounts and their shops from the window.</translation>
+    </message>
+    <message>
+        <source>👤 Compte « %1 » déjà là, gardé (son mot de passe aussi) ; ses droits sont vérifiés.</source>
+        <translation>👤 Account “%1” already there, kept (its password too); its rights are checked.</translation>
+    </message>
+    <message>
+        <source>✅ Serveur préparé : les tables de la base « %1 » appartiennent au rôle « %2 », dont le compte « %3 » a les droits ; les comptes des caisses seront membres du rôle « %4 ».</source>
+        <translation>✅ Server prepared: the tables of the database “%1” belong to the role “%2”, whose rights the account “%3” has; the tills&apos; accounts will be members of the role “%4”.</translation>
     </message>
 </context>
 <context>
@@ -1589,8 +1902,120 @@ See “boutiquier --help”.</translation>
         <translation>⚠️ This till connects to the server with its owner&apos;s rights: it can change or empty the tables of every shop. Give it a till&apos;s account (see “boutiquier --preparer-serveur”).</translation>
     </message>
     <message>
-        <source>la boutique « %1 » n’est pas donnée au compte de ce poste sur le serveur : son administrateur la lui donne dans la table « boutiquier_acces »</source>
-        <translation>the shop “%1” is not given to this till’s account on the server: its administrator gives it in the table “boutiquier_acces”</translation>
+        <source>« %1 » ne peut pas être le nom du compte du propriétaire : choisissez-en un autre avec --compte-proprietaire</source>
+        <translation>“%1” cannot be the name of the owner&apos;s account: choose another one with --compte-proprietaire</translation>
+    </message>
+    <message>
+        <source>le mot de passe n’a pas pu être chiffré</source>
+        <translation>the password could not be encrypted</translation>
+    </message>
+    <message>
+        <source>la boutique « %1 » n’est pas donnée au compte de ce poste sur le serveur : le compte du propriétaire la lui donne dans « Postes et droits »</source>
+        <translation>the shop “%1” is not given to this till&apos;s account on the server: the owner&apos;s account gives it in “Tills and rights”</translation>
+    </message>
+</context>
+<context>
+    <name>ServerShops</name>
+    <message>
+        <source>ce serveur ne tient aucune boutique de Boutiquier : vérifiez le nom de la base (dbname), ou demandez à son administrateur de lancer « boutiquier --preparer-serveur »</source>
+        <translation>this server holds no Boutiquier shop: check the database name (dbname), or ask its administrator to run “boutiquier --preparer-serveur”</translation>
+    </message>
+    <message>
+        <source>ce compte n’a pas le droit de lire les boutiques de ce serveur : le propriétaire le fait caisse dans « Postes et droits » (ou le compte du propriétaire l’ouvre)</source>
+        <translation>this account is not allowed to read this server&apos;s shops: the owner makes it a till in “Tills and rights” (or the owner&apos;s account opens it)</translation>
+    </message>
+    <message>
+        <source>La boutique « %1 » a été supprimée du serveur : il n’en accepte plus de nouvelles lignes, et celles que ce poste n’avait pas encore envoyées attendent dans « À vérifier ».</source>
+        <translation>The shop “%1” was deleted from the server: it no longer accepts new lines for it, and those this till had not sent yet wait in “To check”.</translation>
+    </message>
+</context>
+<context>
+    <name>ServerShopsDialog</name>
+    <message>
+        <source>Boutiques du serveur</source>
+        <translation>Shops on the server</translation>
+    </message>
+    <message>
+        <source>Lecture des boutiques du serveur…</source>
+        <translation>Reading the shops on the server…</translation>
+    </message>
+    <message>
+        <source>Ouvrir cette boutique</source>
+        <translation>Open this shop</translation>
+    </message>
+    <message>
+        <source>Ce poste garde une copie de la boutique choisie et l’ouvre</source>
+        <translation>This computer keeps a copy of the chosen shop and opens it</translation>
+    </message>
+    <message>
+        <source>❌ Les boutiques du serveur n’ont pas pu être lues : </source>
+        <translation>❌ The shops on the server could not be read: </translation>
+    </message>
+    <message>
+        <source>Ce compte n’a encore aucune boutique sur ce serveur : le propriétaire lui en donne une dans « Postes et droits ».</source>
+        <translation>This account has no shop on this server yet: the owner gives it one in “Tills and rights”.</translation>
+    </message>
+    <message>
+        <source>Toutes les boutiques de ce serveur sont déjà sur ce poste.</source>
+        <translation>Every shop of this server is already on this computer.</translation>
+    </message>
+    <message>
+        <source>Choisissez la boutique à ouvrir sur ce poste : il en garde une copie, tenue avec celles des autres postes.</source>
+        <translation>Choose the shop to open on this computer: it keeps a copy of it, kept in step with those of the other tills.</translation>
+    </message>
+</context>
+<context>
+    <name>ServerShopsModel</name>
+    <message>
+        <source>(sans nom) %1</source>
+        <translation>(no name) %1</translation>
+    </message>
+    <message>
+        <source>%1 — déjà sur ce poste</source>
+        <translation>%1 — already on this computer</translation>
+    </message>
+    <message>
+        <source>aucune ligne</source>
+        <translation>no line</translation>
+    </message>
+    <message>
+        <source>Cette boutique est déjà sur ce poste</source>
+        <translation>This shop is already on this computer</translation>
+    </message>
+    <message>
+        <source>Boutique</source>
+        <translation>Shop</translation>
+    </message>
+    <message>
+        <source>Ville</source>
+        <translation>Town</translation>
+    </message>
+    <message>
+        <source>Lignes</source>
+        <translation>Lines</translation>
+    </message>
+    <message>
+        <source>Dernière ligne</source>
+        <translation>Last line</translation>
+    </message>
+</context>
+<context>
+    <name>ServerShopsOffer</name>
+    <message>
+        <source>Ce poste garde une copie de chacune et les montre ici</source>
+        <translation>This computer keeps a copy of each one and shows them here</translation>
+    </message>
+    <message>
+        <source>Ajouter la boutique « %1 » du serveur</source>
+        <translation>Add the shop “%1” from the server</translation>
+    </message>
+    <message>
+        <source>Ajouter les %1 boutiques du serveur</source>
+        <translation>Add the %1 shops from the server</translation>
+    </message>
+    <message>
+        <source>❌ Les boutiques du serveur n’ont pas toutes pu être ajoutées : </source>
+        <translation>❌ Not all the shops on the server could be added: </translation>
     </message>
 </context>
 <context>
@@ -1714,6 +2139,34 @@ See “boutiquier --help”.</translation>
     <message>
         <source>❌ La boutique n&apos;a pas pu être enregistrée : </source>
         <translation>❌ The shop could not be saved: </translation>
+    </message>
+    <message>
+        <source>❌ L’autorité de certification n’a pas pu être gardée : </source>
+        <translation>❌ The certificate authority could not be kept: </translation>
+    </message>
+    <message>
+        <source>Voir les boutiques du serveur</source>
+        <translation>See the shops on the server</translation>
+    </message>
+    <message>
+        <source>Nouvelle boutique sur ce serveur</source>
+        <translation>New shop on this server</translation>
+    </message>
+    <message>
+        <source>Une boutique de ce serveur n’est pas encore sur ce poste : « Voir les boutiques du serveur » pour l’ouvrir.</source>
+        <translation>A shop of this server is not on this computer yet: “See the shops on the server” to open it.</translation>
+    </message>
+    <message>
+        <source>%1 boutiques de ce serveur ne sont pas encore sur ce poste : « Voir les boutiques du serveur » pour en ouvrir une.</source>
+        <translation>%1 shops of this server are not on this computer yet: “See the shops on the server” to open one.</translation>
+    </message>
+    <message>
+        <source>Tapez d’abord le serveur dans le champ ci-dessus.</source>
+        <translation>First type the server in the field above.</translation>
+    </message>
+    <message>
+        <source>❌ La boutique n&apos;a pas pu être ajoutée à ce poste : </source>
+        <translation>❌ The shop could not be added to this computer: </translation>
     </message>
 </context>
 <context>
@@ -2108,6 +2561,22 @@ Its content was lost (a power cut, a full disk, a copying tool).</translation>
         <source>Qui a modifié ou supprimé quelle ligne, et quand ; rétablir une ligne supprimée (Alt+H ; Ctrl+H : l&apos;historique de la ligne choisie)</source>
         <translation>Who changed or deleted which line, and when; restore a deleted line (Alt+H; Ctrl+H: the history of the chosen line)</translation>
     </message>
+    <message>
+        <source>Postes et droits</source>
+        <translation>Tills and rights</translation>
+    </message>
+    <message>
+        <source>Les comptes des postes de caisse et les boutiques données à chacun</source>
+        <translation>The accounts of the tills and the shops given to each one</translation>
+    </message>
+    <message>
+        <source> — votre écriture en attente est gardée sur ce poste</source>
+        <translation> — your waiting write is kept on this till</translation>
+    </message>
+    <message>
+        <source> — vos %1 écritures en attente sont gardées sur ce poste</source>
+        <translation> — your %1 waiting writes are kept on this till</translation>
+    </message>
 </context>
 <context>
     <name>ShopSnapshot</name>
@@ -2261,6 +2730,224 @@ A copy of the file was kept: </translation>
     <message>
         <source>La boutique « %1 » n&apos;a pas de fichier : elle n&apos;a rien à transférer.</source>
         <translation>The shop “%1” has no file: it has nothing to transfer.</translation>
+    </message>
+</context>
+<context>
+    <name>TillAccountsModel</name>
+    <message>
+        <source>Toutes les boutiques</source>
+        <translation>Every shop</translation>
+    </message>
+    <message>
+        <source>aucun pour l’instant</source>
+        <translation>none yet</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 — %2 : synchronisé le %3, %4 en attente, %5 à vérifier</source>
+        <translation>%1 — %2: synced on %3, %4 waiting, %5 to check</translation>
+    </message>
+    <message>
+        <source>Oui</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Désactivé</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>aucune</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Chaque poste du compte, et quand il s’est synchronisé pour la dernière fois</source>
+        <translation>Each till of the account, and when it last synced</translation>
+    </message>
+    <message>
+        <source>Compte</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Connexion</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Boutiques données</source>
+        <translation>Shops given</translation>
+    </message>
+    <message>
+        <source>Postes</source>
+        <translation>Tills</translation>
+    </message>
+    <message>
+        <source>En attente</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>À vérifier</source>
+        <translation>To check</translation>
+    </message>
+</context>
+<context>
+    <name>TillsAndRightsScreen</name>
+    <message>
+        <source>Postes et droits</source>
+        <translation>Tills and rights</translation>
+    </message>
+    <message>
+        <source>Actualiser</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Relire les comptes et ce que chaque poste a dit de sa copie</source>
+        <translation>Read the accounts again, and what each till said about its copy</translation>
+    </message>
+    <message>
+        <source>Chaque poste de caisse se connecte au serveur avec un compte de caisse, qui ne tient que les boutiques que vous lui donnez. Un changement arrive sur ses postes en quelques secondes.</source>
+        <translation>Each till connects to the server with a till account, which holds only the shops you give it. A change reaches its tills within a few seconds.</translation>
+    </message>
+    <message>
+        <source>Comptes de caisse</source>
+        <translation>Till accounts</translation>
+    </message>
+    <message>
+        <source>Nouveau compte…</source>
+        <translation>New account…</translation>
+    </message>
+    <message>
+        <source>Créer le compte d’un poste de caisse : son nom et son mot de passe</source>
+        <translation>Create the account of a till: its name and its password</translation>
+    </message>
+    <message>
+        <source>Désactiver</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>Empêcher le compte choisi de se connecter, ou le laisser se connecter de nouveau</source>
+        <translation>Stop the chosen account from connecting, or let it connect again</translation>
+    </message>
+    <message>
+        <source>Donner une boutique…</source>
+        <translation>Give a shop…</translation>
+    </message>
+    <message>
+        <source>Laisser le compte choisi tenir une boutique du serveur, ou toutes</source>
+        <translation>Let the chosen account hold one shop of the server, or all of them</translation>
+    </message>
+    <message>
+        <source>Retirer la boutique</source>
+        <translation>Remove the shop</translation>
+    </message>
+    <message>
+        <source>Reprendre au compte choisi une boutique donnée ; ses opérations en attente restent sur ses postes</source>
+        <translation>Take a given shop back from the chosen account; its waiting operations stay on its tills</translation>
+    </message>
+    <message>
+        <source>Supprimer la boutique du serveur…</source>
+        <translation>Delete the shop from the server…</translation>
+    </message>
+    <message>
+        <source>Le serveur n’accepte plus de lignes de la boutique ; les siennes y restent</source>
+        <translation>The server no longer accepts lines for the shop; the ones it has stay there</translation>
+    </message>
+    <message>
+        <source>Réactiver</source>
+        <translation>Re-enable</translation>
+    </message>
+    <message>
+        <source>Choisissez d’abord un compte dans la liste</source>
+        <translation>First choose an account in the list</translation>
+    </message>
+    <message>
+        <source>✅ Compte « %1 » créé : donnez-lui une boutique</source>
+        <translation>✅ Account “%1” created: give it a shop</translation>
+    </message>
+    <message>
+        <source>Toutes les boutiques</source>
+        <translation>Every shop</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Donner une boutique</source>
+        <translation>Give a shop</translation>
+    </message>
+    <message>
+        <source>Quelle boutique le compte « %1 » tient-il ?</source>
+        <translation>Which shop does the account “%1” hold?</translation>
+    </message>
+    <message>
+        <source>Donner</source>
+        <translation>Give</translation>
+    </message>
+    <message>
+        <source>« %1 » donnée au compte « %2 »</source>
+        <translation>“%1” given to the account “%2”</translation>
+    </message>
+    <message>
+        <source>Le compte « %1 » n’a aucune boutique</source>
+        <translation>The account “%1” has no shop</translation>
+    </message>
+    <message>
+        <source>Quelle boutique reprendre au compte « %1 » ?</source>
+        <translation>Which shop to take back from the account “%1”?</translation>
+    </message>
+    <message>
+        <source>Retirer</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>« %1 » retirée au compte « %2 » : ses opérations en attente restent sur ses postes</source>
+        <translation>“%1” removed from the account “%2”: its waiting operations stay on its tills</translation>
+    </message>
+    <message>
+        <source>Désactiver le compte</source>
+        <translation>Disable the account</translation>
+    </message>
+    <message>
+        <source>Les postes du compte « %1 » ne pourront plus se connecter au serveur ; ce qu’ils ont en attente reste sur eux.</source>
+        <translation>The tills of the account “%1” will no longer be able to connect to the server; what they have waiting stays on them.</translation>
+    </message>
+    <message>
+        <source>Compte « %1 » réactivé</source>
+        <translation>Account “%1” re-enabled</translation>
+    </message>
+    <message>
+        <source>Compte « %1 » désactivé</source>
+        <translation>Account “%1” disabled</translation>
+    </message>
+    <message>
+        <source>Ce serveur n’a aucune boutique à supprimer</source>
+        <translation>This server has no shop to delete</translation>
+    </message>
+    <message>
+        <source>Supprimer la boutique du serveur</source>
+        <translation>Delete the shop from the server</translation>
+    </message>
+    <message>
+        <source>Quelle boutique supprimer du serveur ?</source>
+        <translation>Which shop to delete from the server?</translation>
+    </message>
+    <message>
+        <source>Choisir</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Supprimer « %1 » du serveur ? Ses lignes y restent, mais il n’en accepte plus de nouvelles ; les postes qui la tiennent en sont avertis et gardent leurs opérations à vérifier.</source>
+        <translation>Delete “%1” from the server? Its lines stay there, but it no longer accepts new ones; the tills that hold it are told and keep their operations to check.</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>« %1 » supprimée du serveur</source>
+        <translation>“%1” deleted from the server</translation>
     </message>
 </context>
 <context>
