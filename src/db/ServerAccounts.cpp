@@ -182,7 +182,8 @@ void makeAccount(ServerConnection& connection, const QString& name, const QStrin
                 .arg(name)
                 .toStdString(),
             "42710");
-    // The verifier is made here: the password itself never reaches the server, nor its log.
+    // The verifier is made here: the password itself never reaches the server, nor its log. The
+    // owner's account administers the account it makes: it may end its sessions when it stops it.
     const QByteArray user = name.toUtf8(), secret = password.toUtf8();
     LibpqText verifier{
         PQencryptPasswordConn(connection.handle(), secret.constData(), user.constData(), "scram-sha-256")};
@@ -193,7 +194,7 @@ void makeAccount(ServerConnection& connection, const QString& name, const QStrin
                 .toStdString());
     const std::string statement = "CREATE ROLE " + quotedIdentifier(connection, name) + " LOGIN PASSWORD " +
                                   quotedLiteral(connection, verifier.value) + " IN ROLE " +
-                                  ServerRights::kTillsRole;
+                                  ServerRights::kTillsRole + " ADMIN CURRENT_USER";
     refusedFor(QT_TRANSLATE_NOOP("ServerAccounts", "ce compte ne peut pas créer de comptes : %1 — "
                                                    "l’administrateur du serveur lui en donne le droit avec "
                                                    "« boutiquier --preparer-serveur »"),

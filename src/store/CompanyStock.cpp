@@ -135,6 +135,14 @@ std::optional<FetchedLines> readTillCopy(const QString& shopId, const FetchParam
     return SqliteStore(connection).fetch(params);
 }
 
+// A shop's rows read, and what the view says of them.
+ShopStockRead shopRead(FetchedLines rows, QString note = {}) {
+    ShopStockRead read;
+    read.rows = std::move(rows);
+    read.note = std::move(note);
+    return read;
+}
+
 QString offlineNote() {
     return companyText(QT_TRANSLATE_NOOP("CompanyStock", "hors ligne : copie de ce poste"));
 }
@@ -146,7 +154,7 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
         const QString path = StockDatabase::shopFilePath(shop.id);
         auto reading = DatabaseWorker::instance().run([path, params] { return readShopFile(path, params); });
         FetchedLines rows = co_await std::move(reading);
-        co_return ShopStockRead{std::move(rows), {}, {}};
+        co_return shopRead(std::move(rows));
     }
     std::exception_ptr away;
     try {
@@ -158,7 +166,7 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
             });
         });
         FetchedLines rows = co_await std::move(reading);
-        co_return ShopStockRead{std::move(rows), {}, {}};
+        co_return shopRead(std::move(rows));
     } catch (const ServerAwayError&) {
         away = std::current_exception();
     }
@@ -168,7 +176,7 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
     std::optional<FetchedLines> copy = co_await std::move(copying);
     if (!copy)
         std::rethrow_exception(away);
-    co_return ShopStockRead{std::move(*copy), offlineNote(), {}};
+    co_return shopRead(std::move(*copy), offlineNote());
 }
 
 std::vector<std::vector<std::size_t>> companyReadGroups(const std::vector<Boutique>& shops) {
@@ -245,7 +253,7 @@ QCoro::Task<std::vector<ShopStockRead>> readServerShopsStock(std::vector<Boutiqu
     std::vector<std::optional<FetchedLines>> copies = co_await std::move(copying);
     for (std::size_t shop = 0; shop < shops.size(); ++shop) {
         if (copies[shop])
-            reads[shop] = ShopStockRead{std::move(*copies[shop]), offlineNote(), {}};
+            reads[shop] = shopRead(std::move(*copies[shop]), offlineNote());
         else
             reads[shop].failure = away;
     }

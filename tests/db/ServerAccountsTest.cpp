@@ -98,6 +98,11 @@ TEST_F(ServerAccountsTest, AnAccountMadeKeepsAScramVerifierOfItsPasswordAndLogsI
     ASSERT_NE(findAccount(accounts, till), nullptr);
     EXPECT_EQ(findAccount(accounts, till)->shops, std::vector<QString>{QStringLiteral("nord")});
     EXPECT_EQ(findAccount(accounts, owner), nullptr);
+
+    // Stopped, its open session ends at once: the owner's account ends the sessions of the accounts
+    // it made.
+    EXPECT_EQ(ServerAccounts::setCanLogIn(*connection, name, false), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tillLogin.isUsable(); }, 5000));
 }
 
 // A shop given reaches the account's rights and its tills are told; taken back, the same; an

@@ -163,6 +163,7 @@ QCoro::Task<> CompanyScreen::readShop(std::size_t shop) {
 QCoro::Task<> CompanyScreen::readServerShops(std::vector<std::size_t> shops) {
     QPointer<CompanyScreen> self(this);
     std::vector<Boutique> records;
+    records.reserve(shops.size());
     for (const std::size_t shop : shops)
         records.push_back(m_shops[shop]);
     std::vector<ShopStockRead> reads;

@@ -175,7 +175,7 @@ void TillsAndRightsScreen::chosenChanged() {
 }
 
 QString TillsAndRightsScreen::chosenAccount() {
-    const QString name = m_view->currentIndex().data(TillAccountsModel::kAccountRole).toString();
+    QString name = m_view->currentIndex().data(TillAccountsModel::kAccountRole).toString();
     if (name.isEmpty())
         TransientMessage::show(this, tr("Choisissez d’abord un compte dans la liste"));
     return name;
