@@ -7,6 +7,7 @@
 #include "core/ProcessInstance.h"
 #include "db/ConnectionFactory.h"
 #include "db/DatabaseWorker.h"
+#include "db/ServerAuthority.h"
 #include "db/ServerConnections.h"
 #include "db/ServerNotifications.h"
 #include "screens/home/ServerShopsModel.h"
@@ -19,6 +20,7 @@
 #include "support/PreparedServer.h"
 #include "support/ShopLists.h"
 #include "support/SyncWait.h"
+#include "support/TestTlsServer.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -125,6 +127,40 @@ TEST_F(ServerShopsTest, ASecondTillListsTheServersShopsJoinsOneAndReadsItsLines)
     Till b(made.id, tillServer(), rootDir() + QStringLiteral("/caisse-b"));
     EXPECT_EQ(labelsOf(copyOf(b)), QStringList{QStringLiteral("Riz=10")});
     EXPECT_EQ(labelsOf(await(b.store->fetch(plain(SaleLine))).lines), QStringList{QStringLiteral("Riz=-3")});
+}
+
+// The second till on another machine: over TCP, its link encrypted and the server's certificate
+// checked against the authority it keeps; it lists, joins, reads the owner's lines and sells, and
+// every connection of its account to the server is an encrypted one.
+TEST_F(ServerShopsTest, ASecondTillOverTlsJoinsTheShopAndEveryConnectionOfItsIsEncrypted) {
+    if (server.isEmpty())
+        return;
+    const std::optional<TestTlsServer> tls = testTlsServer();
+    if (!tls)
+        return;
+    const Boutique made = ownerMakesAShop();
+    becomeAnotherTill(QStringLiteral(R"({"boutiques":[]})"));
+    const QString overTls =
+        tls->connection + QStringLiteral(" dbname=") + database + QStringLiteral(" user=") + till;
+    ServerAuthority::store(overTls, tls->authority);
+
+    const std::vector<ServerDirectory::Shop> listed = await(readServerShops(overTls));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().nom, QStringLiteral("Sud"));
+    EXPECT_TRUE(await(joinBoutique(Boutique{made.id, listed.front().nom, listed.front().ville, overTls})));
+    Till b(made.id, overTls, rootDir() + QStringLiteral("/caisse-b"));
+    EXPECT_EQ(labelsOf(copyOf(b)), QStringList{QStringLiteral("Riz=10")});
+    await(b.lines->insert(stockLine("Riz", -2, 2.5, SaleLine)));
+    ASSERT_TRUE(upToDateWithServer(b.store));
+    EXPECT_EQ(admin->query("SELECT sum(quantite) FROM boutiquier_lignes WHERE boutique = $1", {made.id})
+                  .integer(0, 0),
+              5);
+    const ServerResult links = admin->query("SELECT count(*), count(*) FILTER (WHERE s.ssl) FROM "
+                                            "pg_stat_activity a JOIN pg_stat_ssl s USING (pid) "
+                                            "WHERE a.usename = $1",
+                                            {till});
+    EXPECT_GT(links.integer(0, 0), 0);
+    EXPECT_EQ(links.integer(0, 1), links.integer(0, 0));
 }
 
 // A shop made on a server is named there; made again under the same name, the second is said.
