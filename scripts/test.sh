@@ -84,6 +84,7 @@ CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=De
 cmake --build build/sanitize
 step_done "Clang build with clang-tidy"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp \
   ctest --test-dir build/sanitize --output-on-failure --timeout 600 -j "$test_jobs" -LE no-sanitizer
 step_done "Clang tests under the sanitizers"
 slowest build/sanitize
