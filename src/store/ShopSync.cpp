@@ -146,8 +146,11 @@ void ShopSync::showWaiting(const ShopJournal::Waiting& waiting) {
     state.waiting = waiting.count;
     state.toReview = waiting.toReview;
     state.lines = std::move(lines);
+    const bool withheld = !state.refusal.isEmpty();
     m_state.set(std::move(state));
     refresh();
+    if (withheld)
+        reportToServer(waiting.count);
 }
 
 void ShopSync::refresh() {
@@ -587,8 +590,12 @@ void ShopSync::withheld(const QString& reason) {
 void ShopSync::reportToServer(std::int64_t waiting) {
     // Once the writes that waited are all sent, the owner's page says so at once; otherwise what the
     // till says can wait: a sale costs no extra trip to the server.
+    // While the shop is not given to the account, its writes pile up on the till: each new count is
+    // said at once (the owner sees what the till still holds), the link being otherwise idle.
     const bool drained = waiting == 0 && m_reportedWaiting > 0;
-    if (m_reporting || (!drained && m_lastReport.isValid() && m_lastReport.elapsed() < kReportPauseMs))
+    const bool withheldCount = !m_state.value().refusal.isEmpty() && waiting != m_reportedWaiting;
+    if (m_reporting || (!drained && !withheldCount && m_lastReport.isValid() &&
+                        m_lastReport.elapsed() < kReportPauseMs))
         return;
     m_reporting = true;
     m_lastReport.start();
@@ -616,6 +623,10 @@ void ShopSync::reportToServer(std::int64_t waiting) {
         self->m_reporting = false;
         if (!failure.isEmpty() && !std::exchange(self->m_reportFailed, true))
             logLine(QStringLiteral("⚠️ État du poste non transmis au serveur : ") + failure);
+        // A count that changed while this one was on its way is said in turn.
+        if (failure.isEmpty() && !self->m_state.value().refusal.isEmpty() &&
+            self->m_state.value().waiting != self->m_reportedWaiting)
+            self->reportToServer(self->m_state.value().waiting);
     }(weak, m_server, std::move(report)));
 }
 

@@ -132,11 +132,23 @@ TEST_F(TillsAndRightsWindowTest, AShopGivenOrTakenBackReachesTheTillsOpenWindowA
         waitUntil([&] { return band->text().contains("votre écriture en attente est gardée"); }, 10000));
     EXPECT_EQ(sync->state().value().toReview, 0);
     EXPECT_EQ(linesOnServer("sud"), 1);
-    // Kept in the journal, under the till's own name on the server.
+    // Kept in the journal, under the till's own name on the server, and the owner's page says at once
+    // what the till still holds.
     const ServerResult reported =
         admin->query("SELECT poste FROM boutiquier_postes WHERE compte = $1 AND boutique = 'sud'", {till});
     ASSERT_EQ(reported.rows(), 1);
     EXPECT_EQ(reported.texts(0).front(), HistorySettings::tillName());
+    const auto waitingSaid = [&] {
+        for (const ServerAccounts::Account& account : ServerAccounts::accounts(*owners))
+            if (account.name == till)
+                for (const ServerAccounts::TillReport& report : account.tills)
+                    if (report.shopId == QLatin1String("sud"))
+                        return report.waiting;
+        return std::int64_t{-1};
+    };
+    ASSERT_TRUE(waitUntil([&] { return waitingSaid() == 1; }, 10000)) << waitingSaid();
+    typeLine(screen, QStringLiteral("Thé"));
+    ASSERT_TRUE(waitUntil([&] { return waitingSaid() == 2; }, 10000)) << waitingSaid();
 }
 
 // The owner's window shows its page from the shop's bar; a new account is made from its dialog
