@@ -136,6 +136,8 @@ class ServerConnection final {
     // The account has more than a till's rights on the tables (see ServerRights), as found when
     // the tables were checked.
     bool ownerRights = false;
+    // The account is the shop owner's login account (see ServerRights::AccountRights).
+    bool ownersAccount = false;
     // The server keeps the keys of deleted lines (ServerChanges): asked once, when an insert first
     // needs it (a server prepared by the former version keeps them once its owner connected again).
     std::optional<bool> deletionsKeepKeys;

@@ -48,6 +48,7 @@ void prepareServerDatabase(ServerConnection& connection) {
         }
         const ServerRights::AccountRights rights = ServerRights::rightsOf(connection);
         connection.ownerRights = rights.owner;
+        connection.ownersAccount = rights.ownersAccount;
         // A till's account on a prepared database: the tables are the owner's to change.
         const bool tillsOnly = !rights.owner && rights.prepared;
         if (tillsOnly && version < ServerSchema::kVersion)

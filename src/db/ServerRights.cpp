@@ -168,8 +168,10 @@ AccountRights rightsOf(ServerConnection& connection) {
         "pg_has_role(current_user, c.relowner, 'USAGE') FROM pg_class c WHERE c.oid = "
         "to_regclass('boutiquier_lignes')), true), EXISTS (SELECT 1 FROM pg_class c JOIN pg_roles r ON r.oid "
         "= c.relowner WHERE c.oid = to_regclass('boutiquier_lignes') AND r.rolname = "
-        "'boutiquier_proprietaire')");
-    return {found.text(0, 0) == "t", found.text(0, 1) == "t"};
+        "'boutiquier_proprietaire'), NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) AND "
+        "coalesce(pg_has_role(current_user, to_regrole('boutiquier_proprietaire'), 'USAGE'), false)");
+    const bool prepared = found.text(0, 1) == "t";
+    return {found.text(0, 0) == "t", prepared, prepared && found.text(0, 2) == "t"};
 }
 
 void refuseOwnerAccountName(const QString& account) {
@@ -253,7 +255,8 @@ QString ownerRightsText() {
     return QCoreApplication::translate(
         "ServerRights",
         "⚠️ Ce poste se connecte au serveur avec les droits de son propriétaire : il peut changer ou "
-        "vider les tables de toutes les boutiques. Donnez-lui un compte de caisse (voir « boutiquier "
-        "--preparer-serveur »).");
+        "vider les tables de toutes les boutiques. Donnez-lui un compte de caisse : « boutiquier "
+        "--preparer-serveur » prépare le serveur, puis le compte du gérant fait les comptes des caisses "
+        "dans « Postes et droits ».");
 }
 } // namespace ServerRights

@@ -42,6 +42,9 @@ struct AccountRights {
     bool owner = false;
     // The administrator's step was made on this database (the lines belong to the owner role).
     bool prepared = false;
+    // The shop owner's login account the step makes: a member of the owner role, no superuser. It
+    // administers the tills ("Postes et droits"); a till's window need not warn of its rights.
+    bool ownersAccount = false;
 };
 AccountRights rightsOf(ServerConnection& connection);
 

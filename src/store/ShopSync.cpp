@@ -521,10 +521,11 @@ QCoro::Task<> ShopSync::askRights() {
         QString refusal;
         QString account;
         QString removal; // the shop removed from the server
+        bool ownersAccount = false;
     };
     auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId] {
         return withServerConnectionOrAway(server, [&](const std::shared_ptr<ServerConnection>& connection) {
-            Rights rights{connection->ownerRights, {}, {}, {}};
+            Rights rights{connection->ownerRights, {}, {}, {}, connection->ownersAccount};
             rights.account = connection->query("SELECT current_user").texts(0).front();
             if (!ServerRights::shopGiven(*connection, shopId))
                 rights.refusal = ServerRights::notGivenText(shopId);
@@ -544,6 +545,7 @@ QCoro::Task<> ShopSync::askRights() {
             QStringLiteral("🔑 Droits du poste sur la boutique %1 : %2")
                 .arg(self->m_shopId, rights.refusal.isEmpty() ? QStringLiteral("donnée") : rights.refusal));
     state.ownerRights = rights.owner;
+    state.ownersAccount = rights.ownersAccount;
     state.refusal = rights.refusal;
     state.removal = rights.removal;
     self->m_account = rights.account;

@@ -38,6 +38,8 @@ struct SyncState {
     bool copyComplete = false;
     // The till's account has more than a till's rights on the server (see ServerRights).
     bool ownerRights = false;
+    // The account is the shop owner's own login account: it has those rights on purpose.
+    bool ownersAccount = false;
     // Why the server keeps the shop's rows from this till's account (the shop not given to it).
     QString refusal;
     // Why the shop's new writes are refused: the shop was removed from the server (they go to

@@ -162,6 +162,8 @@ TEST_F(TillsAndRightsWindowTest, TheOwnerMakesAnAccountGivesItAShopAndStopsIt) {
     ASSERT_NE(screen, nullptr);
     auto* opening = screen->findChild<QPushButton*>("tillsAndRightsButton");
     ASSERT_TRUE(waitUntil([&] { return opening->isVisible(); }, 15000));
+    // The owner's own account has the owner's rights on purpose: no warning on its screen.
+    EXPECT_FALSE(screen->findChild<QLabel*>("ownerRightsNote")->isVisible());
     click(opening);
     TillsAndRightsScreen* page = nullptr;
     ASSERT_TRUE(

@@ -286,7 +286,8 @@ void ShopScreen::showSyncState(const SyncState& state) {
         m_rightsNote->setText(QStringLiteral("⚠️ ") + state.removal);
     else
         m_rightsNote->setText(ServerRights::ownerRightsText());
-    m_rightsNote->setVisible(state.ownerRights || !state.refusal.isEmpty() || !state.removal.isEmpty());
+    m_rightsNote->setVisible((state.ownerRights && !state.ownersAccount) || !state.refusal.isEmpty() ||
+                             !state.removal.isEmpty());
     m_tillsButton->setVisible(state.ownerRights);
 }
 
