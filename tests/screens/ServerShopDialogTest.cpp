@@ -285,6 +285,30 @@ TEST_F(ServerShopDialogTest, APasswordAlreadyStoredIsRefusedAndTakenOutInModifie
     EXPECT_EQ(await(loadBoutiques()).front().serveur, server);
 }
 
+// "Voir les boutiques du serveur" right after the authority is chosen: the list is read with it
+// (it is kept first), not refused for want of one.
+TEST_F(ServerShopDialogTest, TheServersShopsAreListedWithTheAuthorityJustChosen) {
+    const std::optional<TestTlsServer> tls = testTlsServer();
+    if (!tls)
+        return;
+    FakeFilePicker picker;
+    QPointer<ShopDialog> dialog = openAddDialog();
+    dialog->findChild<QLineEdit*>("serverEdit")->setText(tls->connection);
+    picker.setNextFileName(tls->authority);
+    click(dialog->findChild<QPushButton*>("authorityButton"));
+    click(dialog->findChild<QPushButton*>("listServerShopsButton"));
+    QLabel* message = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            message = find<QLabel>("serverShopsMessage");
+            return message && !message->text().isEmpty() &&
+                   !message->text().startsWith(QStringLiteral("Lecture"));
+        },
+        10000));
+    EXPECT_FALSE(ServerAuthority::kept(tls->connection).isEmpty());
+    EXPECT_FALSE(message->text().contains(QStringLiteral("autorité"))) << message->text().toStdString();
+}
+
 TEST_F(ServerShopDialogTest, AServersAuthorityChosenInTheDialogIsKeptWhenTestedAndTheShopOpensOverTls) {
     const std::optional<TestTlsServer> tls = testTlsServer();
     if (!tls)

@@ -339,6 +339,11 @@ QCoro::Task<> ShopDialog::listServerShops() {
         fitContents();
         co_return;
     }
+    // The certificate authority just chosen is the one the list is read with.
+    QPointer<ShopDialog> self(this);
+    auto keeping = keepAuthority();
+    if (!co_await std::move(keeping) || !self)
+        co_return;
     auto* list = new ServerShopsDialog(this);
     connect(list, &ServerShopsDialog::joinRequested, this,
             [this, list](const Boutique& shop) { runDetached(join(shop, list)); });
