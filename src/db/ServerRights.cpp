@@ -218,25 +218,25 @@ bool ensureOwnerAccount(ServerConnection& connection, const QString& account, co
     });
 }
 
-QString notGivenText(const QString& shopId) {
+QString notGivenText(const QString& shopName) {
     return QCoreApplication::translate("ServerRights",
                                        "la boutique « %1 » n’est pas donnée au compte de ce poste sur le "
                                        "serveur : le compte du propriétaire la lui donne dans « Postes et "
                                        "droits »")
-        .arg(shopId);
+        .arg(shopName);
 }
 
-ServerError shopNotGivenError(const QString& shopId) {
-    return ServerError(notGivenText(shopId).toStdString(), "42501");
+ServerError shopNotGivenError(const QString& shopName) {
+    return ServerError(notGivenText(shopName).toStdString(), "42501");
 }
 
 bool shopGiven(ServerConnection& connection, const QString& shopId) {
     return shopsNotGiven(connection, {shopId}).empty();
 }
 
-void refuseShopNotGiven(ServerConnection& connection, const QString& shopId) {
+void refuseShopNotGiven(ServerConnection& connection, const QString& shopId, const QString& shopName) {
     if (!shopsNotGiven(connection, {shopId}).empty())
-        throw shopNotGivenError(shopId);
+        throw shopNotGivenError(shopName);
 }
 
 std::vector<QString> shopsNotGiven(ServerConnection& connection, const std::vector<QString>& shopIds) {

@@ -69,16 +69,16 @@ QString ownerRightsText();
 // is a till's and the shop `shopId` is not given to it: its rows are out of its sight, so its lists
 // would read empty and its writes be refused. Asked of the server each time (the administrator may
 // give the shop meanwhile).
-void refuseShopNotGiven(ServerConnection& connection, const QString& shopId);
+void refuseShopNotGiven(ServerConnection& connection, const QString& shopId, const QString& shopName);
 // The shops of `shopIds` not given to the till's account of `connection` (none for an account with
 // the owner's rights), asked in one statement.
 std::vector<QString> shopsNotGiven(ServerConnection& connection, const std::vector<QString>& shopIds);
-// The refusal refuseShopNotGiven throws for `shopId`.
-ServerError shopNotGivenError(const QString& shopId);
+// The refusal refuseShopNotGiven throws for the shop named `shopName`.
+ServerError shopNotGivenError(const QString& shopName);
 // Whether the shop `shopId` is given to the account of `connection` (always, for the owner's).
 bool shopGiven(ServerConnection& connection, const QString& shopId);
 // What a till's window says of a shop its account is not given (French).
-QString notGivenText(const QString& shopId);
+QString notGivenText(const QString& shopName);
 } // namespace ServerRights
 
 // A till's write the server did not take because the shop is not (or no longer) given to its

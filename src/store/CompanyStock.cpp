@@ -158,10 +158,10 @@ QCoro::Task<ShopStockRead> readShopStock(Boutique shop) {
     }
     std::exception_ptr away;
     try {
-        auto reading = ServerWorker::instance().run([server = *shop.serveur, params] {
+        auto reading = ServerWorker::instance().run([server = *shop.serveur, params, name = shop.nom] {
             return withServerConnectionOrAway(server, [&](std::shared_ptr<ServerConnection> connection) {
                 // A shop this till is not given would read as empty: said instead.
-                ServerRights::refuseShopNotGiven(*connection, params.shopId);
+                ServerRights::refuseShopNotGiven(*connection, params.shopId, name);
                 return ServerStore(std::move(connection), params.shopId).fetch(params);
             });
         });
@@ -234,7 +234,8 @@ QCoro::Task<std::vector<ShopStockRead>> readServerShopsStock(std::vector<Boutiqu
         ServerShopsRows answer = co_await std::move(reading);
         for (std::size_t shop = 0; shop < shops.size(); ++shop) {
             if (std::find(answer.notGiven.begin(), answer.notGiven.end(), ids[shop]) != answer.notGiven.end())
-                reads[shop].failure = std::make_exception_ptr(ServerRights::shopNotGivenError(ids[shop]));
+                reads[shop].failure =
+                    std::make_exception_ptr(ServerRights::shopNotGivenError(shops[shop].nom));
             else
                 reads[shop].rows = std::move(answer.rows[shop]);
         }

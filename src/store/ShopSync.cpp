@@ -1,5 +1,6 @@
 #include "store/ShopSync.h"
 
+#include "core/AppState.h"
 #include "core/LogLine.h"
 #include "core/RunDetached.h"
 #include "db/DatabaseWorker.h"
@@ -523,12 +524,12 @@ QCoro::Task<> ShopSync::askRights() {
         QString removal; // the shop removed from the server
         bool ownersAccount = false;
     };
-    auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId] {
+    auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId, name = shownName()] {
         return withServerConnectionOrAway(server, [&](const std::shared_ptr<ServerConnection>& connection) {
             Rights rights{connection->ownerRights, {}, {}, {}, connection->ownersAccount};
             rights.account = connection->query("SELECT current_user").texts(0).front();
             if (!ServerRights::shopGiven(*connection, shopId))
-                rights.refusal = ServerRights::notGivenText(shopId);
+                rights.refusal = ServerRights::notGivenText(name);
             else
                 rights.removal = removedShopNote(*connection, shopId);
             return rights;
@@ -582,11 +583,20 @@ void ShopSync::accessChanged(const QString& account) {
 }
 
 void ShopSync::withheld(const QString& reason) {
+    logLine(QStringLiteral("🔑 Écriture gardée sur ce poste : ") + reason);
     SyncState state = m_state.value();
-    state.refusal = reason;
+    state.refusal = ServerRights::notGivenText(shownName());
     m_state.set(std::move(state));
     serverAnswers();
     runDetached(readWaiting());
+}
+
+QString ShopSync::shownName() const {
+    if (const EntreprisePtr company = AppState::instance().entreprise.value())
+        for (const Boutique& shop : company->boutiques)
+            if (shop.id == m_shopId && !shop.nom.isEmpty())
+                return shop.nom;
+    return m_shopId;
 }
 
 void ShopSync::reportToServer(std::int64_t waiting) {
@@ -596,8 +606,8 @@ void ShopSync::reportToServer(std::int64_t waiting) {
     // said at once (the owner sees what the till still holds), the link being otherwise idle.
     const bool drained = waiting == 0 && m_reportedWaiting > 0;
     const bool withheldCount = !m_state.value().refusal.isEmpty() && waiting != m_reportedWaiting;
-    if (m_reporting || (!drained && !withheldCount && m_lastReport.isValid() &&
-                        m_lastReport.elapsed() < kReportPauseMs))
+    if (m_reporting ||
+        (!drained && !withheldCount && m_lastReport.isValid() && m_lastReport.elapsed() < kReportPauseMs))
         return;
     m_reporting = true;
     m_lastReport.start();

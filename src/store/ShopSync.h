@@ -78,6 +78,8 @@ class ShopSync final : public std::enable_shared_from_this<ShopSync> {
     QCoro::Task<> readWaiting();
     // The state takes what the journal says waits.
     void showWaiting(const ShopJournal::Waiting& waiting);
+    // The shop's name on this till (its id when the till has no record of it).
+    QString shownName() const;
     // The phase, from what the sync knows.
     void refresh();
     // The server cannot be reached (why): said in the state.

@@ -33,9 +33,10 @@ class ServerRightsWindowTest : public PreparedServer<GuiFixture> {
   protected:
     // Starts the window on the server shop `shopId` and gives its screen.
     ShopScreen* openTillOn(const QString& shopId) {
-        startWith(QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"%1","ville":"Lyon","serveur":"%2"}],)"
-                                 R"("selectedBoutiqueId":"%1"})")
-                      .arg(shopId, tillServer()));
+        startWith(
+            QStringLiteral(R"({"boutiques":[{"id":"%1","nom":"Épicerie %1","ville":"Lyon","serveur":"%2"}],)"
+                           R"("selectedBoutiqueId":"%1"})")
+                .arg(shopId, tillServer()));
         EXPECT_TRUE(waitUntil([&] { return find<ShopScreen>("shopScreen") != nullptr; }));
         return find<ShopScreen>("shopScreen");
     }
@@ -332,6 +333,8 @@ TEST_F(ServerRightsWindowTest, ATillsWindowOnAShopNotGivenSaysSo) {
     ASSERT_NE(screen, nullptr);
     auto* note = screen->findChild<QLabel*>("ownerRightsNote");
     ASSERT_TRUE(waitUntil([&] { return note->isVisible(); }, 15000));
-    EXPECT_TRUE(note->text().contains(QStringLiteral("« sud » n’est pas donnée")))
+    // Named as the till names it, in a sentence.
+    EXPECT_TRUE(
+        note->text().startsWith(QStringLiteral("⚠️ La boutique « Épicerie sud » n’est pas donnée")))
         << note->text().toStdString();
 }

@@ -275,9 +275,15 @@ void ShopScreen::showSyncState(const SyncState& state) {
     m_offlineBanner->setToolTip(details);
     m_review->setVisible(state.toReview > 0);
     m_review->setText(tr("À vérifier (%1)").arg(state.toReview));
+    // The server's words begin in lower case (they also follow "connexion impossible : ").
+    const auto sentence = [](QString text) {
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        return text;
+    };
     if (!state.refusal.isEmpty())
         m_rightsNote->setText(
-            QStringLiteral("⚠️ ") + state.refusal +
+            QStringLiteral("⚠️ ") + sentence(state.refusal) +
             (state.waiting == 1 ? tr(" — votre écriture en attente est gardée sur ce poste")
              : state.waiting > 1
                  ? tr(" — vos %1 écritures en attente sont gardées sur ce poste").arg(state.waiting)
