@@ -68,6 +68,7 @@ QTableView::item:focus { background: #E3F2FD; }
 QTableView:focus { border: 2px solid #2196F3; }
 QWidget#homeScreen, QScrollArea#homeScroll, QWidget#homePage { background: #EEEEEE; }
 QDialog { background: white; }
+QScrollArea#advancedScroll, QWidget#advancedPart { background: white; }
 QFrame#card { background: white; border-radius: 20px; }
 QFrame#card:focus { border: 2px solid #2196F3; }
 QPushButton#addShopButton { background: #2196F3; color: white; border: 3px solid transparent; border-radius: 24px;

@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUuid>
 
 class ServerShopDialogTest : public ServerGuiFixture {
@@ -54,6 +56,26 @@ class ServerShopDialogTest : public ServerGuiFixture {
         return dialog;
     }
 };
+
+// With its server part open on an 800×600 screen, the dialog stays within the screen, its buttons in
+// reach: the server part scrolls instead. On a high screen it shows whole.
+TEST_F(ServerShopDialogTest, TheDialogWithItsServerPartFitsASmallScreen) {
+    QPointer<ShopDialog> dialog = openAddDialog();
+    dialog->findChild<QLineEdit*>("serverEdit")
+        ->setText(QStringLiteral("host=serveur.boutique.lan dbname=boutiquier"));
+    auto* scroll = dialog->findChild<QScrollArea*>("advancedScroll");
+    auto* part = dialog->findChild<QWidget*>("advancedPart");
+    auto* confirm = dialog->findChild<QPushButton*>("confirmButton");
+
+    dialog->fitInto(QRect(0, 0, 1366, 2000));
+    EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() == 0; }))
+        << scroll->height() << " for " << part->height();
+
+    dialog->fitInto(QRect(0, 0, 800, 600));
+    EXPECT_LE(dialog->height(), 600 - 32);
+    EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    EXPECT_LE(confirm->mapTo(dialog, QPoint(0, confirm->height())).y(), dialog->height());
+}
 
 TEST_F(ServerShopDialogTest, AShopAddedOnAServerIsTestedStoredAndOpensFromIt) {
     QPointer<ShopDialog> dialog = openAddDialog();

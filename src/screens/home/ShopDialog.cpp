@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -98,11 +99,20 @@ ShopDialog::ShopDialog(QWidget* parent, const QString& title, const QString& nam
     addAuthorityPart(advancedLayout);
     advancedLayout->addWidget(test, 0, Qt::AlignLeft);
     advancedLayout->addWidget(m_connectionResult);
-    m_advanced->hide();
-    layout->addWidget(m_advanced);
+    // The server part scrolls when the screen is too low for the whole dialog (800×600): the
+    // dialog's own buttons stay in reach.
+    m_advancedScroll = new QScrollArea(this);
+    m_advancedScroll->setObjectName(QStringLiteral("advancedScroll"));
+    m_advancedScroll->setFrameShape(QFrame::NoFrame);
+    m_advancedScroll->setWidgetResizable(true);
+    m_advancedScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_advancedScroll->setWidget(m_advanced);
+    m_advancedScroll->hide();
+    layout->addWidget(m_advancedScroll);
     connect(advanced, &QPushButton::toggled, this, [this, advanced](bool shown) {
         advanced->setText(shown ? tr("Avancé ▾") : tr("Avancé ▸"));
         m_advanced->setVisible(shown);
+        m_advancedScroll->setVisible(shown);
         fitContents();
     });
     connect(test, &QPushButton::clicked, this, [this] { runDetached(testConnection()); });
@@ -398,6 +408,26 @@ QCoro::Task<> ShopDialog::join(Boutique shop, ServerShopsDialog* list) {
     accept();
 }
 void ShopDialog::fitContents() {
+    fitInto(isVisible() && screen() ? screen()->availableGeometry() : QRect());
+}
+
+void ShopDialog::fitInto(const QRect& room) {
+    if (!m_advancedScroll->isHidden()) {
+        // As high as the server part needs at the dialog's width, no higher than the room leaves it.
+        const int width = std::max(m_advancedScroll->viewport()->width(), minimumSizeHint().width() - 48);
+        const int needed = m_advanced->hasHeightForWidth() ? m_advanced->heightForWidth(width)
+                                                           : m_advanced->sizeHint().height();
+        m_advancedScroll->setFixedHeight(needed);
+        if (room.isValid()) {
+            adjustSize();
+            layout()->activate();
+            // The window's frame (its title bar) is counted once the dialog shows.
+            const int frame = std::max(frameGeometry().height() - height(), 32);
+            const int over = height() + frame - room.height();
+            if (over > 0)
+                m_advancedScroll->setFixedHeight(std::max(kLeastAdvancedHeight, needed - over));
+        }
+    }
     adjustSize();
     // A window's own size is held to part of the screen and guesses the height of wrapped texts:
     // as high as its texts need at its width.
@@ -405,8 +435,7 @@ void ShopDialog::fitContents() {
     if (layout()->hasHeightForWidth())
         resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
     // Grown downwards, it stays on the screen.
-    if (isVisible() && screen()) {
-        const QRect room = screen()->availableGeometry();
+    if (room.isValid()) {
         const QRect frame = frameGeometry();
         if (frame.bottom() > room.bottom())
             move(x(), std::max(room.top(), y() - (frame.bottom() - room.bottom())));

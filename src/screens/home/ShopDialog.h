@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -76,6 +77,14 @@ class ShopDialog final : public QDialog {
     void setBusy(bool busy);
     // Sized to show every text whole (after a part or a message appears).
     void fitContents();
+
+  public:
+    // Sized to show every text whole within `room` (the screen's free part; none: as high as the
+    // texts need), the server part scrolling when the room is too low for it.
+    void fitInto(const QRect& room);
+
+  private:
+    static constexpr int kLeastAdvancedHeight = 120;
     void showError(const QString& text);
 
     QLineEdit* m_name;
@@ -84,6 +93,7 @@ class ShopDialog final : public QDialog {
     QLineEdit* m_password;
     ServerAuthorityField* m_authority = nullptr;
     QWidget* m_advanced;
+    QScrollArea* m_advancedScroll;
     QPushButton* m_advancedToggle;
     QLabel* m_connectionResult;
     std::optional<Boutique> m_editing;
