@@ -82,6 +82,10 @@ QVariant ServerShopsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ServerShopsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // Each title over its cells: the count on the right, the texts on the left.
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(
+            Qt::Alignment((section == Lines ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
