@@ -4,6 +4,31 @@
 namespace bench {
 
 namespace {
+// One opening of "Toute l'entreprise" over `shops` in `window`: until its first rows show, and
+// until every shop's column is in (ms).
+struct CompanyOpening {
+    double firstRows = 0;
+    double full = 0;
+};
+CompanyOpening openCompanyView(const std::vector<Boutique>& shops, QWidget& window) {
+    QElapsedTimer timer;
+    timer.start();
+    auto* screen = new CompanyScreen(shops, &window);
+    screen->resize(window.size());
+    screen->show();
+    if (!QTest::qWaitFor([&] { return screen->model()->rowCount() > 0; }, 60000))
+        throw std::runtime_error("the company view showed no row");
+    QCoreApplication::processEvents(); // painted
+    CompanyOpening opening;
+    opening.firstRows = timer.nsecsElapsed() / 1e6;
+    if (!QTest::qWaitFor([&] { return screen->isComplete(); }, 120000))
+        throw std::runtime_error("a shop of the company view never answered");
+    QCoreApplication::processEvents();
+    opening.full = timer.nsecsElapsed() / 1e6;
+    delete screen;
+    return opening;
+}
+
 // "Toute l'entreprise" over `kShops` shop files of `n` lines each: from the page's opening until its
 // first rows show, and until every shop's column is in; the first opening (the label sums built on
 // the way) apart from the next ones. The figures' names begin with `prefix`.
@@ -21,20 +46,9 @@ void measureCompanyOf(const QString& supportDir, int kShops, long long n, int ru
     // 0, timed apart), then the openings after it.
     std::vector<double> firsts, fulls;
     for (int i = 0; i <= runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        auto* screen = new CompanyScreen(shops, &window);
-        screen->resize(window.size());
-        screen->show();
-        if (!QTest::qWaitFor([&] { return screen->model()->rowCount() > 0; }, 60000))
-            throw std::runtime_error("the company view showed no row");
-        QCoreApplication::processEvents(); // painted
-        firsts.push_back(timer.nsecsElapsed() / 1e6);
-        if (!QTest::qWaitFor([&] { return screen->isComplete(); }, 120000))
-            throw std::runtime_error("a shop of the company view never answered");
-        QCoreApplication::processEvents();
-        fulls.push_back(timer.nsecsElapsed() / 1e6);
-        delete screen;
+        const CompanyOpening opening = openCompanyView(shops, window);
+        firsts.push_back(opening.firstRows);
+        fulls.push_back(opening.full);
         if (i == 0) {
             record(prefix + QStringLiteral("_first_opening_first_rows_ms"), kShops * n, firsts.back(), "ms");
             record(prefix + QStringLiteral("_first_opening_full_ms"), kShops * n, fulls.back(), "ms");
@@ -69,24 +83,11 @@ void measureServerCompanyOf(const QString& supportDir, const QString& server, in
     window.show();
     std::vector<double> firsts, fulls;
     for (int i = 0; i <= runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        auto* screen = new CompanyScreen(shops, &window);
-        screen->resize(window.size());
-        screen->show();
-        if (!QTest::qWaitFor([&] { return screen->model()->rowCount() > 0; }, 60000))
-            throw std::runtime_error("the company view showed no row");
-        QCoreApplication::processEvents(); // painted
-        const double first = timer.nsecsElapsed() / 1e6;
-        if (!QTest::qWaitFor([&] { return screen->isComplete(); }, 120000))
-            throw std::runtime_error("a shop of the company view never answered");
-        QCoreApplication::processEvents();
-        const double full = timer.nsecsElapsed() / 1e6;
-        delete screen;
+        const CompanyOpening opening = openCompanyView(shops, window);
         if (i == 0)
             continue; // the connection made
-        firsts.push_back(first);
-        fulls.push_back(full);
+        firsts.push_back(opening.firstRows);
+        fulls.push_back(opening.full);
     }
     record(prefix + QStringLiteral("_first_rows_ms"), kShops * n, median(firsts), "ms");
     record(prefix + QStringLiteral("_full_ms"), kShops * n, median(fulls), "ms");

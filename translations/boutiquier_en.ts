@@ -1898,10 +1898,6 @@ Give each till an account made in Boutiquier&apos;s window, page “Tills and ri
 <context>
     <name>ServerRights</name>
     <message>
-        <source>⚠️ Ce poste se connecte au serveur avec les droits de son propriétaire : il peut changer ou vider les tables de toutes les boutiques. Donnez-lui un compte de caisse (voir « boutiquier --preparer-serveur »).</source>
-        <translation>⚠️ This till connects to the server with its owner&apos;s rights: it can change or empty the tables of every shop. Give it a till&apos;s account (see “boutiquier --preparer-serveur”).</translation>
-    </message>
-    <message>
         <source>« %1 » ne peut pas être le nom du compte du propriétaire : choisissez-en un autre avec --compte-proprietaire</source>
         <translation>“%1” cannot be the name of the owner&apos;s account: choose another one with --compte-proprietaire</translation>
     </message>
@@ -1912,6 +1908,10 @@ Give each till an account made in Boutiquier&apos;s window, page “Tills and ri
     <message>
         <source>la boutique « %1 » n’est pas donnée au compte de ce poste sur le serveur : le compte du propriétaire la lui donne dans « Postes et droits »</source>
         <translation>the shop “%1” is not given to this till&apos;s account on the server: the owner&apos;s account gives it in “Tills and rights”</translation>
+    </message>
+    <message>
+        <source>⚠️ Ce poste se connecte au serveur avec les droits de son propriétaire : il peut changer ou vider les tables de toutes les boutiques. Donnez-lui un compte de caisse : « boutiquier --preparer-serveur » prépare le serveur, puis le compte du gérant fait les comptes des caisses dans « Postes et droits ».</source>
+        <translation>⚠️ This till connects to the server with its owner&apos;s rights: it can change or empty the tables of every shop. Give it a till account: “boutiquier --preparer-serveur” prepares the server, then the manager&apos;s account makes the till accounts in “Tills and rights”.</translation>
     </message>
 </context>
 <context>

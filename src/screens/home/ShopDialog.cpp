@@ -138,10 +138,16 @@ QCoro::Task<bool> ShopDialog::keepAuthority() {
     const std::optional<QString> text = server();
     if (!text)
         co_return true;
+    auto keeping = keptOrSaid(m_authority->keep(*text),
+                              tr("❌ L’autorité de certification n’a pas pu être gardée : "), nullptr);
+    co_return co_await std::move(keeping);
+}
+
+QCoro::Task<bool> ShopDialog::keptOrSaid(QCoro::Task<> keeping, QString failurePrefix, QWidget* focus) {
     QPointer<ShopDialog> self(this);
+    QPointer<QWidget> field(focus);
     QString failure;
     try {
-        auto keeping = m_authority->keep(*text);
         co_await std::move(keeping);
     } catch (...) {
         failure = errorText(std::current_exception());
@@ -151,7 +157,9 @@ QCoro::Task<bool> ShopDialog::keepAuthority() {
     if (failure.isEmpty())
         co_return true;
     setBusy(false);
-    showError(tr("❌ L’autorité de certification n’a pas pu être gardée : ") + failure);
+    showError(failurePrefix + failure);
+    if (field)
+        field->setFocus();
     co_return false;
 }
 
@@ -252,24 +260,12 @@ QCoro::Task<bool> ShopDialog::keepPassword() {
     const QString password = m_password->text();
     if (!text || password.isEmpty())
         co_return true;
-    QPointer<ShopDialog> self(this);
-    QString failure;
-    try {
-        // On the server worker, before anything it connects with: the file is read there.
-        auto storing = ServerWorker::instance().run(
-            [connectionString = *text, password] { ServerPasswordFile::store(connectionString, password); });
-        co_await std::move(storing);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!self)
-        co_return false;
-    if (failure.isEmpty())
-        co_return true;
-    setBusy(false);
-    showError(tr("❌ Le mot de passe n’a pas pu être gardé : ") + failure);
-    m_password->setFocus();
-    co_return false;
+    // On the server worker, before anything it connects with: the file is read there.
+    auto keeping = keptOrSaid(ServerWorker::instance().run([connectionString = *text, password] {
+        ServerPasswordFile::store(connectionString, password);
+    }),
+                              tr("❌ Le mot de passe n’a pas pu être gardé : "), m_password);
+    co_return co_await std::move(keeping);
 }
 
 QCoro::Task<> ShopDialog::testConnection() {

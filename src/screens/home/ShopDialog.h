@@ -74,6 +74,9 @@ class ShopDialog final : public QDialog {
     // Keeps the authority file chosen for the server typed, the dialog busy; false when it cannot
     // (the reason shown, the dialog no longer busy) or the dialog went away.
     QCoro::Task<bool> keepAuthority();
+    // Awaits `keeping` (a file kept for the server); when it fails, the dialog no longer busy says
+    // why after `failurePrefix` and puts the cursor in `focus`. False then, or when the dialog went.
+    QCoro::Task<bool> keptOrSaid(QCoro::Task<> keeping, QString failurePrefix, QWidget* focus);
     void setBusy(bool busy);
     // Sized to show every text whole (after a part or a message appears).
     void fitContents();

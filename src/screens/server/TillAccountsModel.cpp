@@ -115,9 +115,8 @@ QVariant TillAccountsModel::data(const QModelIndex& index, int role) const {
 QVariant TillAccountsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     // Each title over its cells: the counts on the right, the texts on the left.
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(
-            Qt::Alignment((section == Waiting || section == ToReview ? Qt::AlignRight : Qt::AlignLeft) |
-                          Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment(
+            (section == Waiting || section == ToReview ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section == Tills)
         return tr("Chaque poste du compte, et quand il s’est synchronisé pour la dernière fois");
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
