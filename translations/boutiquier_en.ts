@@ -2949,6 +2949,10 @@ A copy of the file was kept: </translation>
         <source>« %1 » supprimée du serveur</source>
         <translation>“%1” deleted from the server</translation>
     </message>
+    <message>
+        <source>Le compte « %1 » tient déjà toutes les boutiques</source>
+        <translation>The account “%1” already holds every shop</translation>
+    </message>
 </context>
 <context>
     <name>TransferDialog</name>

@@ -212,6 +212,11 @@ TEST_F(TillsAndRightsWindowTest, TheOwnerMakesAnAccountGivesItAShopAndStopsIt) {
                                    "Épicerie du Nord";
         },
         10000));
+    // Asked again, the shop it holds is no longer offered.
+    view->selectRow(page->model()->rowOf(name));
+    confirmation.listChoice = std::nullopt;
+    click(page->findChild<QPushButton*>("giveShopButton"));
+    EXPECT_EQ(confirmation.lists.back(), (QStringList{"Toutes les boutiques"}));
 
     view->selectRow(page->model()->rowOf(name));
     auto* disable = page->findChild<QPushButton*>("disableAccountButton");

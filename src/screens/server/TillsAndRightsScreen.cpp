@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 TillsAndRightsScreen::TillsAndRightsScreen(QString server, QWidget* parent)
@@ -238,10 +239,20 @@ void TillsAndRightsScreen::giveShop() {
     const QString account = chosenAccount();
     if (account.isEmpty())
         return;
+    // What the account holds already is not offered again.
+    const std::vector<QString>& given =
+        m_model->accounts()[static_cast<std::size_t>(m_model->rowOf(account))].shops;
+    const auto holds = [&](const QString& id) {
+        return std::find(given.begin(), given.end(), id) != given.end();
+    };
+    if (holds(QString::fromLatin1(ServerAccounts::kEveryShop))) {
+        TransientMessage::show(this, tr("Le compte « %1 » tient déjà toutes les boutiques").arg(account));
+        return;
+    }
     QStringList choices{tr("Toutes les boutiques")};
     std::vector<QString> ids{QString::fromLatin1(ServerAccounts::kEveryShop)};
     for (const ServerDirectory::Shop& shop : m_shops) {
-        if (shop.removed)
+        if (shop.removed || holds(shop.id))
             continue;
         choices << (shop.ville.isEmpty() ? m_model->shopName(shop.id)
                                          : tr("%1 (%2)").arg(m_model->shopName(shop.id), shop.ville));
