@@ -8,9 +8,11 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The senders of journals whose shop is not open, by shop (user-interface thread).
@@ -87,8 +89,12 @@ void JournalSender::sendNow() {
     runDetached(sendAll());
 }
 
+int JournalSender::jitteredPauseMs(int pauseMs, double draw) {
+    return static_cast<int>(std::lround(pauseMs * (0.6 + 0.4 * std::clamp(draw, 0.0, 1.0))));
+}
+
 void JournalSender::retryLater(const QString& reason) {
-    const int pause = m_pauseMs;
+    const int pause = jitteredPauseMs(m_pauseMs, QRandomGenerator::global()->generateDouble());
     m_pauseMs = std::min(m_pauseMs * 2, kLongestPauseMs);
     if (!m_retry) {
         // One next try at a time, however many passes failed (saves made offline each ask for one).

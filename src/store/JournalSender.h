@@ -15,7 +15,8 @@ class QTimer;
 // Sends a till's journal of a server shop to the server in the background: every waiting write in
 // order, each once (see sendJournaledWrite), each confirmed or set aside in the journal as soon as
 // the server answers. At once when asked (a save just journaled, "Réessayer"); while the server stays
-// away, again after a pause that doubles from one second up to five seconds. With nothing to send, a
+// away, again after a pause that doubles from one second up to five seconds, up to two fifths
+// shorter at random. With nothing to send, a
 // pass asks the server whether it answers (a till working from its copy). User-interface thread.
 class JournalSender final : public std::enable_shared_from_this<JournalSender> {
   public:
@@ -59,8 +60,12 @@ class JournalSender final : public std::enable_shared_from_this<JournalSender> {
     // Sends what waits now; a pass under way goes on to the writes added meanwhile.
     void sendNow();
     bool isSending() const { return m_sending; }
-    // The pause before the next try while the server is away.
+    // The pause before the next try while the server is away (before its jitter).
     int pauseMs() const { return m_pauseMs; }
+    // The pause actually waited for `pauseMs`: up to two fifths less, at random (`draw`, from 0 to 1),
+    // so that the tills a server's return finds all waiting do not all ask again at once, and never
+    // more (a server back is still used again within five seconds).
+    static int jitteredPauseMs(int pauseMs, double draw);
 
   private:
     JournalSender(QString shopId, QString server, Handlers handlers, QString journalPath);

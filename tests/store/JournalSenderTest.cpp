@@ -9,6 +9,8 @@
 #include "support/ServerShopFixture.h"
 #include "support/ShopLists.h"
 
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,8 +87,13 @@ TEST_F(JournalSenderTest, WaitingWritesAreSentInOrderOnceWhenTheServerIsBack) {
     journal({LineWrite::Insert, stockLine("Sel", -2, 1.0, SaleLine), QStringLiteral("vente-2")});
     sender->sendNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pauses.size() >= 2; }, 10000)); // tried again on its own
-    EXPECT_EQ(pauses[0], JournalSender::kFirstPauseMs);
-    EXPECT_EQ(pauses[1], 2 * JournalSender::kFirstPauseMs);
+    // The pause doubles, each try waiting it less a random part of it.
+    EXPECT_GE(sender->pauseMs(), 4 * JournalSender::kFirstPauseMs);
+    for (int i = 0; i < 2; ++i) {
+        const int pause = (1 << i) * JournalSender::kFirstPauseMs;
+        EXPECT_GE(pauses[i], JournalSender::jitteredPauseMs(pause, 0.0)) << i;
+        EXPECT_LE(pauses[i], pause) << i;
+    }
     EXPECT_FALSE(awayReasons.front().isEmpty());
     EXPECT_EQ(waitingInJournal(), 2);
     EXPECT_EQ(onServer(), QStringList());
@@ -136,4 +143,25 @@ TEST_F(JournalSenderTest, ARefusedWriteIsSetAsideAndTheNextOnesAreSent) {
         [shop = shopId] { return ShopJournal::toReview(*ShopJournal::open(ShopJournal::filePath(shop))); }));
     ASSERT_EQ(review.size(), 1u);
     EXPECT_EQ(review.front().onServer->quantite, 7);
+}
+
+// While the server is away, each till waits its pause less a random part of it, never more: tills
+// that a server's return finds waiting together do not all ask again at once, and a server back is
+// still used again within the longest pause.
+TEST(JournalSenderPauseTest, EachTryWaitsItsPauseLessARandomPartOfIt) {
+    struct Case {
+        int pause;
+        double draw;
+        int waited;
+    };
+    for (const Case& c : {Case{1000, 0.0, 600}, Case{1000, 1.0, 1000}, Case{5000, 0.5, 4000},
+                          Case{5000, 1.0, JournalSender::kLongestPauseMs}, Case{2000, -1.0, 1200}}) {
+        SCOPED_TRACE(c.draw);
+        EXPECT_EQ(JournalSender::jitteredPauseMs(c.pause, c.draw), c.waited);
+    }
+    QSet<int> seen;
+    for (int i = 0; i < 50; ++i)
+        seen.insert(JournalSender::jitteredPauseMs(JournalSender::kLongestPauseMs,
+                                                   QRandomGenerator::global()->generateDouble()));
+    EXPECT_GT(seen.size(), 10);
 }
