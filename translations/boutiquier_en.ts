@@ -2577,6 +2577,10 @@ Its content was lost (a power cut, a full disk, a copying tool).</translation>
         <source> — vos %1 écritures en attente sont gardées sur ce poste</source>
         <translation> — your %1 waiting writes are kept on this till</translation>
     </message>
+    <message>
+        <source>⚠️ La copie de ce poste n’a pas pu prendre les changements du serveur : %1</source>
+        <translation>⚠️ This till&apos;s copy could not take the server&apos;s changes: %1</translation>
+    </message>
 </context>
 <context>
     <name>ShopSnapshot</name>

@@ -306,6 +306,7 @@ QCoro::Task<> ShopSync::keepCopy() {
         }
         self.reset();
         std::exception_ptr away;
+        QString fault;
         try {
             if (whole) {
                 auto catching = weak.lock()->catchUp();
@@ -317,12 +318,24 @@ QCoro::Task<> ShopSync::keepCopy() {
         } catch (const ServerAwayError&) {
             away = std::current_exception();
         } catch (...) {
-            logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") +
-                    errorText(std::current_exception()));
+            fault = errorText(std::current_exception());
+            logLine(QStringLiteral("⚠️ Copie de la boutique non tenue à jour : ") + fault);
         }
         self = weak.lock();
         if (!self)
             co_return;
+        // Said in the window, never only in the log; what was to be read is read again at the next
+        // change the server announces.
+        if (!away && self->m_state.value().copyFault != fault) {
+            SyncState state = self->m_state.value();
+            state.copyFault = fault;
+            self->m_state.set(std::move(state));
+        }
+        if (!fault.isEmpty()) {
+            self->m_copyWhole = self->m_copyWhole || whole;
+            self->m_copyIds.insert(ids.begin(), ids.end());
+            break;
+        }
         if (away) {
             // Read again once the server answers.
             self->m_copyWhole = self->m_copyWhole || whole;

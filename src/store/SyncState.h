@@ -45,6 +45,9 @@ struct SyncState {
     // Why the shop's new writes are refused: the shop was removed from the server (they go to
     // "À vérifier", never dropped).
     QString removal;
+    // Why the copy could not take the server's changes, for a reason other than the server away
+    // (a refusal of the server, the copy's file); empty once a read goes through again.
+    QString copyFault;
     std::shared_ptr<const WaitingLines> lines = std::make_shared<WaitingLines>();
 
     bool away() const { return phase == Phase::ServerAway; }

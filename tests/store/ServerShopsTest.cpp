@@ -163,6 +163,27 @@ TEST_F(ServerShopsTest, ASecondTillOverTlsJoinsTheShopAndEveryConnectionOfItsIsE
     EXPECT_EQ(links.integer(0, 1), links.integer(0, 0));
 }
 
+// A change the till's copy cannot take for another reason than the server away (here the till's
+// account no longer allowed to read the lines) is said in its state, never only in the log, and goes
+// once a read works again, the change taken then.
+TEST_F(ServerShopsTest, AChangeTheCopyCannotTakeIsSaidUntilItIsTaken) {
+    if (server.isEmpty())
+        return;
+    const Boutique made = ownerMakesAShop();
+    Till b(made.id, tillServer(), rootDir() + QStringLiteral("/caisse-b"));
+    ASSERT_TRUE(upToDateWithServer(b.store));
+    EXPECT_TRUE(b.state().copyFault.isEmpty());
+    admin->execute("REVOKE SELECT ON boutiquier_lignes FROM boutiquier_caisses");
+    write(*admin, made.id, LineWrite::Insert, stockLine("Sel", 4, 1.0, EntryLine));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.state().copyFault.isEmpty(); }, 10000));
+    EXPECT_FALSE(b.state().away());
+    admin->execute("GRANT SELECT ON boutiquier_lignes TO boutiquier_caisses");
+    write(*admin, made.id, LineWrite::Insert, stockLine("Thé", 2, 1.0, EntryLine));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.state().copyFault.isEmpty(); }, 10000))
+        << b.state().copyFault.toStdString();
+    EXPECT_EQ(labelsOf(copyOf(b)), (QStringList{"Riz=10", "Sel=4", "Thé=2"}));
+}
+
 // A shop made on a server is named there; made again under the same name, the second is said.
 TEST_F(ServerShopsTest, AShopMadeOnAServerIsNamedThereAndASecondOfTheSameNameIsSaid) {
     if (server.isEmpty())

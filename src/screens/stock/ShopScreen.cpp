@@ -290,10 +290,14 @@ void ShopScreen::showSyncState(const SyncState& state) {
                  : QString()));
     else if (!state.removal.isEmpty())
         m_rightsNote->setText(QStringLiteral("⚠️ ") + state.removal);
+    else if (!state.copyFault.isEmpty())
+        m_rightsNote->setText(
+            tr("⚠️ La copie de ce poste n’a pas pu prendre les changements du serveur : %1")
+                .arg(state.copyFault));
     else
         m_rightsNote->setText(ServerRights::ownerRightsText());
     m_rightsNote->setVisible((state.ownerRights && !state.ownersAccount) || !state.refusal.isEmpty() ||
-                             !state.removal.isEmpty());
+                             !state.removal.isEmpty() || !state.copyFault.isEmpty());
     m_tillsButton->setVisible(state.ownerRights);
 }
 
