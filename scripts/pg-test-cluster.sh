@@ -19,6 +19,8 @@ as_postgres() { runuser -u postgres -- "$@"; }
 case "${1:-}" in
 start)
   dir=$(mktemp -d /tmp/boutiquier-pg.XXXXXX)
+  # Interrupted before it printed its folder, the caller could not stop it: it stops itself.
+  trap 'bash "${BASH_SOURCE[0]}" stop "$dir"; exit 130' INT TERM HUP
   chown postgres: "$dir"
   as_postgres "$bin/initdb" -D "$dir/data" -A trust -U boutiquier_admin -E UTF8 --locale=C.UTF-8 \
     --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
@@ -80,6 +82,7 @@ start)
   as_postgres "$bin/createdb" -h "$dir" -U boutiquier_admin -O boutiquier_caisse boutiquier_caisse
   echo "host=$dir dbname=boutiquier_caisse user=boutiquier_caisse" >"$dir/conninfo-caisse"
   echo "host=localhost port=$port dbname=boutiquier_test user=boutiquier_admin" >"$dir/conninfo-tls"
+  trap - INT TERM HUP
   echo "$dir"
   ;;
 stop)

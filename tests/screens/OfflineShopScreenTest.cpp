@@ -152,7 +152,10 @@ class FirstCopyScreenTest : public ServerShopWindow {
                 {LineWrite::Insert,
                  stockLine(QStringLiteral("Libellé %1").arg(i, 4, 10, QLatin1Char('0')), 10, 2, EntryLine, 3),
                  {}});
-        ServerStore(std::make_shared<ServerConnection>(server), shopId).insertAll(inventory);
+        // The shop's lines already on the server, its tables made by the program that wrote them.
+        auto direct = std::make_shared<ServerConnection>(server);
+        prepareServerDatabase(*direct);
+        ServerStore(direct, shopId).insertAll(inventory);
         hold = std::make_unique<CopyHold>(8);
     }
     void TearDown() override {

@@ -91,6 +91,10 @@ class ListsFollowEveryWriterTest : public ServerShopFixture {
                                    [](const auto& l) { return l->state() == StockList::State::Complete; });
             },
             10000));
+        // The lists first show the till's copy; the other client writes once the till follows the
+        // server (its first connection makes the tables on a server that has none yet; at once for
+        // the shop's file).
+        ASSERT_TRUE(upToDateWithServer(lines.store()));
         const QString table =
             store.onServer ? QStringLiteral("boutiquier_lignes") : QStringLiteral("articles");
         const QString where = store.onServer ? QStringLiteral("boutique = '%1' AND ").arg(shopId) : QString();

@@ -156,6 +156,9 @@ TEST_F(ServerShopLinesTest, ListsFollowWhatAnotherClientWritesOnTheServer) {
     auto articles = till.list(kArticles);
     auto sales = till.list(plain(SaleLine));
     ASSERT_TRUE(loaded(*articles) && loaded(*sales));
+    // The other client writes once the till follows the server (its first connection makes the
+    // tables on a server that has none yet).
+    ASSERT_TRUE(upToDateWithServer(till.store()));
     ServerConnection psql(server);
     const struct {
         const char* what;
