@@ -220,6 +220,13 @@ QString savedLabel(const QString& newOne, int s) {
 }
 
 // "Enregistrer" with `label` until `view` shows the new line on top: the time in ms.
+double medianSaveUntilShown(ArticleListView* view, const QString& stem, int runs) {
+    std::vector<double> saves;
+    for (int s = 0; s < std::max(runs, 5); ++s)
+        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("%1 %2").arg(stem).arg(s), s)));
+    return median(saves);
+}
+
 double saveUntilShown(ArticleListView* view, const QString& label) {
     view->findChild<QLineEdit*>(QStringLiteral("labelFieldEdit"))->setText(label);
     view->findChild<QLineEdit*>(QStringLiteral("quantityFieldEdit"))->setText(QStringLiteral("3"));

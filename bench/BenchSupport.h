@@ -154,6 +154,8 @@ inline const ArticleListParams kCriticalPage{false, QStringLiteral("Stock Critiq
 QString savedLabel(const QString& newOne, int s);
 // "Enregistrer" with `label` until `view` shows the new line on top: the time in ms.
 double saveUntilShown(ArticleListView* view, const QString& label);
+// The median of at least five such saves, labelled "`stem` 1", "`stem` 2"…
+double medianSaveUntilShown(ArticleListView* view, const QString& stem, int runs);
 
 // A statement with its values written in, for psql; psql's time for a command; a shop file moved to
 // the server (its time).

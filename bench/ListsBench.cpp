@@ -164,10 +164,8 @@ void measureOffline(const QString& supportDir, long long n, int runs) {
         throw std::runtime_error("the copy did not show every line: " +
                                  view->model()->list()->failure().toStdString());
     record("offline_show_until_table_full_ms", n, opening.nsecsElapsed() / 1e6, "ms");
-    std::vector<double> saves;
-    for (int s = 0; s < std::max(runs, 5); ++s)
-        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Hors ligne %1").arg(s), s)));
-    record("offline_save_until_shown_ms", n, median(saves), "ms");
+    record("offline_save_until_shown_ms", n, medianSaveUntilShown(view, QStringLiteral("Hors ligne"), runs),
+           "ms");
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     lines.reset();

@@ -113,10 +113,8 @@ void measureOverTls(const TlsServer& tls, const QString& flat, long long n, int 
     auto* view = openList(flatList(), lines, &window);
     if (!QTest::qWaitFor([&] { return !view->isLoading() && view->model()->rowCount() >= n; }, 600000))
         throw std::runtime_error("the server list did not show every line over TLS");
-    std::vector<double> saves;
-    for (int s = 0; s < std::max(runs, 5); ++s)
-        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Chiffré %1").arg(s), s)));
-    record("server_save_until_shown_tls_ms", n, median(saves), "ms");
+    record("server_save_until_shown_tls_ms", n, medianSaveUntilShown(view, QStringLiteral("Chiffré"), runs),
+           "ms");
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -279,11 +277,8 @@ void measureServer(const QString& server, const TlsServer& tls, long long n, int
         record("server_show_psql_copy_ms", n, median(copies), "ms");
         record("server_show_ratio", n, shown / median(copies), "x");
     }
-    std::vector<double> saves;
-    for (int s = 0; s < std::max(runs, 5); ++s) {
-        saves.push_back(saveUntilShown(view, savedLabel(QStringLiteral("Au serveur %1").arg(s), s)));
-    }
-    record("server_save_until_shown_ms", n, median(saves), "ms");
+    record("server_save_until_shown_ms", n, medianSaveUntilShown(view, QStringLiteral("Au serveur"), runs),
+           "ms");
     delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     lines.reset();

@@ -49,6 +49,19 @@ class ServerShopDialogTest : public ServerGuiFixture {
                 return dialog;
         return nullptr;
     }
+    // "Tester la connexion" in `dialog` until it says ✅ or ❌: what it says.
+    QString connectionTested(ShopDialog* dialog) {
+        auto* result = dialog->findChild<QLabel*>("connectionResult");
+        result->clear();
+        click(dialog->findChild<QPushButton*>("testConnectionButton"));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return result->text().startsWith(QStringLiteral("✅")) ||
+                       result->text().startsWith(QStringLiteral("❌"));
+            },
+            10000));
+        return result->text();
+    }
     ShopDialog* openAddDialog() {
         click(find<QPushButton>("addShopButton"));
         auto* dialog = root()->findChild<ShopDialog*>("shopDialog");
@@ -147,17 +160,7 @@ TEST_F(ServerShopDialogTest, APasswordTypedGoesToLibpqsPasswordFileAndTheShopOpe
     QFile::remove(ServerPasswordFile::path());
     QPointer<ShopDialog> dialog = openAddDialog();
     auto* result = dialog->findChild<QLabel*>("connectionResult");
-    auto testConnection = [&] {
-        result->clear();
-        click(dialog->findChild<QPushButton*>("testConnectionButton"));
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return result->text().startsWith(QStringLiteral("✅")) ||
-                       result->text().startsWith(QStringLiteral("❌"));
-            },
-            10000));
-        return result->text();
-    };
+    auto testConnection = [&] { return connectionTested(dialog); };
     dialog->findChild<QLineEdit*>("serverEdit")->setText(caisse);
     EXPECT_TRUE(testConnection().startsWith(QStringLiteral("❌ connexion au serveur impossible")));
     auto* password = dialog->findChild<QLineEdit*>("passwordEdit");
@@ -339,19 +342,8 @@ TEST_F(ServerShopDialogTest, AServersAuthorityChosenInTheDialogIsKeptWhenTestedA
     QPointer<ShopDialog> dialog = openAddDialog();
     auto* note = dialog->findChild<QLabel*>("authorityNote");
     auto* choose = dialog->findChild<QPushButton*>("authorityButton");
-    auto* result = dialog->findChild<QLabel*>("connectionResult");
     ASSERT_TRUE(choose->isVisible());
-    auto testConnection = [&] {
-        result->clear();
-        click(dialog->findChild<QPushButton*>("testConnectionButton"));
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return result->text().startsWith(QStringLiteral("✅")) ||
-                       result->text().startsWith(QStringLiteral("❌"));
-            },
-            10000));
-        return result->text().toStdString();
-    };
+    auto testConnection = [&] { return connectionTested(dialog).toStdString(); };
     // Over the local socket no authority is needed.
     dialog->findChild<QLineEdit*>("serverEdit")->setText(server);
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("Pour un serveur d’une autre machine")))
