@@ -47,9 +47,9 @@ JournalAnswer sendJournaledWrite(ServerConnection& connection, const QString& sh
     }
     try {
         const WriteOutcome outcome = writeServerLine(connection, shopId, write, {}, expected);
-        // A line row security hides reads as deleted already: a deletion is kept until the shop is
-        // given again, never taken as done.
-        if (write.kind == LineWrite::Delete)
+        // A line row security hides reads as deleted already (nothing deleted): a deletion is kept
+        // until the shop is given again, never taken as done.
+        if (write.kind == LineWrite::Delete && outcome.changedRows == 0)
             refuseWhenWithheld(connection, shopId);
         JournalAnswer answer;
         if (write.kind == LineWrite::Insert && outcome.written)

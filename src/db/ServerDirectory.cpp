@@ -99,16 +99,27 @@ ServerResult queryDirectory(ServerConnection& connection, const std::string& sql
     }
 }
 
-// Every shop the account may see with what the join list shows; `where` narrows it.
-std::string shopsStatement(const std::string& where) {
-    return "WITH sommes AS (SELECT boutique, sum(lignes)::bigint AS lignes FROM boutiquier_sommes GROUP BY "
-           "boutique), toutes AS (SELECT boutique FROM boutiquier_boutiques UNION SELECT boutique FROM "
-           "sommes) "
-           "SELECT t.boutique, coalesce(b.nom, ''), coalesce(b.ville, ''), coalesce(s.lignes, 0), "
-           "b.supprimee_le IS NOT NULL, coalesce((SELECT l.date FROM boutiquier_lignes l WHERE l.boutique = "
-           "t.boutique ORDER BY l.id DESC LIMIT 1), '') FROM toutes t LEFT JOIN boutiquier_boutiques b USING "
-           "(boutique) LEFT JOIN sommes s USING (boutique)" +
-           where + " ORDER BY lower(coalesce(b.nom, t.boutique)), t.boutique";
+// Every shop the account may see, or shop $1 alone (`oneShop`): its lines counted and its newest
+// line's date only where `counted` (the join list shows them; the names alone need neither, and
+// counting reads every label's sums of the server).
+std::string shopsStatement(bool oneShop, bool counted) {
+    const std::string only = oneShop ? " WHERE boutique = $1" : "";
+    const std::string sums =
+        counted ? "SELECT boutique, sum(lignes)::bigint AS lignes FROM boutiquier_sommes" + only +
+                      " GROUP BY boutique"
+                : "SELECT DISTINCT boutique, 0::bigint AS lignes FROM boutiquier_sommes" + only;
+    const std::string newest = counted
+                                   ? "coalesce((SELECT l.date FROM boutiquier_lignes l WHERE l.boutique = "
+                                     "t.boutique ORDER BY l.id DESC LIMIT 1), '')"
+                                   : "''";
+    return "WITH sommes AS (" + sums + "), toutes AS (SELECT boutique FROM boutiquier_boutiques" + only +
+           " UNION SELECT boutique FROM sommes) SELECT t.boutique, coalesce(b.nom, ''), coalesce(b.ville, "
+           "''), "
+           "coalesce(s.lignes, 0), b.supprimee_le IS NOT NULL, " +
+           newest +
+           " FROM toutes t LEFT JOIN boutiquier_boutiques b USING (boutique) LEFT JOIN sommes s USING "
+           "(boutique) "
+           "ORDER BY lower(coalesce(b.nom, t.boutique)), t.boutique";
 }
 
 std::vector<ServerDirectory::Shop> readShops(const ServerResult& found) {
@@ -142,12 +153,22 @@ bool ensure(ServerConnection& connection) {
 }
 
 std::vector<Shop> shops(ServerConnection& connection) {
-    return readShops(queryDirectory(connection, shopsStatement("")));
+    return readShops(queryDirectory(connection, shopsStatement(false, true)));
 }
 
 std::optional<Shop> find(ServerConnection& connection, const QString& shopId) {
-    std::vector<Shop> found =
-        readShops(queryDirectory(connection, shopsStatement(" WHERE t.boutique = $1"), {shopId}));
+    std::vector<Shop> found = readShops(queryDirectory(connection, shopsStatement(true, true), {shopId}));
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::vector<Shop> names(ServerConnection& connection) {
+    return readShops(queryDirectory(connection, shopsStatement(false, false)));
+}
+
+std::optional<Shop> nameOf(ServerConnection& connection, const QString& shopId) {
+    std::vector<Shop> found = readShops(queryDirectory(connection, shopsStatement(true, false), {shopId}));
     if (found.empty())
         return std::nullopt;
     return found.front();
@@ -190,10 +211,12 @@ Recorded record(ServerConnection& connection, const QString& shopId, const QStri
 }
 
 void markRemoved(ServerConnection& connection, const QString& shopId) {
+    // A shop whose lines are older than the directory has no row yet: it gets one, removed.
     queryDirectory(
         connection,
-        "UPDATE boutiquier_boutiques SET supprimee_le = now(), modifiee_le = now() WHERE boutique = $1 "
-        "AND supprimee_le IS NULL RETURNING 1",
+        "INSERT INTO boutiquier_boutiques AS b (boutique, nom, supprimee_le) VALUES ($1, '', now()) ON "
+        "CONFLICT (boutique) DO UPDATE SET supprimee_le = now(), modifiee_le = now() WHERE "
+        "b.supprimee_le IS NULL RETURNING 1",
         {shopId});
 }
 

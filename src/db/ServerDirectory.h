@@ -47,6 +47,10 @@ struct Shop {
 // (French: what the administrator does) when the server has no directory yet (an older step).
 std::vector<Shop> shops(ServerConnection& connection);
 std::optional<Shop> find(ServerConnection& connection, const QString& shopId);
+// The same without what costs a look at every label's sums: each shop's name, town and whether it
+// was removed (`lines` 0, `newestLineDate` empty). For following names and removals.
+std::vector<Shop> names(ServerConnection& connection);
+std::optional<Shop> nameOf(ServerConnection& connection, const QString& shopId);
 
 // Writes a shop's name and town (made, moved, renamed; a removed shop stays removed).
 // Gives whether another shop of the server not removed already bears that name (letter case

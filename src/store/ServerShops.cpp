@@ -33,7 +33,7 @@ QCoro::Task<std::optional<std::vector<ServerDirectory::Shop>>> shopsOfServer(QSt
         std::optional<std::vector<ServerDirectory::Shop>> found;
         try {
             found = withServerConnection(server, [&](const std::shared_ptr<ServerConnection>& connection) {
-                std::vector<ServerDirectory::Shop> shops = ServerDirectory::shops(*connection);
+                std::vector<ServerDirectory::Shop> shops = ServerDirectory::names(*connection);
                 // Lines older than the server's list: named there as this till names them.
                 for (ServerDirectory::Shop& shop : shops) {
                     if (!shop.nom.isEmpty())
@@ -151,7 +151,7 @@ QCoro::Task<FollowedNames> followServerNames(std::vector<Boutique> shops) {
 QString removedShopNote(ServerConnection& connection, const QString& shopId) {
     std::optional<ServerDirectory::Shop> shop;
     try {
-        shop = ServerDirectory::find(connection, shopId);
+        shop = ServerDirectory::nameOf(connection, shopId);
     } catch (const ServerError&) {
         // A server without the list of shops (an older step), or whose list this account may not
         // read, removes none that it could say: the shop's lines go on as before.

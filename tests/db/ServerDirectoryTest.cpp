@@ -110,6 +110,20 @@ TEST_F(ServerDirectoryTest, ARemovedShopRefusesItsLines) {
     write(*admin, QStringLiteral("sud"), LineWrite::Insert, stockLine("Sel", 5, 1.0, EntryLine));
 }
 
+// A shop whose lines are older than the directory (never named there) is removed all the same: its
+// new lines are refused.
+TEST_F(ServerDirectoryTest, AShopOlderThanTheDirectoryIsRemovedToo) {
+    if (server.isEmpty())
+        return;
+    write(*admin, QStringLiteral("nord"), LineWrite::Insert, stockLine("Riz", 10, 2.5, EntryLine));
+    ServerDirectory::markRemoved(*admin, QStringLiteral("nord"));
+    EXPECT_TRUE(ServerDirectory::find(*admin, QStringLiteral("nord"))->removed);
+    EXPECT_THROW(write(*tillConnection(), QStringLiteral("nord"), LineWrite::Insert,
+                       stockLine("Sel", 1, 1.0, SaleLine)),
+                 ServerError);
+    EXPECT_EQ(ServerDirectory::find(*admin, QStringLiteral("nord"))->lines, 1);
+}
+
 // Each till says how its copy stands under its own account: the owner reads every till's, a till
 // only its own, and no till can speak for another.
 TEST_F(ServerDirectoryTest, EachTillReportsUnderItsOwnAccount) {
