@@ -83,8 +83,10 @@ void prepareServerDatabase(ServerConnection& connection) {
         ServerChanges::ensure(connection);
         connection.deletionsKeepKeys = true;
         ServerHistory::ensure(connection);
-        ServerDirectory::ensure(connection);
-        if (rights.prepared)
+        const bool directoryMade = ServerDirectory::ensure(connection);
+        if (rights.prepared && directoryMade)
+            ServerRights::giveToOwner(connection); // the tills' rights on the tables just made
+        else if (rights.prepared)
             ServerRights::keepFunctionsWithOwner(connection);
     });
 }

@@ -123,6 +123,27 @@ std::string policyFor(const ShopTable& table) {
 } // namespace
 
 namespace ServerRights {
+void giveToOwner(ServerConnection& connection) {
+    connection.execute(kGiveToOwner);
+    connection.execute("GRANT INSERT, UPDATE, DELETE ON boutiquier_lignes TO boutiquier_caisses");
+    connection.execute("GRANT INSERT, UPDATE ON boutiquier_compteurs TO boutiquier_caisses");
+    // A till names the shops it is given (an older shop, a rename) and says how its copies stand,
+    // under its own account only.
+    connection.execute("GRANT INSERT, UPDATE (nom, ville, modifiee_le) ON boutiquier_boutiques TO "
+                       "boutiquier_caisses");
+    connection.execute("GRANT INSERT, UPDATE ON boutiquier_postes TO boutiquier_caisses");
+    connection.execute("ALTER TABLE boutiquier_postes ENABLE ROW LEVEL SECURITY");
+    connection.execute("DROP POLICY IF EXISTS boutiquier_poste_du_compte ON boutiquier_postes");
+    connection.execute("CREATE POLICY boutiquier_poste_du_compte ON boutiquier_postes TO boutiquier_caisses "
+                       "USING (compte = current_user) WITH CHECK (compte = current_user)");
+    for (const ShopTable& table : kShopTables) {
+        connection.execute(std::string("ALTER TABLE ") + table.name + " ENABLE ROW LEVEL SECURITY");
+        connection.execute(std::string("DROP POLICY IF EXISTS boutiquier_boutiques_permises ON ") +
+                           table.name);
+        connection.execute(policyFor(table));
+    }
+}
+
 void prepare(ServerConnection& connection) {
     inTransaction(connection, [&] {
         connection.execute("SELECT pg_advisory_xact_lock(hashtext('boutiquier_schema'))");
@@ -136,25 +157,7 @@ void prepare(ServerConnection& connection) {
         connection.execute("DROP TRIGGER IF EXISTS boutiquier_acces_annonce ON boutiquier_acces");
         connection.execute("CREATE TRIGGER boutiquier_acces_annonce AFTER INSERT OR UPDATE OR DELETE ON "
                            "boutiquier_acces FOR EACH ROW EXECUTE FUNCTION boutiquier_annoncer_acces()");
-        connection.execute(kGiveToOwner);
-        connection.execute("GRANT INSERT, UPDATE, DELETE ON boutiquier_lignes TO boutiquier_caisses");
-        connection.execute("GRANT INSERT, UPDATE ON boutiquier_compteurs TO boutiquier_caisses");
-        // A till names the shops it is given (an older shop, a rename) and says how its copies stand,
-        // under its own account only.
-        connection.execute("GRANT INSERT, UPDATE (nom, ville, modifiee_le) ON boutiquier_boutiques TO "
-                           "boutiquier_caisses");
-        connection.execute("GRANT INSERT, UPDATE ON boutiquier_postes TO boutiquier_caisses");
-        connection.execute("ALTER TABLE boutiquier_postes ENABLE ROW LEVEL SECURITY");
-        connection.execute("DROP POLICY IF EXISTS boutiquier_poste_du_compte ON boutiquier_postes");
-        connection.execute(
-            "CREATE POLICY boutiquier_poste_du_compte ON boutiquier_postes TO boutiquier_caisses "
-            "USING (compte = current_user) WITH CHECK (compte = current_user)");
-        for (const ShopTable& table : kShopTables) {
-            connection.execute(std::string("ALTER TABLE ") + table.name + " ENABLE ROW LEVEL SECURITY");
-            connection.execute(std::string("DROP POLICY IF EXISTS boutiquier_boutiques_permises ON ") +
-                               table.name);
-            connection.execute(policyFor(table));
-        }
+        giveToOwner(connection);
     });
 }
 

@@ -35,6 +35,10 @@ void prepare(ServerConnection& connection);
 // those it made again run with the owner role's rights once more (else a till's write would be
 // refused where a trigger notes it). Changes nothing when they do already.
 void keepFunctionsWithOwner(ServerConnection& connection);
+// Inside the caller's transaction: every table and function of the program given to the owner role,
+// the tills' rights on them and each shop's rows kept to its tills (the part of `prepare` that a
+// table made later needs too: an owner's connection that made one on a prepared database).
+void giveToOwner(ServerConnection& connection);
 // What the account of `connection` is on this database, asked in one statement.
 struct AccountRights {
     // More than a till's rights: a superuser, or a member of the role that owns the lines (every

@@ -163,3 +163,19 @@ TEST_F(ServerDirectoryTest, AMissingDirectoryIsSaidAndMadeAgainByTheStep) {
     EXPECT_EQ(namesOf(ServerDirectory::shops(*tillConnection())),
               QStringList{QStringLiteral("nord:Nord::0:")});
 }
+
+// On a database the administrator prepared before the directory existed, an owner's connection makes
+// it and gives it to the owner role as the step would: a till reads its shops there and reports its
+// copy, and sees no other shop.
+TEST_F(ServerDirectoryTest, TheDirectoryAnOwnersConnectionMakesIsATillsToo) {
+    if (server.isEmpty())
+        return;
+    admin->execute("DROP TABLE boutiquier_boutiques, boutiquier_postes CASCADE");
+    prepareServerDatabase(*admin);
+    ServerDirectory::record(*admin, QStringLiteral("nord"), QStringLiteral("Nord"), {});
+    ServerDirectory::record(*admin, QStringLiteral("sud"), QStringLiteral("Sud"), {});
+    const auto connection = tillConnection();
+    EXPECT_EQ(namesOf(ServerDirectory::shops(*connection)), QStringList{QStringLiteral("nord:Nord::0:")});
+    EXPECT_NO_THROW(
+        ServerDirectory::report(*connection, {QStringLiteral("nord"), QStringLiteral("Caisse"), 0, 0}));
+}
