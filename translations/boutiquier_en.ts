@@ -1783,6 +1783,10 @@ See “boutiquier --help”.</translation>
         <source>la chaîne de connexion est illisible : %1</source>
         <translation>the connection string is unreadable: %1</translation>
     </message>
+    <message>
+        <source> — et la base « postgres », d’où elle serait créée, refuse aussi : %1</source>
+        <translation> — and the “postgres” database, from which it would be made, refuses too: %1</translation>
+    </message>
 </context>
 <context>
     <name>ServerDirectory</name>

@@ -76,8 +76,15 @@ connectMakingDatabase(const QString& connectionString, const std::function<void(
         std::unique_ptr<ServerConnection> maintenance;
         try {
             maintenance = std::make_unique<ServerConnection>(maintenanceConnectionString(connectionString));
-        } catch (const ServerError&) {
-            throw missing;
+        } catch (const ServerError& maintenanceRefused) {
+            // Both reasons said: the administrator sees why the database could not be made either.
+            throw ServerError(std::string(missing.what()) +
+                                  QCoreApplication::translate(
+                                      "ServerDatabaseCreation",
+                                      " — et la base « postgres », d’où elle serait créée, refuse aussi : %1")
+                                      .arg(QString::fromUtf8(maintenanceRefused.what()))
+                                      .toStdString(),
+                              missing.sqlState());
         }
         QString name = databaseNamedBy(connectionString);
         if (name.isEmpty()) // libpq's own default: the environment's, else the account's name

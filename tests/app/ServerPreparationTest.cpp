@@ -217,11 +217,13 @@ TEST_F(ServerPreparationTest, WhatItCannotDoIsSaidAndNothingIsMadeForIt) {
         QStringList more;
         const char* said;
         bool databaseMade;
+        const char* alsoSaid = nullptr; // why the database could not be made either
     };
     const QStringList asOwner{QStringLiteral("--compte-proprietaire"), owner};
     const std::vector<Case> cases{
         {onDatabase() + QStringLiteral(" port=1"), asOwner, "connexion au serveur impossible", false},
-        {onDatabase() + QStringLiteral(" user=") + till, asOwner, "n’existe pas", false},
+        {onDatabase() + QStringLiteral(" user=") + till, asOwner, "n’existe pas", false,
+         "la base « postgres », d’où elle serait créée, refuse aussi"},
         {onDatabase(),
          {QStringLiteral("--compte-proprietaire"), QStringLiteral("boutiquier_caisses")},
          "ne peut pas être le nom",
@@ -234,6 +236,9 @@ TEST_F(ServerPreparationTest, WhatItCannotDoIsSaidAndNothingIsMadeForIt) {
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(run.said.contains(QStringLiteral("❌ Serveur non préparé : ")));
         EXPECT_TRUE(run.said.contains(QString::fromUtf8(c.said))) << run.said.toStdString();
+        if (c.alsoSaid) {
+            EXPECT_TRUE(run.said.contains(QString::fromUtf8(c.alsoSaid))) << run.said.toStdString();
+        }
         EXPECT_FALSE(run.said.contains(QStringLiteral("✅")));
         EXPECT_EQ(databaseExists(), c.databaseMade);
     }
