@@ -139,6 +139,10 @@ QString serverTextArray(const std::vector<QString>& texts) {
     return array + QLatin1Char('}');
 }
 
+QString ServerConnection::account() const {
+    return m_connection ? QString::fromUtf8(PQuser(m_connection)) : QString();
+}
+
 void refusePasswordIn(const QString& connectionString) {
     // A password kept in the record would be in the preferences in clear: never used.
     if (ServerPasswordFile::holdsPassword(connectionString))

@@ -119,6 +119,8 @@ class ServerConnection final {
     using CopyRow = std::function<void(std::size_t row, std::vector<SqlValue>& values)>;
     std::int64_t copyIn(const std::string& copy, std::size_t rowCount, const CopyRow& rows);
     pg_conn* handle() const { return m_connection; }
+    // The account the connection logged in with (no round trip: libpq knows it).
+    QString account() const;
     // Whether the connection still works (false after the server went away). Between statements
     // it also reads what the server may have sent meanwhile: a server restarted since the last
     // statement has closed the link, and the connection says so before it is used.

@@ -540,7 +540,7 @@ QCoro::Task<> ShopSync::askRights() {
     auto asking = ServerWorker::instance().run([server = m_server, shopId = m_shopId, name = shownName()] {
         return withServerConnectionOrAway(server, [&](const std::shared_ptr<ServerConnection>& connection) {
             Rights rights{connection->ownerRights, {}, {}, {}, connection->ownersAccount};
-            rights.account = connection->query("SELECT current_user").texts(0).front();
+            rights.account = connection->account();
             if (!ServerRights::shopGiven(*connection, shopId))
                 rights.refusal = ServerRights::notGivenText(name);
             else

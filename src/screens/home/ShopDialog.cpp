@@ -138,7 +138,8 @@ QCoro::Task<bool> ShopDialog::keepAuthority() {
     const std::optional<QString> text = server();
     if (!text)
         co_return true;
-    auto keeping = keptOrSaid(m_authority->keep(*text),
+    auto storing = m_authority->keep(*text);
+    auto keeping = keptOrSaid(std::move(storing),
                               tr("❌ L’autorité de certification n’a pas pu être gardée : "), nullptr);
     co_return co_await std::move(keeping);
 }
@@ -261,10 +262,10 @@ QCoro::Task<bool> ShopDialog::keepPassword() {
     if (!text || password.isEmpty())
         co_return true;
     // On the server worker, before anything it connects with: the file is read there.
-    auto keeping = keptOrSaid(ServerWorker::instance().run([connectionString = *text, password] {
-        ServerPasswordFile::store(connectionString, password);
-    }),
-                              tr("❌ Le mot de passe n’a pas pu être gardé : "), m_password);
+    auto storing = ServerWorker::instance().run(
+        [connectionString = *text, password] { ServerPasswordFile::store(connectionString, password); });
+    auto keeping =
+        keptOrSaid(std::move(storing), tr("❌ Le mot de passe n’a pas pu être gardé : "), m_password);
     co_return co_await std::move(keeping);
 }
 
