@@ -137,10 +137,15 @@ QCoro::Task<> followChange(std::weak_ptr<StockLines::Shared> weak, StoreChange c
             runDetached(loadLabels(shared));
         co_return;
     }
+    // The shop's labels named before a first copy are in the store's labels already: read once more
+    // where the form asked for them, never added one by one here as well.
+    if (change.labelsOnly) {
+        if (shared->labelsAsked)
+            runDetached(loadLabels(shared));
+        co_return;
+    }
     for (const QString& label : change.labels)
         shared->labels->add(label);
-    if (change.labelsOnly)
-        co_return;
     std::vector<std::weak_ptr<StockList>> targets;
     std::vector<FetchParams> params;
     for (const auto& list : shared->heldLists())
